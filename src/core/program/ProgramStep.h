@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/structure/LocalStructure.h"
 #include "core/support/Record.h"
 
 #include <cstdint>
@@ -20,6 +21,8 @@ struct ProgramStep {
     std::optional<std::string> notes;
     std::optional<double> duration_s;
     std::optional<double> distance_m;
+    // Whether the trainer holds a power set point in this step.
+    Control control = Control::free;
     std::optional<double> target_lo_w;
     std::optional<double> target_hi_w;
     // For a ramp step, the set point at the start of the step.
@@ -46,6 +49,7 @@ struct ProgramStep {
                           json::field("notes", &S::notes),
                           json::field("duration_s", &S::duration_s),
                           json::field("distance_m", &S::distance_m),
+                          json::field("control", &S::control),
                           json::field("target_lo_w", &S::target_lo_w),
                           json::field("target_hi_w", &S::target_hi_w),
                           json::field("erg_w", &S::erg_w),

@@ -29,9 +29,10 @@ TrainerProgram TrainerProgram::ergNormalised() const
     TrainerProgram out = *this;
     for (auto &step : out.steps) {
         if (step.erg_w) {
-            // FIXME: hold in ERG once the step carries its control mode.
+            step.control = Control::erg;
         } else if (const auto watts = step.target_lo_w ? step.target_lo_w : step.target_hi_w) {
             step.erg_w = saturatingCast(roundHalfAwayFromZero(*watts));
+            step.control = Control::erg;
         }
     }
     return out;

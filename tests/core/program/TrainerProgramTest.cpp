@@ -22,6 +22,7 @@ TrainerProgram sample()
     auto a = step(0);
     a.duration_s = 600;
     a.erg_w = 150;
+    a.control = Control::erg;
     a.ramp_to_w = 200;
     a.target_pct = std::vector<double>{60, 80};
     auto b = step(1);
@@ -57,7 +58,11 @@ TEST(TrainerProgram, ReadingRules)
     const auto p = json::decode<TrainerProgram>(j);
     EXPECT_EQ(p.steps[0].ramp_to_w, std::nullopt);
 
-    for (const char *key : {"all_out", "ramp_failure", "index", "kind"}) {
+    auto badControl = json::encode(sample());
+    badControl["steps"][0]["control"] = "ERG";
+    EXPECT_THROW(json::decode<TrainerProgram>(badControl), json::DecodeError);
+
+    for (const char *key : {"all_out", "ramp_failure", "index", "kind", "control"}) {
         auto bad = json::encode(sample());
         bad["steps"][1].erase(key);
         EXPECT_THROW(json::decode<TrainerProgram>(bad), json::DecodeError) << key;
@@ -107,6 +112,45 @@ TEST(TrainerProgram, TestDetection)
     EXPECT_FALSE(p.isTest());
     p.protocol_id = "bike_ramp";
     EXPECT_TRUE(p.isTest());
+}
+
+TEST(TrainerProgram, ErgNormalisedOnlyForTests)
+{
+    auto p = sample();
+    p.steps[1].target_lo_w = 200;
+    EXPECT_EQ(p.ergNormalised(), p);
+    p.protocol_id = "qv7_metabolic";
+    EXPECT_EQ(p.ergNormalised(), p);
+}
+
+TEST(TrainerProgram, ErgNormalisedHoldsEveryStepWithWatts)
+{
+    auto p = sample();
+    p.protocol_id = "bike_ramp";
+    auto held = step(0);
+    held.erg_w = 150;
+    auto low = step(1);
+    low.target_lo_w = 212.5;
+    low.target_hi_w = 230;
+    auto high = step(2);
+    high.target_hi_w = 180.4;
+    auto none = step(3);
+    none.notes = "libre";
+    p.steps = {held, low, high, none};
+
+    const auto out = p.ergNormalised();
+    ASSERT_EQ(out.steps.size(), 4u);
+    EXPECT_EQ(out.steps[0].control, Control::erg);
+    EXPECT_EQ(out.steps[0].erg_w, 150);
+    EXPECT_EQ(out.steps[1].control, Control::erg);
+    EXPECT_EQ(out.steps[1].erg_w, 213);
+    EXPECT_EQ(out.steps[1].target_lo_w, 212.5);
+    EXPECT_EQ(out.steps[2].erg_w, 180);
+    EXPECT_EQ(out.steps[3], none);
+    auto rest = out;
+    rest.steps = p.steps;
+    EXPECT_EQ(rest, p);
+    EXPECT_EQ(p.steps[1].erg_w, std::nullopt);
 }
 
 TEST(TrainerProgram, SchemaNames)
