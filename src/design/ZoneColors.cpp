@@ -60,6 +60,7 @@ QColor blend(const QColor &a, const QColor &b, double t)
 enum class ComplianceBand { good, warn, bad, none };
 
 // The plan's compliance bands: 80 to 120 % on target, 50 to 150 % near it.
+// FIXME: take the band from the plan helpers of trainer_core once they land there.
 ComplianceBand complianceBand(std::optional<double> pct)
 {
     if (!pct || !std::isfinite(*pct))
