@@ -206,7 +206,7 @@ std::optional<MachineStatus> FTMS::parseMachineStatus(std::span<const std::uint8
         case 0x08:
             return S{S::TargetPower{r.s16()}};
         case 0x12:
-            return S{S::SimulationChanged{readSimulation(r)}};
+            return S{S::Simulation{readSimulation(r)}};
         case 0x14: {
             const std::uint8_t code = r.u8();
             return S{S::SpinDown{code < spinDownCodes().size() ? spinDownCodes()[code] : SpinDownStatus::unknown}};
