@@ -9,9 +9,11 @@
 namespace taldo::core::blecodec {
 namespace {
 
+// Rounded to `decimals` (0 to 4) places, halves away from zero.
 double roundTo(double value, int decimals)
 {
-    const double scale = std::pow(10.0, decimals);
+    static constexpr double kScales[] = {1, 10, 100, 1000, 10000};
+    const double scale = kScales[decimals];
     return roundHalfAwayFromZero(value * scale) / scale;
 }
 
