@@ -15,7 +15,7 @@ namespace taldo::api {
 struct AvatarOut {
     std::string base;
     std::string hash;
-    std::optional<std::vector<std::int64_t>> sizes;
+    std::optional<std::vector<std::int64_t>> sizes = std::nullopt;
 
     static constexpr std::string_view schemaName = "AvatarOut";
 

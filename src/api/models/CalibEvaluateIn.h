@@ -14,7 +14,7 @@ namespace taldo::api {
 struct CalibEvaluateIn {
     std::string activity_id;
     std::string protocol_id;
-    std::optional<std::int64_t> start_s;
+    std::optional<std::int64_t> start_s = std::nullopt;
 
     static constexpr std::string_view schemaName = "CalibEvaluateIn";
 

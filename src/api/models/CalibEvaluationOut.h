@@ -16,7 +16,7 @@ namespace taldo::api {
 // The platform's evaluation of a test ride.
 struct CalibEvaluationOut {
     std::string activity_id;
-    std::optional<double> confidence;
+    std::optional<double> confidence = std::nullopt;
     std::vector<CalibIssueOut> issues;
     std::string on;
     std::string protocol_id;

@@ -12,10 +12,10 @@ namespace taldo::api {
 // The planned test session the platform created.
 struct CalibPlannedOut {
     std::string date;
-    std::optional<double> duration_s;
+    std::optional<double> duration_s = std::nullopt;
     std::string id;
-    std::optional<std::string> name;
-    std::optional<std::string> plan_id;
+    std::optional<std::string> name = std::nullopt;
+    std::optional<std::string> plan_id = std::nullopt;
     std::string sport;
 
     static constexpr std::string_view schemaName = "CalibPlannedOut";

@@ -13,9 +13,9 @@ namespace taldo::api {
 // Asks the platform to register the result of an evaluated threshold test.
 struct CalibRegisterIn {
     std::string activity_id;
-    std::optional<std::string> finding_id;
+    std::optional<std::string> finding_id = std::nullopt;
     std::string protocol_id;
-    std::optional<std::int64_t> start_s;
+    std::optional<std::int64_t> start_s = std::nullopt;
 
     static constexpr std::string_view schemaName = "CalibRegisterIn";
 

@@ -14,8 +14,8 @@ struct CalibResultOut {
     std::string derivation;
     std::string discipline;
     std::string formatted;
-    std::optional<double> in_force;
-    std::optional<std::string> in_force_formatted;
+    std::optional<double> in_force = std::nullopt;
+    std::optional<std::string> in_force_formatted = std::nullopt;
     std::string label;
     std::string metric;
     std::string unit;

@@ -11,7 +11,7 @@ namespace taldo::api {
 
 // Asks the platform to plan a threshold test on a day.
 struct CalibScheduleTestIn {
-    std::optional<std::string> date;
+    std::optional<std::string> date = std::nullopt;
     std::string protocol_id;
 
     static constexpr std::string_view schemaName = "CalibScheduleTestIn";

@@ -11,8 +11,8 @@ namespace taldo::api {
 
 // One measured segment of the evaluated ride.
 struct CalibSegmentOut {
-    std::optional<double> avg_hr;
-    std::optional<double> distance_m;
+    std::optional<double> avg_hr = std::nullopt;
+    std::optional<double> distance_m = std::nullopt;
     double duration_s = 0;
     std::string label;
     double start_s = 0;

@@ -17,7 +17,7 @@ struct MetabolicAnchorOut {
     double fitted_vo2max = 0;
     std::string ftp_from;
     std::string ftp_origin;
-    std::optional<std::string> ftp_source;
+    std::optional<std::string> ftp_source = std::nullopt;
     double ftp_w = 0;
 
     static constexpr std::string_view schemaName = "MetabolicAnchorOut";

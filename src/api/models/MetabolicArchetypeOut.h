@@ -18,7 +18,7 @@ struct MetabolicArchetypeOut {
     std::string explanation;
     std::string leading;
     std::string second;
-    std::optional<double> stability;
+    std::optional<double> stability = std::nullopt;
     std::string title;
 
     static constexpr std::string_view schemaName = "MetabolicArchetypeOut";

@@ -13,7 +13,7 @@ namespace taldo::api {
 struct MetabolicCandidateOut {
     std::string activity_id;
     std::string date;
-    std::optional<std::string> name;
+    std::optional<std::string> name = std::nullopt;
     double watts = 0;
 
     static constexpr std::string_view schemaName = "MetabolicCandidateOut";

@@ -13,7 +13,7 @@ namespace taldo::api {
 
 // The candidate rides for one test duration.
 struct MetabolicCandidatesItem {
-    std::optional<MetabolicCandidateOut> best;
+    std::optional<MetabolicCandidateOut> best = std::nullopt;
     std::int64_t duration_s = 0;
     std::vector<MetabolicCandidateOut> rides;
 

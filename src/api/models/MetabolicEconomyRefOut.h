@@ -11,7 +11,7 @@ namespace taldo::api {
 
 // The economy measurement a profile refers to.
 struct MetabolicEconomyRefOut {
-    std::optional<std::string> id;
+    std::optional<std::string> id = std::nullopt;
     std::string measured_on;
     double slope = 0;
     std::string source;

@@ -13,10 +13,10 @@ namespace taldo::api {
 
 // The trials to fit a metabolic profile to.
 struct MetabolicFitIn {
-    std::optional<double> mass_kg;
-    std::optional<std::string> method;
-    std::optional<std::string> sport;
-    std::optional<std::string> tested_on;
+    std::optional<double> mass_kg = std::nullopt;
+    std::optional<std::string> method = std::nullopt;
+    std::optional<std::string> sport = std::nullopt;
+    std::optional<std::string> tested_on = std::nullopt;
     std::vector<MetabolicTrialIn> trials;
 
     static constexpr std::string_view schemaName = "MetabolicFitIn";

@@ -23,21 +23,21 @@ namespace taldo::api {
 struct MetabolicOut {
     std::vector<MetabolicArchetypePointOut> archetypes;
     std::string at;
-    std::optional<std::string> caveat;
-    std::optional<MetabolicProfileOut> current;
-    std::optional<MetabolicCurvesOut> curves;
+    std::optional<std::string> caveat = std::nullopt;
+    std::optional<MetabolicProfileOut> current = std::nullopt;
+    std::optional<MetabolicCurvesOut> curves = std::nullopt;
     std::string note;
-    std::optional<std::string> primary;
+    std::optional<std::string> primary = std::nullopt;
     MetabolicProtocolOut protocol;
-    std::optional<MetabolicProfileOut> provisional;
-    std::optional<std::string> provisional_missing;
-    std::optional<MetabolicProfileOut> recalculated;
+    std::optional<MetabolicProfileOut> provisional = std::nullopt;
+    std::optional<std::string> provisional_missing = std::nullopt;
+    std::optional<MetabolicProfileOut> recalculated = std::nullopt;
     std::vector<MetabolicChangeOut> recalculated_changes;
     bool recalculated_differs = false;
     std::vector<MetabolicSeriesOut> series;
     std::string sport;
     std::vector<MetabolicVersionOut> versions;
-    std::optional<MetabolicWeightOut> weight;
+    std::optional<MetabolicWeightOut> weight = std::nullopt;
 
     static constexpr std::string_view schemaName = "MetabolicOut";
 

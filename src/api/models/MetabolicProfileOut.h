@@ -19,23 +19,23 @@ namespace taldo::api {
 
 // One fitted metabolic profile.
 struct MetabolicProfileOut {
-    std::optional<MetabolicAnchorOut> anchored_to_ftp;
+    std::optional<MetabolicAnchorOut> anchored_to_ftp = std::nullopt;
     MetabolicArchetypeOut archetype;
     bool bound_hit = false;
     std::string constants_hash;
-    std::optional<double> cp_w;
-    std::optional<std::string> created_at;
-    std::optional<MetabolicEconomyRefOut> economy;
-    std::optional<std::string> economy_label;
-    std::optional<double> effectiveness;
-    std::optional<std::int64_t> effectiveness_runs;
+    std::optional<double> cp_w = std::nullopt;
+    std::optional<std::string> created_at = std::nullopt;
+    std::optional<MetabolicEconomyRefOut> economy = std::nullopt;
+    std::optional<std::string> economy_label = std::nullopt;
+    std::optional<double> effectiveness = std::nullopt;
+    std::optional<std::int64_t> effectiveness_runs = std::nullopt;
     double epcr_j = 0;
     double fatmax90_hi_w = 0;
     double fatmax90_lo_w = 0;
-    std::optional<double> fatmax_pace_s_km;
+    std::optional<double> fatmax_pace_s_km = std::nullopt;
     double fatmax_w = 0;
     std::string fit_status;
-    std::optional<std::string> id;
+    std::optional<std::string> id = std::nullopt;
     std::string label;
     double map_w = 0;
     double mass_kg = 0;
@@ -46,17 +46,17 @@ struct MetabolicProfileOut {
     std::string origin;
     double oxygen_intercept = 0;
     double oxygen_slope = 0;
-    std::optional<std::string> power_source;
-    std::optional<std::string> power_source_label;
+    std::optional<std::string> power_source = std::nullopt;
+    std::optional<std::string> power_source_label = std::nullopt;
     std::vector<MetabolicRadarAxisOut> radar;
     std::vector<MetabolicRangeOut> ranges;
     double rms_relative_error = 0;
     double scaled_jacobian_condition = 0;
-    std::optional<std::int64_t> scenarios_attempts;
-    std::optional<std::int64_t> scenarios_retained;
+    std::optional<std::int64_t> scenarios_attempts = std::nullopt;
+    std::optional<std::int64_t> scenarios_retained = std::nullopt;
     std::string sport;
     std::string tested_on;
-    std::optional<double> threshold_pace_s_km;
+    std::optional<double> threshold_pace_s_km = std::nullopt;
     double threshold_w = 0;
     double threshold_w_kg = 0;
     std::vector<MetabolicTrialOut> trials;
@@ -65,7 +65,7 @@ struct MetabolicProfileOut {
     double vo2max = 0;
     double vo2max_l_min = 0;
     std::vector<std::string> warnings;
-    std::optional<double> wprime_j;
+    std::optional<double> wprime_j = std::nullopt;
 
     static constexpr std::string_view schemaName = "MetabolicProfileOut";
 

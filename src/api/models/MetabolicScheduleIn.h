@@ -13,7 +13,7 @@ namespace taldo::api {
 
 // Asks the platform to plan the metabolic test visits from the day of the first one.
 struct MetabolicScheduleIn {
-    std::optional<std::vector<std::int64_t>> durations_s;
+    std::optional<std::vector<std::int64_t>> durations_s = std::nullopt;
     std::string start;
 
     static constexpr std::string_view schemaName = "MetabolicScheduleIn";

@@ -12,7 +12,7 @@ namespace taldo::api {
 
 // One trial sent for a fit.
 struct MetabolicTrialIn {
-    std::optional<std::string> activity_id;
+    std::optional<std::string> activity_id = std::nullopt;
     std::int64_t duration_s = 0;
     double mean_power_w = 0;
 

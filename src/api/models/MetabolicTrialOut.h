@@ -12,16 +12,16 @@ namespace taldo::api {
 
 // One trial of a fitted profile, with the platform's verdict and fit figures.
 struct MetabolicTrialOut {
-    std::optional<bool> accepted;
-    std::optional<std::string> activity_date;
-    std::optional<std::string> activity_id;
-    std::optional<double> coverage;
+    std::optional<bool> accepted = std::nullopt;
+    std::optional<std::string> activity_date = std::nullopt;
+    std::optional<std::string> activity_id = std::nullopt;
+    std::optional<double> coverage = std::nullopt;
     std::int64_t duration_s = 0;
-    std::optional<std::int64_t> max_gap_s;
+    std::optional<std::int64_t> max_gap_s = std::nullopt;
     double mean_power_w = 0;
-    std::optional<std::string> note;
-    std::optional<double> predicted_w;
-    std::optional<double> residual_pct;
+    std::optional<std::string> note = std::nullopt;
+    std::optional<double> predicted_w = std::nullopt;
+    std::optional<double> residual_pct = std::nullopt;
 
     static constexpr std::string_view schemaName = "MetabolicTrialOut";
 

@@ -12,13 +12,13 @@ namespace taldo::api {
 
 // How a planned entry was fulfilled.
 struct PlanCompliance {
-    std::optional<std::string> activity_id;
-    std::optional<PlanMetric> distance;
-    std::optional<PlanMetric> duration;
-    std::optional<std::string> linked;
-    std::optional<std::string> primary;
+    std::optional<std::string> activity_id = std::nullopt;
+    std::optional<PlanMetric> distance = std::nullopt;
+    std::optional<PlanMetric> duration = std::nullopt;
+    std::optional<std::string> linked = std::nullopt;
+    std::optional<std::string> primary = std::nullopt;
     std::string status;
-    std::optional<PlanMetric> tss;
+    std::optional<PlanMetric> tss = std::nullopt;
 
     static constexpr std::string_view schemaName = "PlanCompliance";
 

@@ -15,16 +15,16 @@ namespace taldo::api {
 
 // The estimate of one planned session.
 struct PlanEstimate {
-    std::optional<double> distance_m;
-    std::optional<double> duration_s;
-    std::optional<double> intensity;
+    std::optional<double> distance_m = std::nullopt;
+    std::optional<double> duration_s = std::nullopt;
+    std::optional<double> intensity = std::nullopt;
     std::vector<std::string> lines;
-    std::optional<std::string> method;
+    std::optional<std::string> method = std::nullopt;
     std::vector<PlanMissing> missing;
     std::string source;
     std::vector<PlanTarget> targets;
     std::vector<PlanThreshold> thresholds;
-    std::optional<double> tss;
+    std::optional<double> tss = std::nullopt;
 
     static constexpr std::string_view schemaName = "PlanEstimate";
 

@@ -11,9 +11,9 @@ namespace taldo::api {
 
 // One metric of a planned entry compared with what was done.
 struct PlanMetric {
-    std::optional<std::string> band;
-    std::optional<double> done;
-    std::optional<double> pct;
+    std::optional<std::string> band = std::nullopt;
+    std::optional<double> done = std::nullopt;
+    std::optional<double> pct = std::nullopt;
     double planned = 0;
 
     static constexpr std::string_view schemaName = "PlanMetric";

@@ -11,16 +11,16 @@ namespace taldo::api {
 
 // A note in the calendar.
 struct PlanNote {
-    std::optional<std::string> body;
-    std::optional<std::string> client_ref;
+    std::optional<std::string> body = std::nullopt;
+    std::optional<std::string> client_ref = std::nullopt;
     std::string date;
-    std::optional<std::string> delivery_error;
+    std::optional<std::string> delivery_error = std::nullopt;
     bool editable = false;
     std::string id;
-    std::optional<std::string> session_id;
+    std::optional<std::string> session_id = std::nullopt;
     std::string source;
     std::string title;
-    std::optional<std::string> tp;
+    std::optional<std::string> tp = std::nullopt;
     std::string updated_at;
 
     static constexpr std::string_view schemaName = "PlanNote";

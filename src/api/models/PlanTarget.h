@@ -14,19 +14,19 @@ namespace taldo::api {
 // The target of one block of the session.
 struct PlanTarget {
     std::int64_t block = 0;
-    std::optional<double> cadence_hi;
-    std::optional<double> cadence_lo;
-    std::optional<double> distance_m;
-    std::optional<double> duration_s;
-    std::optional<double> hi;
+    std::optional<double> cadence_hi = std::nullopt;
+    std::optional<double> cadence_lo = std::nullopt;
+    std::optional<double> distance_m = std::nullopt;
+    std::optional<double> duration_s = std::nullopt;
+    std::optional<double> hi = std::nullopt;
     std::string kind;
-    std::optional<double> lo;
-    std::optional<std::string> missing;
-    std::optional<std::string> name;
-    std::optional<PlanThreshold> threshold;
+    std::optional<double> lo = std::nullopt;
+    std::optional<std::string> missing = std::nullopt;
+    std::optional<std::string> name = std::nullopt;
+    std::optional<PlanThreshold> threshold = std::nullopt;
     std::int64_t times = 0;
-    std::optional<std::string> unit;
-    std::optional<std::string> written;
+    std::optional<std::string> unit = std::nullopt;
+    std::optional<std::string> written = std::nullopt;
 
     static constexpr std::string_view schemaName = "PlanTarget";
 

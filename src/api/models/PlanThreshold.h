@@ -15,7 +15,7 @@ struct PlanThreshold {
     std::string effective_from;
     std::string metric;
     std::string origin;
-    std::optional<std::string> source;
+    std::optional<std::string> source = std::nullopt;
     std::string unit;
     double value = 0;
 

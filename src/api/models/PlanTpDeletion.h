@@ -15,7 +15,7 @@ struct PlanTpDeletion {
     std::string error;
     std::string id;
     std::string kind;
-    std::optional<std::string> name;
+    std::optional<std::string> name = std::nullopt;
     bool retry = false;
 
     static constexpr std::string_view schemaName = "PlanTpDeletion";

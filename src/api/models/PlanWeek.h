@@ -12,19 +12,19 @@ namespace taldo::api {
 
 // The compliance of one calendar week, planned against done.
 struct PlanWeek {
-    std::optional<double> distance_pct;
-    std::optional<double> done_distance_m;
+    std::optional<double> distance_pct = std::nullopt;
+    std::optional<double> done_distance_m = std::nullopt;
     double done_duration_s = 0;
     std::int64_t done_sessions = 0;
-    std::optional<double> done_tss;
-    std::optional<double> duration_pct;
-    std::optional<bool> fulfilled;
-    std::optional<double> planned_distance_m;
-    std::optional<double> planned_duration_s;
+    std::optional<double> done_tss = std::nullopt;
+    std::optional<double> duration_pct = std::nullopt;
+    std::optional<bool> fulfilled = std::nullopt;
+    std::optional<double> planned_distance_m = std::nullopt;
+    std::optional<double> planned_duration_s = std::nullopt;
     std::int64_t planned_sessions = 0;
-    std::optional<double> planned_tss;
+    std::optional<double> planned_tss = std::nullopt;
     std::string start;
-    std::optional<double> tss_pct;
+    std::optional<double> tss_pct = std::nullopt;
 
     static constexpr std::string_view schemaName = "PlanWeek";
 

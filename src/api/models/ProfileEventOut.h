@@ -14,9 +14,9 @@ struct ProfileEventOut {
     std::string date;
     std::string id;
     std::string name;
-    std::optional<std::string> race_plan_slug;
+    std::optional<std::string> race_plan_slug = std::nullopt;
     std::string source;
-    std::optional<double> target_time_s;
+    std::optional<double> target_time_s = std::nullopt;
 
     static constexpr std::string_view schemaName = "ProfileEventOut";
 

@@ -19,24 +19,24 @@ namespace taldo::api {
 
 // The athlete profile.
 struct ProfileOut {
-    std::optional<std::int64_t> age;
+    std::optional<std::int64_t> age = std::nullopt;
     std::string at;
-    std::optional<std::string> birth_date;
-    std::optional<std::string> city;
+    std::optional<std::string> birth_date = std::nullopt;
+    std::optional<std::string> city = std::nullopt;
     std::vector<std::string> disciplines;
     std::vector<ProfileEventOut> events;
-    std::optional<std::string> first_name;
-    std::optional<ProfileEventOut> goal;
-    std::optional<double> height_cm;
-    std::optional<std::string> home_club;
-    std::optional<std::string> last_name;
-    std::optional<std::string> name;
-    std::optional<ProfilePhotoOut> photo;
+    std::optional<std::string> first_name = std::nullopt;
+    std::optional<ProfileEventOut> goal = std::nullopt;
+    std::optional<double> height_cm = std::nullopt;
+    std::optional<std::string> home_club = std::nullopt;
+    std::optional<std::string> last_name = std::nullopt;
+    std::optional<std::string> name = std::nullopt;
+    std::optional<ProfilePhotoOut> photo = std::nullopt;
     std::string privacy;
     std::vector<ProfileRaceOut> races;
     bool searchable = false;
     std::vector<ProfileSeriesOut> series;
-    std::optional<std::string> slogan;
+    std::optional<std::string> slogan = std::nullopt;
     std::string units;
     ProfileWeightOut weight;
     std::vector<ProfileZoneTableOut> zones;

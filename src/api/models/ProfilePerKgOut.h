@@ -17,10 +17,10 @@ struct ProfilePerKgOut {
     std::string key;
     std::string label;
     std::vector<ProfilePerKgPoint> points;
-    std::optional<ProfileThresholdOut> threshold;
+    std::optional<ProfileThresholdOut> threshold = std::nullopt;
     std::string unit;
-    std::optional<double> value;
-    std::optional<std::string> weight_day;
+    std::optional<double> value = std::nullopt;
+    std::optional<std::string> weight_day = std::nullopt;
 
     static constexpr std::string_view schemaName = "ProfilePerKgOut";
 

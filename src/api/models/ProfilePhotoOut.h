@@ -12,7 +12,7 @@ namespace taldo::api {
 
 // The athlete's profile photo.
 struct ProfilePhotoOut {
-    std::optional<AvatarOut> avatar;
+    std::optional<AvatarOut> avatar = std::nullopt;
     bool bw = false;
     std::string expires_at;
     std::string path;

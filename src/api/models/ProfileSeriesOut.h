@@ -14,16 +14,16 @@ namespace taldo::api {
 
 // One series of the athlete profile.
 struct ProfileSeriesOut {
-    std::optional<ProfileSeriesPoint> current;
+    std::optional<ProfileSeriesPoint> current = std::nullopt;
     std::int64_t decimals = 0;
-    std::optional<std::string> format;
+    std::optional<std::string> format = std::nullopt;
     std::string href;
     std::string key;
     std::string label;
     std::string note;
     std::vector<ProfileSeriesPoint> points;
     std::string unit;
-    std::optional<std::vector<ProfileSeriesPoint>> versions;
+    std::optional<std::vector<ProfileSeriesPoint>> versions = std::nullopt;
 
     static constexpr std::string_view schemaName = "ProfileSeriesOut";
 

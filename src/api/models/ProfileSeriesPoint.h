@@ -11,13 +11,13 @@ namespace taldo::api {
 
 // One dated value of a series, with where it came from.
 struct ProfileSeriesPoint {
-    std::optional<std::string> activity_id;
+    std::optional<std::string> activity_id = std::nullopt;
     std::string day;
-    std::optional<std::string> origin;
-    std::optional<std::string> ref_id;
+    std::optional<std::string> origin = std::nullopt;
+    std::optional<std::string> ref_id = std::nullopt;
     std::string source;
-    std::optional<std::string> source_id;
-    std::optional<std::string> status;
+    std::optional<std::string> source_id = std::nullopt;
+    std::optional<std::string> status = std::nullopt;
     double value = 0;
 
     static constexpr std::string_view schemaName = "ProfileSeriesPoint";

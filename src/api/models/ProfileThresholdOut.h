@@ -14,7 +14,7 @@ struct ProfileThresholdOut {
     std::string effective_from;
     std::string metric;
     std::string origin;
-    std::optional<std::string> source;
+    std::optional<std::string> source = std::nullopt;
     std::string unit;
     double value = 0;
 

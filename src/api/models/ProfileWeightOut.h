@@ -15,11 +15,11 @@ namespace taldo::api {
 
 // The body weight of the athlete profile.
 struct ProfileWeightOut {
-    std::optional<ProfileWeightPoint> current;
+    std::optional<ProfileWeightPoint> current = std::nullopt;
     std::vector<ProfilePerKgOut> per_kg;
     std::vector<ProfileWeightPoint> points;
     std::vector<ProfileWeighInOut> recent;
-    std::optional<std::string> unit;
+    std::optional<std::string> unit = std::nullopt;
 
     static constexpr std::string_view schemaName = "ProfileWeightOut";
 

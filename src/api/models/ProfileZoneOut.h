@@ -11,10 +11,10 @@ namespace taldo::api {
 
 // One named zone of a zone table or of a proposal.
 struct ProfileZoneOut {
-    std::optional<double> hi;
-    std::optional<double> hi_pct;
-    std::optional<double> lo;
-    std::optional<double> lo_pct;
+    std::optional<double> hi = std::nullopt;
+    std::optional<double> hi_pct = std::nullopt;
+    std::optional<double> lo = std::nullopt;
+    std::optional<double> lo_pct = std::nullopt;
     std::string name;
 
     static constexpr std::string_view schemaName = "ProfileZoneOut";

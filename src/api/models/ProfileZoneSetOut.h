@@ -12,8 +12,8 @@ namespace taldo::api {
 
 // The zone set behind a table.
 struct ProfileZoneSetOut {
-    std::optional<double> basis_value;
-    std::optional<std::string> created_at;
+    std::optional<double> basis_value = std::nullopt;
+    std::optional<std::string> created_at = std::nullopt;
     std::string effective_from;
     std::string id;
     std::vector<std::string> warnings;

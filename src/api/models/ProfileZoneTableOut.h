@@ -22,10 +22,10 @@ struct ProfileZoneTableOut {
     std::string metric;
     std::string model;
     std::string origin;
-    std::optional<ProfileZoneProposalOut> proposal;
-    std::optional<ProfileThresholdOut> threshold;
+    std::optional<ProfileZoneProposalOut> proposal = std::nullopt;
+    std::optional<ProfileThresholdOut> threshold = std::nullopt;
     std::string unit;
-    std::optional<ProfileZoneSetOut> zone_set;
+    std::optional<ProfileZoneSetOut> zone_set = std::nullopt;
     std::vector<ProfileZoneOut> zones;
 
     static constexpr std::string_view schemaName = "ProfileZoneTableOut";

@@ -15,9 +15,9 @@ namespace taldo::api {
 struct ThresholdEntry {
     std::map<std::string, ThresholdValue> by_source;
     std::string discipline;
-    std::optional<ThresholdValue> in_force;
+    std::optional<ThresholdValue> in_force = std::nullopt;
     std::string metric;
-    std::optional<ThresholdValue> taldo;
+    std::optional<ThresholdValue> taldo = std::nullopt;
 
     static constexpr std::string_view schemaName = "ThresholdEntry";
 

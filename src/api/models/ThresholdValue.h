@@ -11,10 +11,10 @@ namespace taldo::api {
 
 // One value of a threshold with its provenance.
 struct ThresholdValue {
-    std::optional<std::string> activity_id;
+    std::optional<std::string> activity_id = std::nullopt;
     std::string effective_from;
     std::string origin;
-    std::optional<std::string> source;
+    std::optional<std::string> source = std::nullopt;
     std::string unit;
     double value = 0;
 

@@ -12,15 +12,15 @@ namespace taldo::api {
 
 // One threshold version created by a registration.
 struct ThresholdVersionOut {
-    std::optional<std::string> accepted_at;
-    std::optional<ThresholdActivityRef> activity;
+    std::optional<std::string> accepted_at = std::nullopt;
+    std::optional<ThresholdActivityRef> activity = std::nullopt;
     std::string discipline;
     std::string effective_from;
     std::string id;
     std::string metric;
-    std::optional<std::string> note;
+    std::optional<std::string> note = std::nullopt;
     std::string origin;
-    std::optional<std::string> source;
+    std::optional<std::string> source = std::nullopt;
     std::string unit;
     double value = 0;
     bool withdrawable = false;

@@ -13,17 +13,17 @@ namespace taldo::api {
 
 // The totals of one day's sessions.
 struct TrainingTotals {
-    std::optional<double> ascent_m;
+    std::optional<double> ascent_m = std::nullopt;
     std::int64_t ascent_sessions = 0;
-    std::optional<double> distance_m;
+    std::optional<double> distance_m = std::nullopt;
     std::int64_t distance_sessions = 0;
     double duration_s = 0;
-    std::optional<std::vector<double>> hr_zone_s;
-    std::optional<double> kj;
+    std::optional<std::vector<double>> hr_zone_s = std::nullopt;
+    std::optional<double> kj = std::nullopt;
     std::int64_t kj_sessions = 0;
     std::int64_t long_sessions = 0;
     std::int64_t sessions = 0;
-    std::optional<double> tss;
+    std::optional<double> tss = std::nullopt;
     std::int64_t tss_sessions = 0;
     std::int64_t zone_sessions = 0;
     std::vector<ZoneTotals> zones;

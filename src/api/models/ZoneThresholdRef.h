@@ -14,7 +14,7 @@ struct ZoneThresholdRef {
     std::string effective_from;
     std::string metric;
     std::string origin;
-    std::optional<std::string> source;
+    std::optional<std::string> source = std::nullopt;
     double value = 0;
 
     static constexpr std::string_view schemaName = "ZoneThresholdRef";
