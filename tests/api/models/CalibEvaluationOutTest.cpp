@@ -26,8 +26,7 @@ TEST(CalibEvaluationOut, DecodesAndEncodesByItsKeys)
     checkCases<CalibEvaluationOut>({
         {"empty lists", evaluation, evaluation},
         {"confidence null", with(evaluation, "/confidence", nullptr), evaluation},
-        {"confidence 1 is a number", with(evaluation, "/confidence", 1),
-         with(evaluation, "/confidence", 1)},
+        {"confidence 1 is a number", with(evaluation, "/confidence", 1), with(evaluation, "/confidence", 1)},
         {"every list filled", full, full},
         {"valid as 1", with(evaluation, "/valid", 1), std::nullopt},
         {"without segments", without(evaluation, "/segments"), std::nullopt},
