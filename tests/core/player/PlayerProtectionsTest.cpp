@@ -40,7 +40,8 @@ TEST(AutoPause, NeedsAPowerReadingOfZero)
     Ride ride({freeStep(0, std::nullopt)});
     ride.seconds(10, riding(150));
     EXPECT_TRUE(ride.seconds(30, riding(std::nullopt, 0)).empty());
-    EXPECT_TRUE(ride.seconds(30, riding(0, std::nullopt)).size() == 1);
+    // No cadence sensor: a power of exactly 0 W is enough.
+    EXPECT_EQ(ride.seconds(30, riding(0, std::nullopt)), Notices{Notice::autopause()});
 }
 
 TEST(AutoPause, NeverBeforeTheFirstRecordedSecond)
