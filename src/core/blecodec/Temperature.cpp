@@ -12,10 +12,12 @@ std::int16_t s16At(std::span<const std::uint8_t> b, std::size_t at)
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)));
 }
 
-std::string twoDigits(int v)
+// "%02d" of a byte.
+void appendTwoDigits(std::string &out, int v)
 {
-    std::string s = std::to_string(v);
-    return s.size() < 2 ? "0" + s : s;
+    if (v < 10)
+        out.push_back('0');
+    out += std::to_string(v);
 }
 
 // A CORE temperature: 0x7FFF is the no-value marker.
@@ -69,15 +71,19 @@ std::optional<ThermometerMeasurement> ThermometerMeasurement::parse(std::span<co
     ThermometerMeasurement m;
     const std::uint32_t raw = bytes[1] | (bytes[2] << 8) | (bytes[3] << 16) | (std::uint32_t{bytes[4]} << 24);
     m.value = IEEE11073::float32(raw);
-    m.unit = fahrenheit ? "F" : "C";
+    m.unit.push_back(fahrenheit ? 'F' : 'C');
     m.temp_c = (fahrenheit && m.value) ? std::optional(fahrenheitToC(*m.value)) : m.value;
     std::size_t at = 5;
     if (flags & 0x02) {
         if (bytes.size() < at + 7)
             return std::nullopt;
-        const int year = bytes[at] | (bytes[at + 1] << 8);
-        m.timestamp = std::to_string(year) + "-" + twoDigits(bytes[at + 2]) + "-" + twoDigits(bytes[at + 3]) + "T" +
-                      twoDigits(bytes[at + 4]) + ":" + twoDigits(bytes[at + 5]) + ":" + twoDigits(bytes[at + 6]);
+        std::string text = std::to_string(bytes[at] | (bytes[at + 1] << 8));
+        const char separators[] = {'-', '-', 'T', ':', ':'};
+        for (std::size_t i = 0; i < 5; ++i) {
+            text.push_back(separators[i]);
+            appendTwoDigits(text, bytes[at + 2 + i]);
+        }
+        m.timestamp = std::move(text);
         at += 7;
     }
     if (flags & 0x04) {
@@ -105,7 +111,7 @@ std::optional<CoreMeasurement> CoreMeasurement::parse(std::span<const std::uint8
     const std::uint8_t flags = bytes[0];
     const bool fahrenheit = flags & 0x08;
     CoreMeasurement m;
-    m.unit = fahrenheit ? "F" : "C";
+    m.unit.push_back(fahrenheit ? 'F' : 'C');
     m.core_c = coreTemperature(s16At(bytes, 1), fahrenheit);
     std::size_t at = 3;
     auto has = [&](std::size_t n) { return bytes.size() >= at + n; };

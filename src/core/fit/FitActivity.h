@@ -28,6 +28,11 @@ struct FitActivity {
     std::int64_t utcOffsetMin = 0;
     std::vector<FitSourceEvent> sourceEvents;
 
+    // True when two or more sources of the ride get their own power,
+    // respectively cadence, developer field.
+    bool hasDualPower() const;
+    bool hasDualCadence() const;
+
     static auto fields()
     {
         using A = FitActivity;

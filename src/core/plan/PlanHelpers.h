@@ -43,7 +43,7 @@ struct WorkoutBlock {
 namespace PlanHelpers {
 
 inline constexpr double openWidth_s = 300;
-inline constexpr std::string_view metabolicProtocolId = "qv7_metabolic";
+inline constexpr std::string_view metabolicProtocolId = TrainerProgram::metabolicProtocolId;
 inline constexpr std::string_view metabolicMarker = "Protocolo TALDO: qv7_metabolic";
 inline constexpr std::array<std::string_view, 12> monthNames{"enero", "febrero", "marzo",      "abril",
                                                              "mayo",  "junio",   "julio",      "agosto",

@@ -1,5 +1,6 @@
 #include "core/blecodec/CyclingPower.h"
 #include "Hex.h"
+#include "Print.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "core/blecodec/Battery.h"
 #include "core/blecodec/HeartRate.h"
 #include "Hex.h"
+#include "Print.h"
 
 #include <gtest/gtest.h>
 

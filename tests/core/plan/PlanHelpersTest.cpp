@@ -22,6 +22,12 @@ TEST(PlanHelpers, DayArithmetic)
     EXPECT_EQ(addDays("2024-02-28", 2), "2024-03-01");
     EXPECT_EQ(addDays("2023-12-31", 1), "2024-01-01");
     EXPECT_EQ(weekStart("2024-05-12"), "2024-05-06");
+    EXPECT_EQ(weekStart("2025-01-01"), "2024-12-30"); // a week across the year boundary
+    EXPECT_EQ(addDays("2024-02-28", 1), "2024-02-29");
+    EXPECT_EQ(addDays("2023-02-28", 1), "2023-03-01");
+    EXPECT_EQ(addDays("2000-02-28", 1), "2000-02-29");
+    EXPECT_EQ(addDays("1900-02-28", 1), "1900-03-01");
+    EXPECT_EQ(addDays("2024-03-01", -366), "2023-03-01");
     EXPECT_EQ(monthStart("2024-05-12"), "2024-05-01");
     EXPECT_EQ(addMonths("2024-11-15", 3), "2025-02-01");
     EXPECT_EQ(addMonths("2024-01-01", -1), "2023-12-01");
