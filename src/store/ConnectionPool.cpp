@@ -1,0 +1,85 @@
+#include "store/ConnectionPool.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace taldo::store {
+
+ConnectionPool::ConnectionPool(std::filesystem::path path, Configuration configuration, bool inMemory)
+    : m_path(std::move(path)), m_configuration(std::move(configuration)), m_inMemory(inMemory)
+{
+}
+
+ConnectionPool::~ConnectionPool() = default;
+
+std::shared_ptr<ConnectionPool> ConnectionPool::openFile(const std::filesystem::path &path, Configuration configuration)
+{
+    std::shared_ptr<ConnectionPool> pool(new ConnectionPool(path, std::move(configuration), false));
+    pool->m_writer = pool->openConnection(SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
+    SQLite::Statement mode(*pool->m_writer, "PRAGMA journal_mode = WAL");
+    if (!mode.executeStep() || mode.getColumn(0).getString() != "wal")
+        throw SQLite::Exception("write-ahead logging could not be switched on for " + path.string());
+    return pool;
+}
+
+std::shared_ptr<ConnectionPool> ConnectionPool::openInMemory(Configuration configuration)
+{
+    std::shared_ptr<ConnectionPool> pool(new ConnectionPool(":memory:", std::move(configuration), true));
+    pool->m_writer = pool->openConnection(SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_MEMORY);
+    return pool;
+}
+
+std::unique_ptr<SQLite::Database> ConnectionPool::openConnection(int flags)
+{
+    auto db = std::make_unique<SQLite::Database>(m_path, flags);
+    for (const auto &step : m_configuration.prepare)
+        step(*db);
+    return db;
+}
+
+void ConnectionPool::rollbackQuietly(SQLite::Database &db) noexcept
+{
+    try {
+        if (sqlite3_get_autocommit(db.getHandle()) == 0)
+            db.exec("ROLLBACK");
+    } catch (...) {
+        // The transaction may already be gone (SQLite rolls back on some errors).
+    }
+}
+
+ConnectionPool::Lease::Lease(ConnectionPool &pool) : m_pool(pool)
+{
+    std::unique_lock lock(pool.m_readersMutex);
+    for (;;) {
+        if (!pool.m_idleReaders.empty()) {
+            m_connection = std::move(pool.m_idleReaders.back());
+            pool.m_idleReaders.pop_back();
+            return;
+        }
+        if (pool.m_openReaders < std::max(1, pool.m_configuration.maximumReaders)) {
+            ++pool.m_openReaders;
+            lock.unlock();
+            try {
+                m_connection = pool.openConnection(SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX);
+            } catch (...) {
+                lock.lock();
+                --pool.m_openReaders;
+                pool.m_readerReturned.notify_one();
+                throw;
+            }
+            return;
+        }
+        pool.m_readerReturned.wait(lock);
+    }
+}
+
+ConnectionPool::Lease::~Lease()
+{
+    std::lock_guard lock(m_pool.m_readersMutex);
+    m_pool.m_idleReaders.push_back(std::move(m_connection));
+    m_pool.m_readerReturned.notify_one();
+}
+
+} // namespace taldo::store

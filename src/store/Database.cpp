@@ -1,0 +1,34 @@
+#include "store/Database.h"
+
+#include "store/Migrations.h"
+
+namespace taldo::store {
+
+Database::Database(std::shared_ptr<ConnectionPool> writer) : m_writer(std::move(writer)) {}
+
+Database::Database(const std::filesystem::path &file)
+{
+    const auto folder = file.parent_path();
+    if (!folder.empty())
+        std::filesystem::create_directories(folder);
+    ConnectionPool::Configuration configuration;
+    configuration.prepare.push_back([](SQLite::Database &db) { db.exec("PRAGMA synchronous = NORMAL"); });
+    auto pool = ConnectionPool::openFile(file, std::move(configuration));
+    // A failing migration releases the pool with this scope.
+    Migrations::migrator().migrate(*pool);
+    m_writer = std::move(pool);
+}
+
+Database Database::inMemory()
+{
+    Database db(ConnectionPool::openInMemory({}));
+    db.migrate();
+    return db;
+}
+
+void Database::migrate() const
+{
+    Migrations::migrator().migrate(*m_writer);
+}
+
+} // namespace taldo::store

@@ -1,0 +1,17 @@
+#pragma once
+
+// The schema of a partition's database, as two named migrations.
+
+#include "store/Migrator.h"
+
+namespace taldo::store::Migrations {
+
+// "v1" (tables ride, ride_chunk, library_workout, cache, outbox, setting and
+// their indexes), then "v2" (ride.sourceEvents).
+const Migrator &migrator();
+
+// The steps themselves, for building older files in tests.
+void v1(SQLite::Database &db);
+void v2(SQLite::Database &db);
+
+} // namespace taldo::store::Migrations
