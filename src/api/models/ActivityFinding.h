@@ -13,13 +13,13 @@ namespace taldo::api {
 // One notable result of the analysis of an activity.
 struct ActivityFinding {
     bool current = false;
-    std::optional<std::string> key;
+    std::optional<std::string> key = std::nullopt;
     std::string kind;
     std::string label;
-    std::optional<RecordMark> previous;
+    std::optional<RecordMark> previous = std::nullopt;
     std::string source;
-    std::optional<std::string> unit;
-    std::optional<double> value;
+    std::optional<std::string> unit = std::nullopt;
+    std::optional<double> value = std::nullopt;
 
     static constexpr std::string_view schemaName = "ActivityFinding";
 

@@ -11,12 +11,12 @@ namespace taldo::api {
 
 // The compact fuel figure of an activity.
 struct ActivityFuelCell {
-    std::optional<double> cho_g;
-    std::optional<double> fat_g;
-    std::optional<double> kcal;
+    std::optional<double> cho_g = std::nullopt;
+    std::optional<double> fat_g = std::nullopt;
+    std::optional<double> kcal = std::nullopt;
     bool partial = false;
     bool provisional = false;
-    std::optional<std::string> sport;
+    std::optional<std::string> sport = std::nullopt;
     std::string status;
 
     static constexpr std::string_view schemaName = "ActivityFuelCell";

@@ -16,30 +16,30 @@ namespace taldo::api {
 // (GET "v1/metabolic/activities/<id>"). The results screen reads it.
 struct ActivityFuelOut {
     std::string activity_id;
-    std::optional<std::string> anchor_ftp_from;
-    std::optional<double> anchor_ftp_w;
-    std::optional<double> cho_g;
-    std::optional<double> cho_g_h;
-    std::optional<std::string> computed_at;
-    std::optional<double> fat_g;
-    std::optional<double> fat_g_h;
+    std::optional<std::string> anchor_ftp_from = std::nullopt;
+    std::optional<double> anchor_ftp_w = std::nullopt;
+    std::optional<double> cho_g = std::nullopt;
+    std::optional<double> cho_g_h = std::nullopt;
+    std::optional<std::string> computed_at = std::nullopt;
+    std::optional<double> fat_g = std::nullopt;
+    std::optional<double> fat_g_h = std::nullopt;
     std::int64_t imputed_s = 0;
-    std::optional<double> kcal;
-    std::optional<double> kcal_h;
+    std::optional<double> kcal = std::nullopt;
+    std::optional<double> kcal_h = std::nullopt;
     std::string label;
     std::vector<FuelMinuteOut> minutes;
     std::int64_t missing_s = 0;
-    std::optional<std::string> origin;
+    std::optional<std::string> origin = std::nullopt;
     bool partial = false;
-    std::optional<std::string> power_source;
+    std::optional<std::string> power_source = std::nullopt;
     bool profile_after = false;
-    std::optional<std::string> profile_id;
-    std::optional<std::string> profile_tested_on;
-    std::optional<std::string> reason;
-    std::optional<std::string> sport;
+    std::optional<std::string> profile_id = std::nullopt;
+    std::optional<std::string> profile_tested_on = std::nullopt;
+    std::optional<std::string> reason = std::nullopt;
+    std::optional<std::string> sport = std::nullopt;
     std::string status;
     std::int64_t valid_s = 0;
-    std::optional<double> work_kj;
+    std::optional<double> work_kj = std::nullopt;
 
     static constexpr std::string_view schemaName = "ActivityFuelOut";
 

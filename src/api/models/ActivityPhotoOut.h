@@ -17,7 +17,7 @@ struct ActivityPhotoOut {
     std::int64_t expires_in_s = 0;
     std::int64_t height = 0;
     std::string id;
-    std::optional<std::string> taken_at;
+    std::optional<std::string> taken_at = std::nullopt;
     std::string url;
     std::string url_2560;
     std::int64_t width = 0;

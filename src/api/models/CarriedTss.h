@@ -13,8 +13,8 @@ namespace taldo::api {
 // Training stress an activity carries from another activity or one leg of it.
 struct CarriedTss {
     std::string activity_id;
-    std::optional<std::int64_t> leg;
-    std::optional<std::string> method;
+    std::optional<std::int64_t> leg = std::nullopt;
+    std::optional<std::string> method = std::nullopt;
     std::string source;
     double tss = 0;
 

@@ -11,8 +11,8 @@ namespace taldo::api {
 
 // One recording device of an activity; both keys are optional, so {} is a valid device.
 struct Device {
-    std::optional<std::string> manufacturer;
-    std::optional<std::string> product;
+    std::optional<std::string> manufacturer = std::nullopt;
+    std::optional<std::string> product = std::nullopt;
 
     static constexpr std::string_view schemaName = "Device";
 

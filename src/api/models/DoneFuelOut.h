@@ -17,17 +17,17 @@ namespace taldo::api {
 struct DoneFuelOut {
     double cap_g_h = 0;
     std::string cap_source;
-    std::optional<double> demand_g_h;
+    std::optional<double> demand_g_h = std::nullopt;
     std::string demanded;
-    std::optional<double> eaten_g;
-    std::optional<double> eaten_g_h;
-    std::optional<std::string> eaten_verdict;
-    std::optional<SessionFluidOut> fluid;
-    std::optional<std::int64_t> g_h;
+    std::optional<double> eaten_g = std::nullopt;
+    std::optional<double> eaten_g_h = std::nullopt;
+    std::optional<std::string> eaten_verdict = std::nullopt;
+    std::optional<SessionFluidOut> fluid = std::nullopt;
+    std::optional<std::int64_t> g_h = std::nullopt;
     std::string model;
     std::string reason;
     std::vector<std::string> sources;
-    std::optional<StimulusOut> stimulus;
+    std::optional<StimulusOut> stimulus = std::nullopt;
     std::string text;
     bool water_only = false;
 

@@ -12,10 +12,10 @@ namespace taldo::api {
 
 // One minute of the fuel curve of an activity.
 struct FuelMinuteOut {
-    std::optional<double> cho_g_h;
-    std::optional<double> fat_g_h;
+    std::optional<double> cho_g_h = std::nullopt;
+    std::optional<double> fat_g_h = std::nullopt;
     std::int64_t minute = 0;
-    std::optional<double> power_w;
+    std::optional<double> power_w = std::nullopt;
 
     static constexpr std::string_view schemaName = "FuelMinuteOut";
 

@@ -13,7 +13,7 @@ namespace taldo::api {
 struct Health {
     std::string schema_hash;
     std::string status;
-    std::optional<std::string> version;
+    std::optional<std::string> version = std::nullopt;
 
     static constexpr std::string_view schemaName = "Health";
 

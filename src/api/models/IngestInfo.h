@@ -14,7 +14,7 @@ namespace taldo::api {
 // How an activity reached the platform.
 struct IngestInfo {
     std::vector<Device> devices;
-    std::optional<std::string> fit_path;
+    std::optional<std::string> fit_path = std::nullopt;
     std::string imported_at;
 
     static constexpr std::string_view schemaName = "IngestInfo";

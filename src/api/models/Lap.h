@@ -12,11 +12,11 @@ namespace taldo::api {
 
 // One lap of an activity.
 struct Lap {
-    std::optional<double> avg_hr;
-    std::optional<double> avg_power;
-    std::optional<double> avg_speed;
-    std::optional<double> distance_m;
-    std::optional<double> duration_s;
+    std::optional<double> avg_hr = std::nullopt;
+    std::optional<double> avg_power = std::nullopt;
+    std::optional<double> avg_speed = std::nullopt;
+    std::optional<double> distance_m = std::nullopt;
+    std::optional<double> duration_s = std::nullopt;
     std::int64_t idx = 0;
     double start_s = 0;
     std::string trigger;

@@ -11,7 +11,7 @@ namespace taldo::api {
 
 // Marks an activity as a race.
 struct RaceFlag {
-    std::optional<std::string> event_name;
+    std::optional<std::string> event_name = std::nullopt;
     std::string reason;
 
     static constexpr std::string_view schemaName = "RaceFlag";

@@ -12,13 +12,13 @@ namespace taldo::api {
 
 // The activity in which a personal-record mark was set.
 struct RecordActivityRef {
-    std::optional<double> duration_s;
+    std::optional<double> duration_s = std::nullopt;
     std::string id;
     std::int64_t leg = 0;
     std::string method;
     std::string source;
     std::string sport;
-    std::optional<double> start_s;
+    std::optional<double> start_s = std::nullopt;
     std::string start_time;
 
     static constexpr std::string_view schemaName = "RecordActivityRef";

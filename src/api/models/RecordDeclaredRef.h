@@ -11,9 +11,9 @@ namespace taldo::api {
 
 // A personal-record mark the athlete declared.
 struct RecordDeclaredRef {
-    std::optional<std::string> achieved_on;
+    std::optional<std::string> achieved_on = std::nullopt;
     std::string created_at;
-    std::optional<std::string> event;
+    std::optional<std::string> event = std::nullopt;
     std::string id;
 
     static constexpr std::string_view schemaName = "RecordDeclaredRef";

@@ -13,13 +13,13 @@ namespace taldo::api {
 
 // A personal-record mark, with the activity and the declaration it may refer to.
 struct RecordMark {
-    std::optional<RecordActivityRef> activity;
+    std::optional<RecordActivityRef> activity = std::nullopt;
     std::string date;
-    std::optional<RecordDeclaredRef> declared;
+    std::optional<RecordDeclaredRef> declared = std::nullopt;
     std::string origin;
-    std::optional<double> pace_s;
-    std::optional<std::string> pace_unit;
-    std::optional<double> speed_kmh;
+    std::optional<double> pace_s = std::nullopt;
+    std::optional<std::string> pace_unit = std::nullopt;
+    std::optional<double> speed_kmh = std::nullopt;
     std::string unit;
     double value = 0;
 

@@ -12,20 +12,20 @@ namespace taldo::api {
 
 // The drink, sodium and sweat advice of one session.
 struct SessionFluidOut {
-    std::optional<std::int64_t> drink_ml;
-    std::optional<std::int64_t> drink_ml_h;
-    std::optional<double> end_bm_loss_pct;
+    std::optional<std::int64_t> drink_ml = std::nullopt;
+    std::optional<std::int64_t> drink_ml_h = std::nullopt;
+    std::optional<double> end_bm_loss_pct = std::nullopt;
     std::string href;
-    std::optional<double> loss_l;
-    std::optional<std::string> model_text;
+    std::optional<double> loss_l = std::nullopt;
+    std::optional<std::string> model_text = std::nullopt;
     std::string origin;
     std::string reason;
-    std::optional<std::int64_t> rehydrate_ml;
-    std::optional<std::int64_t> sodium_loss_mg_h;
-    std::optional<std::int64_t> sodium_mg_h;
+    std::optional<std::int64_t> rehydrate_ml = std::nullopt;
+    std::optional<std::int64_t> sodium_loss_mg_h = std::nullopt;
+    std::optional<std::int64_t> sodium_mg_h = std::nullopt;
     std::string source;
-    std::optional<double> sweat_l_h;
-    std::optional<double> temp_c;
+    std::optional<double> sweat_l_h = std::nullopt;
+    std::optional<double> temp_c = std::nullopt;
     std::string temp_source;
 
     static constexpr std::string_view schemaName = "SessionFluidOut";

@@ -12,7 +12,7 @@ namespace taldo::api {
 // One note on a done session.
 struct SessionNote {
     std::string activity_id;
-    std::optional<std::string> at;
+    std::optional<std::string> at = std::nullopt;
     bool carried = false;
     bool coach = false;
     std::string source;

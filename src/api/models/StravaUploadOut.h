@@ -11,10 +11,10 @@ namespace taldo::api {
 
 // The state of a ride's upload to the external ride service.
 struct StravaUploadOut {
-    std::optional<std::string> at;
-    std::optional<std::string> error;
+    std::optional<std::string> at = std::nullopt;
+    std::optional<std::string> error = std::nullopt;
     std::string state;
-    std::optional<std::string> strava_id;
+    std::optional<std::string> strava_id = std::nullopt;
 
     static constexpr std::string_view schemaName = "StravaUploadOut";
 

@@ -11,8 +11,8 @@ namespace taldo::api {
 
 // The sweat loss of an activity.
 struct SweatCellOut {
-    std::optional<double> l_h;
-    std::optional<double> loss_l;
+    std::optional<double> l_h = std::nullopt;
+    std::optional<double> loss_l = std::nullopt;
     std::string origin;
 
     static constexpr std::string_view schemaName = "SweatCellOut";

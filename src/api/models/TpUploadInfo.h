@@ -12,9 +12,9 @@ namespace taldo::api {
 // The state of an activity's upload to an external training log.
 struct TpUploadInfo {
     std::string at;
-    std::optional<std::string> error;
-    std::optional<std::string> how;
-    std::optional<std::string> workout_id;
+    std::optional<std::string> error = std::nullopt;
+    std::optional<std::string> how = std::nullopt;
+    std::optional<std::string> workout_id = std::nullopt;
 
     static constexpr std::string_view schemaName = "TpUploadInfo";
 

@@ -13,15 +13,15 @@ namespace taldo::api {
 // uploading a ride made for a planned session.
 struct TrainerDoneOut {
     std::string activity_id;
-    std::optional<std::string> basis;
-    std::optional<double> duration_s;
-    std::optional<double> np_w;
+    std::optional<std::string> basis = std::nullopt;
+    std::optional<double> duration_s = std::nullopt;
+    std::optional<double> np_w = std::nullopt;
     bool on_trainer = false;
-    std::optional<double> pct;
+    std::optional<double> pct = std::nullopt;
     std::string source;
     std::string status;
-    std::optional<double> target_np_w;
-    std::optional<double> tss;
+    std::optional<double> target_np_w = std::nullopt;
+    std::optional<double> tss = std::nullopt;
 
     static constexpr std::string_view schemaName = "TrainerDoneOut";
 

@@ -17,29 +17,29 @@ namespace taldo::api {
 // One uploaded ride in full (GET "v1/trainer/rides/<id>"). Its equality tells the
 // results screen whether the detail it shows has changed.
 struct TrainerRideDetailOut {
-    std::optional<double> avg_cadence;
-    std::optional<double> avg_hr;
-    std::optional<double> avg_power_w;
-    std::optional<TrainerRideDistanceOut> distance;
-    std::optional<std::string> distance_missing;
-    std::optional<std::string> duplicate_of;
-    std::optional<double> duration_s;
-    std::optional<double> elapsed_s;
-    std::optional<std::string> fit_url;
+    std::optional<double> avg_cadence = std::nullopt;
+    std::optional<double> avg_hr = std::nullopt;
+    std::optional<double> avg_power_w = std::nullopt;
+    std::optional<TrainerRideDistanceOut> distance = std::nullopt;
+    std::optional<std::string> distance_missing = std::nullopt;
+    std::optional<std::string> duplicate_of = std::nullopt;
+    std::optional<double> duration_s = std::nullopt;
+    std::optional<double> elapsed_s = std::nullopt;
+    std::optional<std::string> fit_url = std::nullopt;
     std::string id;
-    std::optional<double> intensity_factor;
+    std::optional<double> intensity_factor = std::nullopt;
     std::string kind;
-    std::optional<double> kj;
+    std::optional<double> kj = std::nullopt;
     std::vector<TrainerRideLapOut> laps;
-    std::optional<std::string> name;
-    std::optional<double> np_w;
+    std::optional<std::string> name = std::nullopt;
+    std::optional<double> np_w = std::nullopt;
     std::string on;
-    std::optional<std::string> planned_id;
-    std::optional<std::string> protocol_id;
-    std::optional<TrainerRideRoomOut> room;
+    std::optional<std::string> planned_id = std::nullopt;
+    std::optional<std::string> protocol_id = std::nullopt;
+    std::optional<TrainerRideRoomOut> room = std::nullopt;
     std::string start_time;
-    std::optional<StravaUploadOut> strava_upload;
-    std::optional<double> tss;
+    std::optional<StravaUploadOut> strava_upload = std::nullopt;
+    std::optional<double> tss = std::nullopt;
 
     static constexpr std::string_view schemaName = "TrainerRideDetailOut";
 

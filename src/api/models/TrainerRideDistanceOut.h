@@ -14,12 +14,12 @@ namespace taldo::api {
 // The distance of a ride as the server worked it out, with the split of its seconds
 // between the trainer's own speed and the virtual road.
 struct TrainerRideDistanceOut {
-    std::optional<double> avg_speed_ms;
-    std::optional<std::int64_t> device_s;
+    std::optional<double> avg_speed_ms = std::nullopt;
+    std::optional<std::int64_t> device_s = std::nullopt;
     double distance_m = 0;
-    std::optional<core::ProgramRoad> road;
+    std::optional<core::ProgramRoad> road = std::nullopt;
     std::string source;
-    std::optional<std::int64_t> virtual_s;
+    std::optional<std::int64_t> virtual_s = std::nullopt;
 
     static constexpr std::string_view schemaName = "TrainerRideDistanceOut";
 

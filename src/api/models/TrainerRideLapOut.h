@@ -12,9 +12,9 @@ namespace taldo::api {
 
 // One lap of an uploaded ride.
 struct TrainerRideLapOut {
-    std::optional<double> avg_hr;
-    std::optional<double> avg_power;
-    std::optional<double> duration_s;
+    std::optional<double> avg_hr = std::nullopt;
+    std::optional<double> avg_power = std::nullopt;
+    std::optional<double> duration_s = std::nullopt;
     std::int64_t idx = 0;
     double start_s = 0;
 

@@ -12,24 +12,24 @@ namespace taldo::api {
 
 // One uploaded ride of the ride list.
 struct TrainerRideOut {
-    std::optional<double> avg_cadence;
-    std::optional<double> avg_hr;
-    std::optional<double> avg_power_w;
-    std::optional<TrainerRideDistanceOut> distance;
-    std::optional<std::string> duplicate_of;
-    std::optional<double> duration_s;
-    std::optional<double> elapsed_s;
+    std::optional<double> avg_cadence = std::nullopt;
+    std::optional<double> avg_hr = std::nullopt;
+    std::optional<double> avg_power_w = std::nullopt;
+    std::optional<TrainerRideDistanceOut> distance = std::nullopt;
+    std::optional<std::string> duplicate_of = std::nullopt;
+    std::optional<double> duration_s = std::nullopt;
+    std::optional<double> elapsed_s = std::nullopt;
     std::string id;
-    std::optional<double> intensity_factor;
+    std::optional<double> intensity_factor = std::nullopt;
     std::string kind;
-    std::optional<double> kj;
-    std::optional<std::string> name;
-    std::optional<double> np_w;
+    std::optional<double> kj = std::nullopt;
+    std::optional<std::string> name = std::nullopt;
+    std::optional<double> np_w = std::nullopt;
     std::string on;
-    std::optional<std::string> planned_id;
-    std::optional<std::string> protocol_id;
+    std::optional<std::string> planned_id = std::nullopt;
+    std::optional<std::string> protocol_id = std::nullopt;
     std::string start_time;
-    std::optional<double> tss;
+    std::optional<double> tss = std::nullopt;
 
     static constexpr std::string_view schemaName = "TrainerRideOut";
 

@@ -12,7 +12,7 @@ namespace taldo::api {
 // One rider of a room.
 struct TrainerRoomRiderOut {
     std::string athlete_id;
-    std::optional<std::string> name;
+    std::optional<std::string> name = std::nullopt;
 
     static constexpr std::string_view schemaName = "TrainerRoomRiderOut";
 

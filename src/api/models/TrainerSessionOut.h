@@ -13,15 +13,15 @@ namespace taldo::api {
 // One planned session offered to the trainer, with its done state.
 struct TrainerSessionOut {
     std::string date;
-    std::optional<TrainerDoneOut> done;
-    std::optional<std::string> done_activity_id;
-    std::optional<double> duration_s;
+    std::optional<TrainerDoneOut> done = std::nullopt;
+    std::optional<std::string> done_activity_id = std::nullopt;
+    std::optional<double> duration_s = std::nullopt;
     std::string id;
     bool key = false;
-    std::optional<std::string> name;
+    std::optional<std::string> name = std::nullopt;
     std::string source;
     bool structured = false;
-    std::optional<double> target_tss;
+    std::optional<double> target_tss = std::nullopt;
 
     static constexpr std::string_view schemaName = "TrainerSessionOut";
 

@@ -14,9 +14,9 @@ namespace taldo::api {
 // identifiers it linked to it. The outbox worker reads activity.id.
 struct TrainerUploadOut {
     ActivityDetail activity;
-    std::optional<std::string> library_id;
-    std::optional<std::string> planned_id;
-    std::optional<std::string> protocol_id;
+    std::optional<std::string> library_id = std::nullopt;
+    std::optional<std::string> planned_id = std::nullopt;
+    std::optional<std::string> protocol_id = std::nullopt;
 
     static constexpr std::string_view schemaName = "TrainerUploadOut";
 

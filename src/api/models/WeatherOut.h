@@ -13,17 +13,17 @@ namespace taldo::api {
 
 // The weather of an activity.
 struct WeatherOut {
-    std::optional<std::string> fetched_at;
-    std::optional<double> humidity_pct;
+    std::optional<std::string> fetched_at = std::nullopt;
+    std::optional<double> humidity_pct = std::nullopt;
     double precip_mm = 0;
     std::string source;
     std::vector<std::string> tags;
     double temp_c = 0;
     double temp_max_c = 0;
     double temp_min_c = 0;
-    std::optional<std::int64_t> weather_code;
-    std::optional<double> wind_from_deg;
-    std::optional<double> wind_ms;
+    std::optional<std::int64_t> weather_code = std::nullopt;
+    std::optional<double> wind_from_deg = std::nullopt;
+    std::optional<double> wind_ms = std::nullopt;
 
     static constexpr std::string_view schemaName = "WeatherOut";
 
