@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace taldo::core::FitActivityEncoder {
 
@@ -71,8 +72,8 @@ std::optional<double> scaled(const std::optional<double> &v, double scale)
     return v ? std::optional<double>(*v * scale) : std::nullopt;
 }
 
-// The summary of the samples with from <= t < to.
-Summary summary(const std::vector<FitSample> &samples, std::int64_t from, std::int64_t to, bool all)
+// The summary of the samples with from <= t < to, or of all of them.
+Summary summary(std::span<const FitSample> samples, std::int64_t from, std::int64_t to, bool all)
 {
     StatsSum power, hr, cadence;
     std::optional<double> low, high;
@@ -172,8 +173,14 @@ std::vector<std::uint8_t> encode(const FitActivity &a)
     const double softwareVersion = static_cast<double>(a.softwareVersion) * 100;
     const double startTime = fitSeconds(a.start);
 
+    // One buffer sized for the whole file, so that the file is never copied
+    // and its buffer never regrows.
+    std::size_t recordSize = 1 + 4 + 2 + 1 + 1 + 2 + 4 + (layout.hasRoom ? 1 : 0) + (hasCore ? 2 : 0);
+    for (const auto &d : layout.descriptions)
+        recordSize += static_cast<std::size_t>(fitbase::numericSize(d.type));
     FitWriter w;
-    w.records.reserve(64 * 1024 + samples.size() * 32);
+    w.records.reserve(4096 + samples.size() * recordSize + a.laps.size() * 96 + a.devices.size() * 96 +
+                      (a.pauses.size() * 2 + a.sourceEvents.size()) * 24 + layout.descriptions.size() * 96);
 
     w.message(fileId, {num(0, T::enum_, 4), num(1, T::uint16, manufacturerDevelopment), num(2, T::uint16, 0),
                        num(3, T::uint32z, a.serial), num(4, T::uint32, startTime),
@@ -242,13 +249,24 @@ std::vector<std::uint8_t> encode(const FitActivity &a)
     while (nextDrop < drops.size())
         drop(drops[nextDrop++]);
 
+    // Laps find their samples by binary search when the samples are in time order.
+    const bool ordered = std::is_sorted(samples.begin(), samples.end(),
+                                        [](const FitSample &x, const FitSample &y) { return x.t < y.t; });
     std::vector<FitLap> laps = a.laps;
     if (laps.empty())
         laps.push_back(FitLap{a.start, end, std::nullopt, LapTrigger::session_end});
     for (std::size_t k = 0; k < laps.size(); ++k) {
         const FitLap &lapValue = laps[k];
         const std::int64_t ls = std::max(lapValue.start, a.start);
-        const Summary sum = summary(samples, ls, lapValue.end, false);
+        Summary sum;
+        if (ordered) {
+            const auto byTime = [](const FitSample &s, std::int64_t t) { return s.t < t; };
+            const auto first = std::lower_bound(samples.begin(), samples.end(), ls, byTime);
+            const auto last = std::max(first, std::lower_bound(samples.begin(), samples.end(), lapValue.end, byTime));
+            sum = summary(std::span<const FitSample>(first, last), 0, 0, true);
+        } else {
+            sum = summary(samples, ls, lapValue.end, false);
+        }
         w.message(lap, {num(253, T::uint32, fitSeconds(lapValue.end)),
                         num(254, T::uint16, static_cast<double>(k)),
                         num(0, T::enum_, 9),
@@ -294,7 +312,7 @@ std::vector<std::uint8_t> encode(const FitActivity &a)
                              num(1, T::uint16, 1), num(2, T::enum_, 0), num(3, T::enum_, 26), num(4, T::enum_, 1),
                              num(5, T::uint32, fitSeconds(end) + static_cast<double>(a.utcOffsetMin) * 60)});
 
-    return w.bytes(!layout.descriptions.empty());
+    return std::move(w).bytes(!layout.descriptions.empty());
 }
 
 } // namespace taldo::core::FitActivityEncoder
