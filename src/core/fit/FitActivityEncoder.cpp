@@ -2,6 +2,7 @@
 
 #include "core/fit/FitDev.h"
 #include "core/fit/FitWriter.h"
+#include "core/support/Rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -100,12 +101,16 @@ Summary summary(std::span<const FitSample> samples, std::int64_t from, std::int6
     return out;
 }
 
+// Differences of times are taken in doubles: times from a damaged journal
+// must not overflow (a ride's milliseconds are far inside 2^53).
+double millisBetween(std::int64_t from, std::int64_t to) { return static_cast<double>(to) - static_cast<double>(from); }
+
 double timerSeconds(std::int64_t a, std::int64_t b, const std::vector<Pause> &pauses)
 {
-    std::int64_t paused = 0;
+    double paused = 0;
     for (const auto &p : pauses)
-        paused += std::max<std::int64_t>(0, std::min(p.start, b) - std::max(p.stop, a));
-    return static_cast<double>((b - a) - paused) / 1000.0;
+        paused += std::max(0.0, millisBetween(std::max(p.stop, a), std::min(p.start, b)));
+    return (millisBetween(a, b) - paused) / 1000.0;
 }
 
 FitField num(std::uint8_t n, T type, std::optional<double> v) { return FitField::numeric(n, type, v); }
@@ -159,7 +164,7 @@ std::vector<std::uint8_t> uuidBytes(std::string_view text)
 std::vector<std::uint8_t> encode(const FitActivity &a)
 {
     const auto &samples = a.samples;
-    const std::int64_t end = (samples.empty() ? a.start : std::max(samples.back().t, a.start)) + 1000;
+    const std::int64_t end = saturatingAdd<std::int64_t>(samples.empty() ? a.start : std::max(samples.back().t, a.start), 1000);
 
     std::vector<Pause> pauses = a.pauses;
     std::stable_sort(pauses.begin(), pauses.end(), [](const Pause &x, const Pause &y) { return x.stop < y.stop; });
@@ -272,7 +277,7 @@ std::vector<std::uint8_t> encode(const FitActivity &a)
                         num(0, T::enum_, 9),
                         num(1, T::enum_, 1),
                         num(2, T::uint32, fitSeconds(ls)),
-                        num(7, T::uint32, static_cast<double>(lapValue.end - ls)),
+                        num(7, T::uint32, millisBetween(ls, lapValue.end)),
                         num(8, T::uint32, timerSeconds(ls, lapValue.end, a.pauses) * 1000),
                         num(9, T::uint32, scaled(sum.distance_m, 100)),
                         num(15, T::uint8, sum.hr.avg),
@@ -295,7 +300,7 @@ std::vector<std::uint8_t> encode(const FitActivity &a)
                         num(2, T::uint32, startTime),
                         num(5, T::enum_, sportCycling),
                         num(6, T::enum_, subSportIndoorCycling),
-                        num(7, T::uint32, static_cast<double>(end - a.start)),
+                        num(7, T::uint32, millisBetween(a.start, end)),
                         num(8, T::uint32, timerMs),
                         num(9, T::uint32, scaled(total.distance_m, 100)),
                         num(16, T::uint8, total.hr.avg),

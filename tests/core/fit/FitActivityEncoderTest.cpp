@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace taldo::core {
 namespace {
 
@@ -219,6 +221,20 @@ TEST(FitActivityEncoder, LapsFindTheirSamplesAlsoOutOfTimeOrder)
     EXPECT_FALSE(ordered[2].u(19));
     for (std::size_t k = 0; k < 3; ++k)
         EXPECT_EQ(ordered[k].fields, unordered[k].fields) << k;
+}
+
+TEST(FitActivityEncoder, ExtremeTimesNeverOverflow)
+{
+    constexpr auto max = std::numeric_limits<std::int64_t>::max();
+    constexpr auto min = std::numeric_limits<std::int64_t>::min();
+    FitActivity a = ride(2);
+    a.samples.back().t = max;
+    a.laps = {FitLap{min, max, {}, LapTrigger::manual}};
+    a.pauses = {Pause{min, max}, Pause{max, min}};
+    a.sourceEvents = {FitSourceEvent{min, "trainer", FitSourceEvent::Why::stale}};
+    const auto file = FitActivityEncoder::encode(a);
+    EXPECT_EQ(FitCRC::crc(file), 0);
+    EXPECT_EQ(only(fitMessages(file), 19).size(), 1u);
 }
 
 TEST(FitActivityEncoder, NoCadenceNoPower)
