@@ -190,6 +190,9 @@ std::string ZWOExporter::render(const LibraryWorkout &workout, std::string_view 
             continue;
         }
         const Repeat &repeat = *item.asRepeat();
+        // A repeat played no times writes nothing (an IntervalsT of 0 would not read back).
+        if (repeat.times < 1)
+            continue;
         if (const auto line = intervals(repeat.times, repeat.steps)) {
             out += *line;
             continue;
