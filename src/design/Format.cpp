@@ -16,7 +16,11 @@ constexpr const char *missing = "\u2014";
 // Rounded halves away from zero, saturating at the ends of the range.
 std::int64_t whole(double x) { return core::saturatingCast(core::roundHalfAwayFromZero(x)); }
 
-std::string twoDigits(std::int64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+// Minutes or seconds within an hour, 0 to 59.
+std::string twoDigits(std::int64_t n)
+{
+    return {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+}
 
 } // namespace
 

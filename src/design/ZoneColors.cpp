@@ -3,6 +3,8 @@
 
 #include "design/Tokens.h"
 
+#include "core/plan/PlanHelpers.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -57,21 +59,6 @@ QColor blend(const QColor &a, const QColor &b, double t)
     return QColor::fromRgbF(mix(x->r, y->r), mix(x->g, y->g), mix(x->b, y->b), 1.0f);
 }
 
-enum class ComplianceBand { good, warn, bad, none };
-
-// The plan's compliance bands: 80 to 120 % on target, 50 to 150 % near it.
-ComplianceBand complianceBand(std::optional<double> pct)
-{
-    if (!pct || !std::isfinite(*pct))
-        return ComplianceBand::none;
-    const double p = *pct;
-    if (p >= 80 && p <= 120)
-        return ComplianceBand::good;
-    if ((p >= 50 && p < 80) || (p > 120 && p <= 150))
-        return ComplianceBand::warn;
-    return ComplianceBand::bad;
-}
-
 } // namespace
 
 std::vector<TokenColor> Tokens::zoneHues(ColorScheme)
@@ -120,14 +107,14 @@ QColor Tokens::zoneSoft(std::int64_t index, std::int64_t of, ColorScheme scheme)
 
 QColor Tokens::complianceColor(std::optional<double> pct, ColorScheme scheme)
 {
-    switch (complianceBand(pct)) {
-    case ComplianceBand::good:
+    switch (core::PlanHelpers::complianceBand(pct)) {
+    case core::ComplianceBand::good:
         return good().color(scheme);
-    case ComplianceBand::warn:
+    case core::ComplianceBand::warn:
         return atacama().color(scheme);
-    case ComplianceBand::bad:
+    case core::ComplianceBand::bad:
         return villarrica().color(scheme);
-    case ComplianceBand::none:
+    case core::ComplianceBand::none:
         break;
     }
     return ink200().color(scheme);

@@ -93,6 +93,12 @@ TEST(Format, MinutesLabel)
         EXPECT_EQ(Format::minutesLabel(row.seconds), row.expected) << row.seconds;
 }
 
+TEST(Format, SpecialCharactersAreUtf8)
+{
+    EXPECT_EQ(Format::watts(std::nullopt), "\xE2\x80\x94");
+    EXPECT_EQ(Format::pct(5, 0), "5\xE2\x80\xAF%");
+}
+
 TEST(Format, HugeValuesStayWithinRange)
 {
     EXPECT_FALSE(Format::clock(1e300).empty());

@@ -9,9 +9,11 @@
 namespace taldo::core::blecodec {
 namespace {
 
+// Rounded to `decimals` (0 to 4) places, halves away from zero.
 double roundTo(double value, int decimals)
 {
-    const double scale = std::pow(10.0, decimals);
+    static constexpr double kScales[] = {1, 10, 100, 1000, 10000};
+    const double scale = kScales[decimals];
     return roundHalfAwayFromZero(value * scale) / scale;
 }
 
@@ -206,7 +208,7 @@ std::optional<MachineStatus> FTMS::parseMachineStatus(std::span<const std::uint8
         case 0x08:
             return S{S::TargetPower{r.s16()}};
         case 0x12:
-            return S{S::SimulationChanged{readSimulation(r)}};
+            return S{S::Simulation{readSimulation(r)}};
         case 0x14: {
             const std::uint8_t code = r.u8();
             return S{S::SpinDown{code < spinDownCodes().size() ? spinDownCodes()[code] : SpinDownStatus::unknown}};

@@ -105,9 +105,9 @@ struct MachineStatus {
         double level = 0;
         friend bool operator==(const TargetResistance &, const TargetResistance &) = default;
     };
-    struct SimulationChanged {
+    struct Simulation {
         blecodec::Simulation parameters;
-        friend bool operator==(const SimulationChanged &, const SimulationChanged &) = default;
+        friend bool operator==(const Simulation &, const Simulation &) = default;
     };
     struct SpinDown {
         SpinDownStatus status = SpinDownStatus::unknown;
@@ -129,7 +129,7 @@ struct MachineStatus {
     using ControlLost = Plain<4>;
     using SafetyStop = Plain<5>;
 
-    using Value = std::variant<TargetPower, TargetResistance, SimulationChanged, SpinDown, Other, Reset, Stopped,
+    using Value = std::variant<TargetPower, TargetResistance, Simulation, SpinDown, Other, Reset, Stopped,
                                Paused, Started, ControlLost, SafetyStop>;
     Value value;
 

@@ -1,5 +1,6 @@
 #include "core/blecodec/FTMS.h"
 #include "Hex.h"
+#include "Print.h"
 
 #include <gtest/gtest.h>
 
@@ -131,7 +132,7 @@ TEST(FTMSMachineStatus, Table)
         {"08 C8 00 11", S{S::TargetPower{200}}},
         {"08 38 FF", S{S::TargetPower{-200}}},
         {"12 00 00 6A FF 28", std::nullopt},
-        {"12 E8 03 6A FF 28 33", S{S::SimulationChanged{{1.0, -1.5, 0.004, 0.51}}}},
+        {"12 E8 03 6A FF 28 33", S{S::Simulation{{1.0, -1.5, 0.004, 0.51}}}},
         {"14", std::nullopt},
         {"14 00", S{S::SpinDown{SpinDownStatus::unknown}}},
         {"14 01", S{S::SpinDown{SpinDownStatus::requested}}},
