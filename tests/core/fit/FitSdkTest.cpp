@@ -175,6 +175,7 @@ TEST(FitSdk, RideWithoutDeveloperFieldsAndEmptyRide)
         s.room_c.reset();
     }
     Json out = sdkRead(FitActivityEncoder::encode(plain));
+    ASSERT_FALSE(out.is_null());
     ASSERT_TRUE(out["integrity"]);
     EXPECT_EQ(out["errors"], Json::array());
     EXPECT_EQ(out["messages"]["recordMesgs"].size(), 5u);
@@ -182,6 +183,7 @@ TEST(FitSdk, RideWithoutDeveloperFieldsAndEmptyRide)
 
     FitActivity empty = fullRide(0);
     out = sdkRead(FitActivityEncoder::encode(empty));
+    ASSERT_FALSE(out.is_null());
     ASSERT_TRUE(out["integrity"]);
     EXPECT_EQ(out["errors"], Json::array());
     EXPECT_FALSE(out["messages"].contains("recordMesgs"));
