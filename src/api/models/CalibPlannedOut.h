@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/support/Record.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+namespace taldo::api {
+
+// The planned test session the platform created.
+struct CalibPlannedOut {
+    std::string date;
+    std::optional<double> duration_s = std::nullopt;
+    std::string id;
+    std::optional<std::string> name = std::nullopt;
+    std::optional<std::string> plan_id = std::nullopt;
+    std::string sport;
+
+    static constexpr std::string_view schemaName = "CalibPlannedOut";
+
+    static auto fields()
+    {
+        using core::json::field;
+        return std::tuple{
+            field("date", &CalibPlannedOut::date),       field("duration_s", &CalibPlannedOut::duration_s),
+            field("id", &CalibPlannedOut::id),           field("name", &CalibPlannedOut::name),
+            field("plan_id", &CalibPlannedOut::plan_id), field("sport", &CalibPlannedOut::sport)};
+    }
+
+    friend bool operator==(const CalibPlannedOut &, const CalibPlannedOut &) = default;
+};
+
+} // namespace taldo::api

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/support/Record.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+namespace taldo::api {
+
+// One measured segment of the evaluated ride.
+struct CalibSegmentOut {
+    std::optional<double> avg_hr = std::nullopt;
+    std::optional<double> distance_m = std::nullopt;
+    double duration_s = 0;
+    std::string label;
+    double start_s = 0;
+    std::string unit;
+    double value = 0;
+
+    static constexpr std::string_view schemaName = "CalibSegmentOut";
+
+    static auto fields()
+    {
+        using core::json::field;
+        return std::tuple{field("avg_hr", &CalibSegmentOut::avg_hr),
+                          field("distance_m", &CalibSegmentOut::distance_m),
+                          field("duration_s", &CalibSegmentOut::duration_s),
+                          field("label", &CalibSegmentOut::label),
+                          field("start_s", &CalibSegmentOut::start_s),
+                          field("unit", &CalibSegmentOut::unit),
+                          field("value", &CalibSegmentOut::value)};
+    }
+
+    friend bool operator==(const CalibSegmentOut &, const CalibSegmentOut &) = default;
+};
+
+} // namespace taldo::api

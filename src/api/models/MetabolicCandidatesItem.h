@@ -1,0 +1,33 @@
+#pragma once
+
+#include "api/models/MetabolicCandidateOut.h"
+#include "core/support/Record.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+namespace taldo::api {
+
+// The candidate rides for one test duration.
+struct MetabolicCandidatesItem {
+    std::optional<MetabolicCandidateOut> best = std::nullopt;
+    std::int64_t duration_s = 0;
+    std::vector<MetabolicCandidateOut> rides;
+
+    static constexpr std::string_view schemaName = "MetabolicCandidatesItem";
+
+    static auto fields()
+    {
+        using core::json::field;
+        return std::tuple{field("best", &MetabolicCandidatesItem::best),
+                          field("duration_s", &MetabolicCandidatesItem::duration_s),
+                          field("rides", &MetabolicCandidatesItem::rides)};
+    }
+
+    friend bool operator==(const MetabolicCandidatesItem &, const MetabolicCandidatesItem &) = default;
+};
+
+} // namespace taldo::api

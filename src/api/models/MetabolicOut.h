@@ -1,0 +1,69 @@
+#pragma once
+
+#include "api/models/MetabolicArchetypePointOut.h"
+#include "api/models/MetabolicChangeOut.h"
+#include "api/models/MetabolicCurvesOut.h"
+#include "api/models/MetabolicProfileOut.h"
+#include "api/models/MetabolicProtocolOut.h"
+#include "api/models/MetabolicSeriesOut.h"
+#include "api/models/MetabolicVersionOut.h"
+#include "api/models/MetabolicWeightOut.h"
+#include "core/support/Record.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+namespace taldo::api {
+
+// The athlete's metabolic state: up to three fitted profiles, the test protocol and what the platform carries
+// with them.
+struct MetabolicOut {
+    std::vector<MetabolicArchetypePointOut> archetypes;
+    std::string at;
+    std::optional<std::string> caveat = std::nullopt;
+    std::optional<MetabolicProfileOut> current = std::nullopt;
+    std::optional<MetabolicCurvesOut> curves = std::nullopt;
+    std::string note;
+    std::optional<std::string> primary = std::nullopt;
+    MetabolicProtocolOut protocol;
+    std::optional<MetabolicProfileOut> provisional = std::nullopt;
+    std::optional<std::string> provisional_missing = std::nullopt;
+    std::optional<MetabolicProfileOut> recalculated = std::nullopt;
+    std::vector<MetabolicChangeOut> recalculated_changes;
+    bool recalculated_differs = false;
+    std::vector<MetabolicSeriesOut> series;
+    std::string sport;
+    std::vector<MetabolicVersionOut> versions;
+    std::optional<MetabolicWeightOut> weight = std::nullopt;
+
+    static constexpr std::string_view schemaName = "MetabolicOut";
+
+    static auto fields()
+    {
+        using core::json::field;
+        return std::tuple{field("archetypes", &MetabolicOut::archetypes),
+                          field("at", &MetabolicOut::at),
+                          field("caveat", &MetabolicOut::caveat),
+                          field("current", &MetabolicOut::current),
+                          field("curves", &MetabolicOut::curves),
+                          field("note", &MetabolicOut::note),
+                          field("primary", &MetabolicOut::primary),
+                          field("protocol", &MetabolicOut::protocol),
+                          field("provisional", &MetabolicOut::provisional),
+                          field("provisional_missing", &MetabolicOut::provisional_missing),
+                          field("recalculated", &MetabolicOut::recalculated),
+                          field("recalculated_changes", &MetabolicOut::recalculated_changes),
+                          field("recalculated_differs", &MetabolicOut::recalculated_differs),
+                          field("series", &MetabolicOut::series),
+                          field("sport", &MetabolicOut::sport),
+                          field("versions", &MetabolicOut::versions),
+                          field("weight", &MetabolicOut::weight)};
+    }
+
+    friend bool operator==(const MetabolicOut &, const MetabolicOut &) = default;
+};
+
+} // namespace taldo::api

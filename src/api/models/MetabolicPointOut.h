@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/support/Record.h"
+
+#include <string>
+#include <string_view>
+#include <tuple>
+
+namespace taldo::api {
+
+// One point of a series.
+struct MetabolicPointOut {
+    std::string day;
+    std::string method;
+    std::string profile_id;
+    double value = 0;
+
+    static constexpr std::string_view schemaName = "MetabolicPointOut";
+
+    static auto fields()
+    {
+        using core::json::field;
+        return std::tuple{field("day", &MetabolicPointOut::day), field("method", &MetabolicPointOut::method),
+                          field("profile_id", &MetabolicPointOut::profile_id),
+                          field("value", &MetabolicPointOut::value)};
+    }
+
+    friend bool operator==(const MetabolicPointOut &, const MetabolicPointOut &) = default;
+};
+
+} // namespace taldo::api

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "api/models/MetabolicVisitOut.h"
+#include "core/support/Record.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+namespace taldo::api {
+
+// The metabolic test battery: purpose, durations, visits and the rules that go with them.
+struct MetabolicProtocolOut {
+    std::vector<std::string> acceptance;
+    std::vector<std::string> citations;
+    std::vector<std::int64_t> durations_s;
+    std::string id;
+    std::string name;
+    std::string purpose;
+    std::string retest;
+    std::vector<std::string> safety;
+    std::vector<std::string> standardize;
+    std::vector<MetabolicVisitOut> visits;
+
+    static constexpr std::string_view schemaName = "MetabolicProtocolOut";
+
+    static auto fields()
+    {
+        using core::json::field;
+        return std::tuple{field("acceptance", &MetabolicProtocolOut::acceptance),
+                          field("citations", &MetabolicProtocolOut::citations),
+                          field("durations_s", &MetabolicProtocolOut::durations_s),
+                          field("id", &MetabolicProtocolOut::id),
+                          field("name", &MetabolicProtocolOut::name),
+                          field("purpose", &MetabolicProtocolOut::purpose),
+                          field("retest", &MetabolicProtocolOut::retest),
+                          field("safety", &MetabolicProtocolOut::safety),
+                          field("standardize", &MetabolicProtocolOut::standardize),
+                          field("visits", &MetabolicProtocolOut::visits)};
+    }
+
+    friend bool operator==(const MetabolicProtocolOut &, const MetabolicProtocolOut &) = default;
+};
+
+} // namespace taldo::api

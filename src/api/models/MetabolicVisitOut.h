@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/support/Record.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+namespace taldo::api {
+
+// One visit of the metabolic test battery.
+struct MetabolicVisitOut {
+    std::int64_t day_offset = 0;
+    std::int64_t duration_s = 0;
+    std::vector<std::string> how_to;
+    std::string kind;
+    std::string name;
+    double total_s = 0;
+
+    static constexpr std::string_view schemaName = "MetabolicVisitOut";
+
+    static auto fields()
+    {
+        using core::json::field;
+        return std::tuple{field("day_offset", &MetabolicVisitOut::day_offset),
+                          field("duration_s", &MetabolicVisitOut::duration_s),
+                          field("how_to", &MetabolicVisitOut::how_to),
+                          field("kind", &MetabolicVisitOut::kind),
+                          field("name", &MetabolicVisitOut::name),
+                          field("total_s", &MetabolicVisitOut::total_s)};
+    }
+
+    friend bool operator==(const MetabolicVisitOut &, const MetabolicVisitOut &) = default;
+};
+
+} // namespace taldo::api

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/support/Record.h"
+
+#include <string>
+#include <string_view>
+#include <tuple>
+
+namespace taldo::api {
+
+// One body weight entry.
+struct MetabolicWeightOut {
+    std::string day;
+    double kg = 0;
+
+    static constexpr std::string_view schemaName = "MetabolicWeightOut";
+
+    static auto fields()
+    {
+        using core::json::field;
+        return std::tuple{field("day", &MetabolicWeightOut::day), field("kg", &MetabolicWeightOut::kg)};
+    }
+
+    friend bool operator==(const MetabolicWeightOut &, const MetabolicWeightOut &) = default;
+};
+
+} // namespace taldo::api

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/support/Record.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+namespace taldo::api {
+
+// One entry of a calendar's deletion list.
+struct PlanTpDeletion {
+    std::string date;
+    std::string error;
+    std::string id;
+    std::string kind;
+    std::optional<std::string> name = std::nullopt;
+    bool retry = false;
+
+    static constexpr std::string_view schemaName = "PlanTpDeletion";
+
+    static auto fields()
+    {
+        using core::json::field;
+        return std::tuple{field("date", &PlanTpDeletion::date), field("error", &PlanTpDeletion::error),
+                          field("id", &PlanTpDeletion::id),     field("kind", &PlanTpDeletion::kind),
+                          field("name", &PlanTpDeletion::name), field("retry", &PlanTpDeletion::retry)};
+    }
+
+    friend bool operator==(const PlanTpDeletion &, const PlanTpDeletion &) = default;
+};
+
+} // namespace taldo::api

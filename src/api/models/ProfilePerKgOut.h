@@ -1,0 +1,42 @@
+#pragma once
+
+#include "api/models/ProfilePerKgPoint.h"
+#include "api/models/ProfileThresholdOut.h"
+#include "core/support/Record.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+namespace taldo::api {
+
+// One value given per kilogram of body weight, with its history.
+struct ProfilePerKgOut {
+    std::string key;
+    std::string label;
+    std::vector<ProfilePerKgPoint> points;
+    std::optional<ProfileThresholdOut> threshold = std::nullopt;
+    std::string unit;
+    std::optional<double> value = std::nullopt;
+    std::optional<std::string> weight_day = std::nullopt;
+
+    static constexpr std::string_view schemaName = "ProfilePerKgOut";
+
+    static auto fields()
+    {
+        using core::json::field;
+        return std::tuple{field("key", &ProfilePerKgOut::key),
+                          field("label", &ProfilePerKgOut::label),
+                          field("points", &ProfilePerKgOut::points),
+                          field("threshold", &ProfilePerKgOut::threshold),
+                          field("unit", &ProfilePerKgOut::unit),
+                          field("value", &ProfilePerKgOut::value),
+                          field("weight_day", &ProfilePerKgOut::weight_day)};
+    }
+
+    friend bool operator==(const ProfilePerKgOut &, const ProfilePerKgOut &) = default;
+};
+
+} // namespace taldo::api

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "api/models/ProfileSeriesPoint.h"
+#include "core/support/Record.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+namespace taldo::api {
+
+// One series of the athlete profile.
+struct ProfileSeriesOut {
+    std::optional<ProfileSeriesPoint> current = std::nullopt;
+    std::int64_t decimals = 0;
+    std::optional<std::string> format = std::nullopt;
+    std::string href;
+    std::string key;
+    std::string label;
+    std::string note;
+    std::vector<ProfileSeriesPoint> points;
+    std::string unit;
+    std::optional<std::vector<ProfileSeriesPoint>> versions = std::nullopt;
+
+    static constexpr std::string_view schemaName = "ProfileSeriesOut";
+
+    static auto fields()
+    {
+        using core::json::field;
+        return std::tuple{
+            field("current", &ProfileSeriesOut::current), field("decimals", &ProfileSeriesOut::decimals),
+            field("format", &ProfileSeriesOut::format),   field("href", &ProfileSeriesOut::href),
+            field("key", &ProfileSeriesOut::key),         field("label", &ProfileSeriesOut::label),
+            field("note", &ProfileSeriesOut::note),       field("points", &ProfileSeriesOut::points),
+            field("unit", &ProfileSeriesOut::unit),       field("versions", &ProfileSeriesOut::versions)};
+    }
+
+    friend bool operator==(const ProfileSeriesOut &, const ProfileSeriesOut &) = default;
+};
+
+} // namespace taldo::api

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "api/models/ProfileThresholdOut.h"
+#include "api/models/ProfileZoneOut.h"
+#include "api/models/ProfileZoneProposalOut.h"
+#include "api/models/ProfileZoneSetOut.h"
+#include "core/support/Record.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+namespace taldo::api {
+
+// One zone table.
+struct ProfileZoneTableOut {
+    std::vector<double> bounds_pct;
+    std::string discipline;
+    std::string kind;
+    std::string metric;
+    std::string model;
+    std::string origin;
+    std::optional<ProfileZoneProposalOut> proposal = std::nullopt;
+    std::optional<ProfileThresholdOut> threshold = std::nullopt;
+    std::string unit;
+    std::optional<ProfileZoneSetOut> zone_set = std::nullopt;
+    std::vector<ProfileZoneOut> zones;
+
+    static constexpr std::string_view schemaName = "ProfileZoneTableOut";
+
+    static auto fields()
+    {
+        using core::json::field;
+        return std::tuple{field("bounds_pct", &ProfileZoneTableOut::bounds_pct),
+                          field("discipline", &ProfileZoneTableOut::discipline),
+                          field("kind", &ProfileZoneTableOut::kind),
+                          field("metric", &ProfileZoneTableOut::metric),
+                          field("model", &ProfileZoneTableOut::model),
+                          field("origin", &ProfileZoneTableOut::origin),
+                          field("proposal", &ProfileZoneTableOut::proposal),
+                          field("threshold", &ProfileZoneTableOut::threshold),
+                          field("unit", &ProfileZoneTableOut::unit),
+                          field("zone_set", &ProfileZoneTableOut::zone_set),
+                          field("zones", &ProfileZoneTableOut::zones)};
+    }
+
+    friend bool operator==(const ProfileZoneTableOut &, const ProfileZoneTableOut &) = default;
+};
+
+} // namespace taldo::api

@@ -1,0 +1,11 @@
+#include "core/fit/FitActivity.h"
+
+#include "core/fit/FitDev.h"
+
+namespace taldo::core {
+
+bool FitActivity::hasDualPower() const { return FitDev::multiSources(samples, MultiMetric::power).size() >= 2; }
+
+bool FitActivity::hasDualCadence() const { return FitDev::multiSources(samples, MultiMetric::cadence).size() >= 2; }
+
+} // namespace taldo::core

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/support/Record.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace taldo::core {
+
+// The moment a data source was given up during a ride.
+struct FitSourceEvent {
+    enum class Why { stale, disconnected };
+    friend constexpr auto enumNames(Why)
+    {
+        return std::array{std::pair{Why::stale, std::string_view("stale")},
+                          std::pair{Why::disconnected, std::string_view("disconnected")}};
+    }
+
+    std::int64_t t = 0; // ms since the Unix epoch
+    std::string kind;   // source identifier of the source that was left
+    Why why = Why::stale;
+
+    static auto fields()
+    {
+        return std::tuple{json::field("t", &FitSourceEvent::t), json::field("kind", &FitSourceEvent::kind),
+                          json::field("why", &FitSourceEvent::why)};
+    }
+    friend bool operator==(const FitSourceEvent &, const FitSourceEvent &) = default;
+};
+
+} // namespace taldo::core

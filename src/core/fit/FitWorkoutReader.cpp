@@ -1,0 +1,205 @@
+#include "core/fit/FitWorkoutReader.h"
+
+#include "core/fit/FitContainer.h"
+#include "core/structure/StructureError.h"
+#include "core/structure/StructureValidator.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <vector>
+
+namespace taldo::core {
+
+namespace {
+
+constexpr std::int64_t workoutMesg = 26;
+constexpr std::int64_t workoutStepMesg = 27;
+constexpr std::uint32_t repeatUntilStepsComplete = 6;
+
+const char *const badRepeat = "el archivo FIT tiene una repetición que no se puede interpretar";
+
+// One workout_step message as read; absent when missing, invalid or an empty text.
+struct RawStep {
+    std::optional<std::string> name;
+    std::optional<std::string> notes;
+    std::optional<std::uint32_t> durationType;
+    std::optional<std::uint32_t> durationValue;
+    std::optional<std::uint32_t> targetType;
+    std::optional<std::uint32_t> targetValue;
+    std::optional<std::uint32_t> low;
+    std::optional<std::uint32_t> high;
+    std::optional<std::uint32_t> intensity;
+};
+
+// The bytes up to the first zero, as UTF-8 with invalid sequences replaced.
+std::optional<std::string> string(std::span<const std::uint8_t> bytes)
+{
+    const auto zero = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
+    const auto length = static_cast<qsizetype>(zero - bytes.begin());
+    if (length == 0)
+        return std::nullopt;
+    return QString::fromUtf8(reinterpret_cast<const char *>(bytes.data()), length).toStdString();
+}
+
+void consume(const FitContainer::Definition &def, std::span<const std::uint8_t> bytes,
+             std::optional<std::string> &name, std::vector<RawStep> &steps)
+{
+    if (def.global != workoutMesg && def.global != workoutStepMesg)
+        return;
+    RawStep raw;
+    std::size_t offset = 0;
+    for (const auto &f : def.fields) {
+        const auto field = bytes.subspan(offset, static_cast<std::size_t>(f.size));
+        offset += static_cast<std::size_t>(f.size);
+        if (def.global == workoutMesg) {
+            if (f.num == 8)
+                if (auto text = string(field))
+                    name = std::move(text);
+            continue;
+        }
+        const auto value = [&] { return FitContainer::unsigned_(field, def.bigEndian); };
+        switch (f.num) {
+        case 0: raw.name = string(field); break;
+        case 1: raw.durationType = value(); break;
+        case 2: raw.durationValue = value(); break;
+        case 3: raw.targetType = value(); break;
+        case 4: raw.targetValue = value(); break;
+        case 5: raw.low = value(); break;
+        case 6: raw.high = value(); break;
+        case 7: raw.intensity = value(); break;
+        case 8: raw.notes = string(field); break;
+        default: break;
+        }
+    }
+    if (def.global == workoutStepMesg)
+        steps.push_back(std::move(raw));
+}
+
+struct Bounds {
+    double lo = 0;
+    double hi = 0;
+    bool absolute = false;
+};
+
+// FIT custom targets: above the offset a value is absolute (watts + 1000,
+// bpm + 100), at or below it a percentage.
+Bounds range(std::uint32_t low, std::uint32_t high, std::uint32_t offset, const char *mixed)
+{
+    std::vector<std::uint32_t> set;
+    for (const std::uint32_t v : {low, high})
+        if (v != 0)
+            set.push_back(v);
+    if (set.empty())
+        return {};
+    const bool absolute = offset < set.front();
+    for (const std::uint32_t v : set)
+        if ((offset < v) != absolute)
+            throw StructureError(mixed);
+    const auto bound = [&](std::uint32_t v) {
+        if (v == 0)
+            return 0.0;
+        return absolute ? static_cast<double>(v - offset) : static_cast<double>(v);
+    };
+    const double a = bound(low);
+    const double b = bound(high);
+    return {std::min(a, b), std::max(a, b), absolute};
+}
+
+LocalStep map(const RawStep &raw)
+{
+    LocalStep step;
+    step.name = raw.name;
+    step.notes = raw.notes;
+    switch (raw.intensity.value_or(0xFF)) {
+    case 0: step.kind = StepKind::work; break;
+    case 1: step.kind = StepKind::rest; break;
+    case 2: step.kind = StepKind::warmup; break;
+    case 3: step.kind = StepKind::cooldown; break;
+    case 4: step.kind = StepKind::rest; break;
+    default: step.kind = StepKind::work; break;
+    }
+    if (raw.durationType == 0u && raw.durationValue)
+        step.duration_s = *raw.durationValue / 1000.0;
+    else if (raw.durationType == 1u && raw.durationValue)
+        step.distance_m = *raw.durationValue / 100.0;
+    else
+        step.kind = StepKind::free;
+
+    const std::uint32_t low = raw.low.value_or(0);
+    const std::uint32_t high = raw.high.value_or(0);
+    if ((low == 0 && high == 0) || !raw.targetType)
+        return step;
+    switch (*raw.targetType) {
+    case 4: {
+        const Bounds b = range(low, high, 1000, "el paso mezcla vatios y % FTP");
+        step.target = Target{TargetType::power, b.lo, b.hi, b.absolute ? "w" : "pct_ftp"};
+        break;
+    }
+    case 1: {
+        const Bounds b = range(low, high, 100, "el paso mezcla pulsaciones y % de la FC máxima");
+        step.target = Target{TargetType::hr, b.lo, b.hi, b.absolute ? "bpm" : "pct_hr_max"};
+        break;
+    }
+    case 3:
+        step.cadence = CadenceRange{static_cast<double>(std::max<std::uint32_t>(1, std::min(low, high))),
+                                    static_cast<double>(std::max(low, high))};
+        break;
+    default: break;
+    }
+    return step;
+}
+
+std::vector<LocalItem> build(const std::vector<RawStep> &steps)
+{
+    std::vector<LocalItem> items;
+    // For each raw step, the position of its item; nothing for repeat
+    // markers and for steps folded into a repeat.
+    std::vector<std::optional<std::size_t>> position;
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        const RawStep &raw = steps[k];
+        if (raw.durationType != repeatUntilStepsComplete) {
+            position.push_back(items.size());
+            items.push_back(LocalItem::step(map(raw)));
+            continue;
+        }
+        if (!raw.durationValue || *raw.durationValue >= k)
+            throw StructureError(badRepeat);
+        const std::size_t from = *raw.durationValue;
+        for (std::size_t i = from; i < k; ++i)
+            if (!position[i])
+                throw StructureError(badRepeat);
+        const std::uint32_t times = raw.targetValue.value_or(0);
+        if (times >= 2) {
+            const auto first = items.begin() + static_cast<std::ptrdiff_t>(*position[from]);
+            std::vector<LocalStep> block;
+            for (auto it = first; it != items.end(); ++it) {
+                if (!it->asStep())
+                    throw StructureError(badRepeat);
+                block.push_back(*it->asStep());
+            }
+            items.erase(first, items.end());
+            items.push_back(LocalItem::repeat(times, std::move(block)));
+            for (std::size_t i = from; i < k; ++i)
+                position[i].reset();
+        }
+        position.push_back(std::nullopt);
+    }
+    return items;
+}
+
+} // namespace
+
+FitWorkout FitWorkoutReader::read(std::span<const std::uint8_t> data)
+{
+    std::optional<std::string> name;
+    std::vector<RawStep> steps;
+    FitContainer::forEach(data, [&](const FitContainer::Definition &def, std::span<const std::uint8_t> bytes) {
+        consume(def, bytes, name, steps);
+    });
+    LocalStructure structure{build(steps)};
+    StructureValidator::validate(structure);
+    return {std::move(name), std::move(structure)};
+}
+
+} // namespace taldo::core

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/structure/LibraryWorkout.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace taldo::core {
+
+// Writes a library workout as a ZWO file with a fixed layout. Power targets
+// in percent of FTP become fractions of FTP; whatever ZWO cannot hold
+// becomes a FreeRide block. Never fails.
+namespace ZWOExporter {
+
+std::string render(const LibraryWorkout &workout, std::string_view author);
+
+// Text made safe for XML 1.0 content and attribute values: the five markup
+// characters as entity references, TAB, LF and CR as character references
+// (so they survive attribute-value normalisation), and characters XML 1.0
+// forbids dropped.
+std::string escape(std::string_view text);
+
+// An integral value below 10^15 as a plain integer, else the shortest text
+// that reads back as the same double.
+std::string num(double value);
+
+} // namespace ZWOExporter
+} // namespace taldo::core

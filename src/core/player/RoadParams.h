@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/support/Record.h"
+
+#include <tuple>
+
+namespace taldo::core {
+
+// The five numbers of the virtual-road model.
+struct RoadParams {
+    double mass_kg = 0;
+    double cda_m2 = 0;
+    double crr = 0;
+    double eta = 0;
+    double rho = 0;
+
+    static auto fields()
+    {
+        return std::tuple{json::field("mass_kg", &RoadParams::mass_kg), json::field("cda_m2", &RoadParams::cda_m2),
+                          json::field("crr", &RoadParams::crr), json::field("eta", &RoadParams::eta),
+                          json::field("rho", &RoadParams::rho)};
+    }
+    friend bool operator==(const RoadParams &, const RoadParams &) = default;
+};
+
+} // namespace taldo::core

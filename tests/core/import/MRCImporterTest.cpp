@@ -1,0 +1,161 @@
+#include "core/import/MRCImporter.h"
+#include "core/structure/StructureError.h"
+
+#include <gtest/gtest.h>
+
+namespace taldo::core {
+namespace {
+
+const std::string badLine = "línea de datos no válida en el archivo";
+const std::string noSegments = "el archivo no contiene segmentos en [COURSE DATA]";
+
+std::string course(const std::string &data, const std::string &header = "", const std::string &cues = "")
+{
+    std::string out = "[COURSE HEADER]\n" + header + "[END COURSE HEADER]\n[COURSE DATA]\n" + data + "[END COURSE DATA]\n";
+    if (!cues.empty())
+        out += "[COURSE TEXT]\n" + cues + "[END COURSE TEXT]\n";
+    return out;
+}
+
+std::vector<LocalStep> steps(const ImportedWorkout &w)
+{
+    std::vector<LocalStep> out;
+    for (const auto &item : w.structure.items)
+        out.push_back(*item.asStep());
+    return out;
+}
+
+StructureError errorOf(const std::string &text, WorkoutOrigin origin = WorkoutOrigin::mrc)
+{
+    try {
+        MRCImporter::parse(text, origin);
+    } catch (const StructureError &e) {
+        return e;
+    }
+    return StructureError("no error");
+}
+
+TEST(MRCImporter, JumpsMakeStepsWithoutRamps)
+{
+    const auto w = MRCImporter::parse(course("0 50\n5 50\n5 80\n10 80\n"), WorkoutOrigin::mrc);
+    const auto s = steps(w);
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[0].kind, StepKind::warmup);
+    EXPECT_EQ(s[0].duration_s, 300);
+    EXPECT_EQ(s[0].target, (Target{TargetType::power, 50, 50, "pct_ftp"}));
+    EXPECT_FALSE(s[0].ramp);
+    EXPECT_EQ(s[1].kind, StepKind::cooldown);
+    EXPECT_EQ(s[1].target, (Target{TargetType::power, 80, 80, "pct_ftp"}));
+    EXPECT_EQ(w.name, "Entrenamiento MRC");
+    EXPECT_EQ(w.description, "");
+    EXPECT_EQ(w.origin, WorkoutOrigin::mrc);
+}
+
+TEST(MRCImporter, SlopesAreRamps)
+{
+    auto s = steps(MRCImporter::parse(course("0 50\n10 100\n"), WorkoutOrigin::mrc));
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].kind, StepKind::work);
+    EXPECT_EQ(s[0].duration_s, 600);
+    EXPECT_EQ(s[0].target, (Target{TargetType::power, 50, 100, "pct_ftp"}));
+    EXPECT_EQ(s[0].ramp, (Ramp{50, 100}));
+    s = steps(MRCImporter::parse(course("0 100\n10 50\n"), WorkoutOrigin::mrc));
+    EXPECT_EQ(s[0].target, (Target{TargetType::power, 50, 100, "pct_ftp"}));
+    EXPECT_EQ(s[0].ramp, (Ramp{100, 50}));
+}
+
+TEST(MRCImporter, DurationsRoundToHundredths)
+{
+    const auto s = steps(MRCImporter::parse(course("0 50\n0.3333 50\n0.5833 60\n1 60\n"), WorkoutOrigin::mrc));
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_EQ(s[0].duration_s, 20);
+    EXPECT_EQ(s[1].duration_s, 15);
+    EXPECT_EQ(s[1].kind, StepKind::work);
+}
+
+TEST(MRCImporter, Units)
+{
+    struct Row {
+        const char *name;
+        WorkoutOrigin origin;
+        std::string header;
+        std::string unit;
+    };
+    const Row rows[] = {
+        {"erg defaults to watts", WorkoutOrigin::erg, "", "w"},
+        {"mrc defaults to percent", WorkoutOrigin::mrc, "", "pct_ftp"},
+        {"MINUTES WATTS in mrc", WorkoutOrigin::mrc, "MINUTES WATTS\n", "w"},
+        {"MINUTES PERCENT in erg", WorkoutOrigin::erg, "minutes percent\n", "pct_ftp"},
+        {"MINUTES alone keeps the default", WorkoutOrigin::erg, "MINUTES\n", "w"},
+    };
+    for (const auto &row : rows) {
+        const auto s = steps(MRCImporter::parse(course("0 150\n10 150\n", row.header), row.origin));
+        EXPECT_EQ(s[0].target->unit, row.unit) << row.name;
+    }
+}
+
+TEST(MRCImporter, DataLinesAndTheirNumbers)
+{
+    EXPECT_EQ(steps(MRCImporter::parse(course("0, 50\n5,\t80  extra\n"), WorkoutOrigin::mrc))[0].duration_s, 300);
+    for (const char *line : {"5;80", "abc 80", "-1 50", "5", "5 -2", "0x10 5"}) {
+        // Lines: 1 header, 2 end header, 3 data, 4 blank, 5 the bad one.
+        const auto e = errorOf(std::string("[COURSE HEADER]\n[END COURSE HEADER]\r\n[COURSE DATA]\n\n") + line + "\n");
+        EXPECT_EQ(e.message(), badLine) << line;
+        EXPECT_EQ(e.line(), 5) << line;
+    }
+}
+
+TEST(MRCImporter, NoSegments)
+{
+    EXPECT_EQ(errorOf(course("0 50\n")).message(), noSegments);
+    EXPECT_FALSE(errorOf(course("0 50\n")).line());
+    EXPECT_EQ(errorOf("[COURSE HEADER]\nDESCRIPTION = x\n").message(), noSegments);
+    EXPECT_EQ(errorOf(course("5 50\n5 60\n2 70\n")).message(), noSegments);
+}
+
+TEST(MRCImporter, CuesBecomeNotes)
+{
+    const auto s = steps(MRCImporter::parse(
+        course("0 50\n5 50\n5 80\n10 80\n", "", "300 \"Arriba\"\n10 \"Uno\"\n20 \"Dos \"citado\"\"\n600 \"Fin\"\nx \"no\"\n"
+                                                "sin comillas\n"),
+        WorkoutOrigin::mrc));
+    EXPECT_EQ(s[0].notes, "Uno \xC2\xB7 Dos \"citado\"");
+    EXPECT_EQ(s[1].notes, "Arriba \xC2\xB7 Fin");
+}
+
+TEST(MRCImporter, ByteOrderMarksAndLineBreaks)
+{
+    const std::string plain = course("0 50\n10 60\n", "DESCRIPTION = Rampa suave\n");
+    std::string crlf = "\xEF\xBB\xBF\xEF\xBB\xBF";
+    for (const char c : plain)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(MRCImporter::parse(crlf, WorkoutOrigin::mrc), MRCImporter::parse(plain, WorkoutOrigin::mrc));
+    // NEL, LS, PS, VT and FF split lines too.
+    const auto e = errorOf("[COURSE DATA]\xC2\x85" "0 50\xE2\x80\xA8" "1 50\xE2\x80\xA9\x0B\x0C" "bad\n");
+    EXPECT_EQ(e.line(), 6);
+}
+
+TEST(MRCImporter, Names)
+{
+    auto w = MRCImporter::parse(course("0 50\n10 60\n", "FILE NAME = Sweet Spot.erg\nDESCRIPTION = Tres bloques\n"),
+                                WorkoutOrigin::erg);
+    EXPECT_EQ(w.name, "Sweet Spot");
+    EXPECT_EQ(w.description, "Tres bloques");
+    w = MRCImporter::parse(course("0 50\n10 60\n", "description=Solo descripción\n"), WorkoutOrigin::erg);
+    EXPECT_EQ(w.name, "Solo descripción");
+    w = MRCImporter::parse(course("0 50\n10 60\n"), WorkoutOrigin::erg);
+    EXPECT_EQ(w.name, "Entrenamiento ERG");
+    EXPECT_EQ(w.origin, WorkoutOrigin::erg);
+}
+
+TEST(MRCImporter, ValidatorVerdictIsPassedOn)
+{
+    // 201 segments exceed the item limit.
+    std::string data;
+    for (int i = 0; i <= 201; ++i)
+        data += std::to_string(i) + " 50\n";
+    EXPECT_NE(errorOf(course(data)).message().find("200"), std::string::npos);
+}
+
+} // namespace
+} // namespace taldo::core

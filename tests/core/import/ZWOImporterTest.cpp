@@ -1,0 +1,222 @@
+#include "core/import/ZWOImporter.h"
+#include "core/structure/StructureError.h"
+
+#include <gtest/gtest.h>
+
+namespace taldo::core {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const std::string noSteps = "el archivo ZWO no contiene pasos de entrenamiento";
+const std::string notXml = "el archivo ZWO no es un XML válido";
+
+ImportedWorkout parse(std::string_view xml) { return ZWOImporter::parse(Bytes(xml.begin(), xml.end())); }
+
+std::string errorOf(std::string_view xml)
+{
+    try {
+        parse(xml);
+    } catch (const StructureError &e) {
+        EXPECT_FALSE(e.line());
+        return e.message();
+    }
+    return "";
+}
+
+std::string file(const std::string &blocks, const std::string &header = "<sportType>bike</sportType>")
+{
+    return "<workout_file>" + header + "<workout>" + blocks + "</workout></workout_file>";
+}
+
+LocalStep first(std::string_view xml)
+{
+    const auto w = parse(xml);
+    return *w.structure.items.at(0).asStep();
+}
+
+TEST(ZWOImporter, HeaderFields)
+{
+    const auto w = parse("<Root><Name>  Umbral &amp; más </Name><workout><SteadyState Duration=\"60\" Power=\"0.5\"/>"
+                         "</workout><DESCRIPTION><![CDATA[Con <CDATA>]]></DESCRIPTION></Root>");
+    EXPECT_EQ(w.name, "Umbral & más");
+    EXPECT_EQ(w.description, "Con <CDATA>");
+    EXPECT_EQ(w.origin, WorkoutOrigin::zwo);
+    const auto blank = parse(file("<FreeRide Duration=\"60\"/>", "<name> \n </name>"));
+    EXPECT_EQ(blank.name, "Entrenamiento ZWO");
+    EXPECT_EQ(blank.description, "");
+}
+
+TEST(ZWOImporter, SportType)
+{
+    EXPECT_EQ(errorOf(file("<FreeRide Duration=\"60\"/>", "<sportType>Bike</sportType>")), "");
+    EXPECT_EQ(errorOf(file("<FreeRide Duration=\"60\"/>", "<sportType></sportType>")), "");
+    EXPECT_EQ(errorOf(file("<FreeRide Duration=\"60\"/>", "<sportType>RUN</sportType>")),
+              "solo se admiten entrenamientos de bicicleta (el archivo es de tipo 'run')");
+}
+
+TEST(ZWOImporter, WarmupsAndRamps)
+{
+    LocalStep s = first(file("<Warmup Duration=\"600\" PowerLow=\"0.25\" PowerHigh=\"0.75\"/>"));
+    EXPECT_EQ(s.kind, StepKind::warmup);
+    EXPECT_EQ(s.duration_s, 600);
+    EXPECT_EQ(s.target, (Target{TargetType::power, 25, 75, "pct_ftp"}));
+    EXPECT_EQ(s.ramp, (Ramp{25, 75}));
+    s = first(file("<Warmup Duration=\"600\" PowerLow=\"0.5\" PowerHigh=\"0.5\"/>"));
+    EXPECT_EQ(s.target, (Target{TargetType::power, 50, 50, "pct_ftp"}));
+    EXPECT_FALSE(s.ramp);
+    s = first(file("<Cooldown Duration=\"300\" PowerLow=\"0.7\" PowerHigh=\"0.4\"/>"));
+    EXPECT_EQ(s.kind, StepKind::cooldown);
+    EXPECT_EQ(s.target, (Target{TargetType::power, 40, 70, "pct_ftp"}));
+    EXPECT_EQ(s.ramp, (Ramp{70, 40}));
+    s = first(file("<Warmup Duration=\"600\" PowerLow=\"0.25\" Power=\"0.6\"/>"));
+    EXPECT_EQ(s.target, (Target{TargetType::power, 60, 60, "pct_ftp"}));
+    s = first(file("<Warmup Duration=\"600\" PowerLow=\"0.25\"/>"));
+    EXPECT_FALSE(s.target);
+    // PowerHigh without PowerLow is never looked at.
+    s = first(file("<ramp duration=\"60\" powerhigh=\"x\" power=\"0.8333\"/>"));
+    EXPECT_EQ(s.kind, StepKind::work);
+    EXPECT_EQ(s.target, (Target{TargetType::power, 83.33, 83.33, "pct_ftp"}));
+}
+
+TEST(ZWOImporter, SteadyStateWithCadence)
+{
+    LocalStep s = first(file("<SteadyState Duration=\"300\" Power=\"0.88\" CadenceLow=\"95\" CadenceHigh=\"85\"/>"));
+    EXPECT_EQ(s.kind, StepKind::work);
+    EXPECT_EQ(s.target, (Target{TargetType::power, 88, 88, "pct_ftp"}));
+    EXPECT_EQ(s.cadence, (CadenceRange{85, 95}));
+    s = first(file("<SolidState Duration=\"30.5\" Power=\"0.3333333\" Cadence=\"90\"/>"));
+    EXPECT_EQ(s.duration_s, 30.5);
+    EXPECT_EQ(s.target->lo, 33.33);
+    EXPECT_EQ(s.cadence, (CadenceRange{90, 90}));
+    s = first(file("<FreeRide Duration=\"60\" Cadence=\"90\" CadenceHigh=\"100\"/>"));
+    EXPECT_EQ(s.kind, StepKind::free);
+    EXPECT_EQ(s.cadence, (CadenceRange{100, 100}));
+    EXPECT_FALSE(s.target);
+}
+
+TEST(ZWOImporter, IntervalsT)
+{
+    const auto w = parse(file("<IntervalsT Repeat=\"5\" OnDuration=\"30\" OffDuration=\"30\" OnPower=\"1.2\" "
+                              "OffPower=\"0.5\" Cadence=\"100\"><textevent message=\"Ya\"/></IntervalsT>"));
+    ASSERT_EQ(w.structure.items.size(), 1u);
+    const Repeat &r = *w.structure.items[0].asRepeat();
+    EXPECT_EQ(r.times, 5);
+    LocalStep on;
+    on.kind = StepKind::work;
+    on.duration_s = 30;
+    on.target = Target{TargetType::power, 120, 120, "pct_ftp"};
+    on.cadence = CadenceRange{100, 100};
+    on.notes = "Ya";
+    LocalStep off;
+    off.kind = StepKind::rest;
+    off.duration_s = 30;
+    off.target = Target{TargetType::power, 50, 50, "pct_ftp"};
+    EXPECT_EQ(r.steps, (std::vector<LocalStep>{on, off}));
+    EXPECT_EQ(parse(file("<IntervalsT Repeat=\"3.0\" OnDuration=\"30\" OffDuration=\"30\"/>"))
+                  .structure.items[0]
+                  .asRepeat()
+                  ->times,
+              3);
+    const std::string count = "las repeticiones de IntervalsT deben ser un número entero de 1 a 100";
+    for (const char *repeat : {"0", "101", "2.5"})
+        EXPECT_EQ(errorOf(file(std::string("<IntervalsT Repeat=\"") + repeat + "\" OnDuration=\"30\" OffDuration=\"30\"/>")),
+                  count)
+            << repeat;
+    EXPECT_EQ(errorOf(file("<IntervalsT Repeat=\"abc\" OnDuration=\"30\" OffDuration=\"30\"/>")),
+              "el valor 'abc' de repeat en intervalst no es un número");
+    EXPECT_EQ(errorOf(file("<IntervalsT Repeat=\"2\" OnDuration=\"30\"/>")),
+              "a intervalst le falta el atributo offduration");
+}
+
+TEST(ZWOImporter, Numbers)
+{
+    struct Row {
+        const char *value;
+        std::string error;
+    };
+    const std::string bad = "' de power en steadystate no es un número";
+    const Row rows[] = {
+        {" 0.5\t", ""},
+        {"\xC2\xA0" "0.5", ""},
+        {"x", "el valor 'x" + bad},
+        {"", "el valor '" + bad},
+        {"inf", "el valor 'inf" + bad},
+        {"nan", "el valor 'nan" + bad},
+        {"1e999", "el valor '1e999" + bad},
+        {"0.5&#10;", "el valor '0.5\n" + bad},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(errorOf(file(std::string("<SteadyState Duration=\"60\" Power=\"") + row.value + "\"/>")), row.error)
+            << row.value;
+    EXPECT_EQ(errorOf(file("<SteadyState Power=\"0.5\"/>")), "a steadystate le falta el atributo duration");
+    // A cadence beside CadenceLow must still be a number.
+    EXPECT_EQ(errorOf(file("<SteadyState Duration=\"60\" Cadence=\"?\" CadenceLow=\"90\"/>")),
+              "el valor '?' de cadence en steadystate no es un número");
+}
+
+TEST(ZWOImporter, TextEvents)
+{
+    const LocalStep s = first(file("<SteadyState Duration=\"60\" Power=\"0.5\"><textevent timeoffset=\"0\" message=\"A\"/>"
+                                   "<TextEvent message=\"\"/><textevent Message=\" B \"/></SteadyState>"));
+    EXPECT_EQ(s.notes, "A \xC2\xB7  B ");
+    const auto w = parse(file("<MaxEffort Duration=\"10\"><textevent message=\"perdido\"/></MaxEffort>"
+                              "<textevent message=\"suelto\"/><FreeRide Duration=\"60\"/>"));
+    ASSERT_EQ(w.structure.items.size(), 1u);
+    EXPECT_FALSE(w.structure.items[0].asStep()->notes);
+}
+
+TEST(ZWOImporter, DocumentShape)
+{
+    EXPECT_EQ(errorOf("<a><b><workout><FreeRide Duration=\"60\"/></workout></b></a>"), noSteps);
+    EXPECT_EQ(errorOf(file("<MaxEffort Duration=\"10\"/><Other/>")), noSteps);
+    // Two workout elements add up; header elements after the workout count.
+    const auto w = parse("<x><workout><FreeRide Duration=\"60\"/></workout><workout><FreeRide Duration=\"30\"/></workout>"
+                         "<name>Tarde</name></x>");
+    EXPECT_EQ(w.structure.items.size(), 2u);
+    EXPECT_EQ(w.name, "Tarde");
+}
+
+TEST(ZWOImporter, FirstErrorWins)
+{
+    EXPECT_EQ(errorOf(file("<FreeRide Duration=\"60\"/><SteadyState Duration=\"x\"/><SteadyState Duration=\"y\"/>")),
+              "el valor 'x' de duration en steadystate no es un número");
+    // The block error stays even when the document breaks later.
+    EXPECT_EQ(errorOf("<w><workout><SteadyState Duration=\"x\"/></workout><broken"),
+              "el valor 'x' de duration en steadystate no es un número");
+    // A block error comes before the sport type.
+    EXPECT_EQ(errorOf(file("<SteadyState/>", "<sportType>run</sportType>")), "a steadystate le falta el atributo duration");
+    EXPECT_EQ(errorOf(file("<FreeRide Duration=\"60\"/>", "<sportType>run</sportType>")),
+              "solo se admiten entrenamientos de bicicleta (el archivo es de tipo 'run')");
+}
+
+TEST(ZWOImporter, UntrustedXml)
+{
+    EXPECT_EQ(errorOf(""), notXml);
+    EXPECT_EQ(errorOf("<w><workout><FreeRide Duration=\"60\"/></workout>"), notXml);
+    EXPECT_EQ(errorOf("<w>\xFF</w>"), notXml);
+    // An external entity is never fetched: the name stays empty.
+    EXPECT_EQ(parse("<!DOCTYPE w [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+                    "<w><name>&x;</name><workout><FreeRide Duration=\"60\"/></workout></w>")
+                  .name,
+              "Entrenamiento ZWO");
+    // Entity expansion is bounded.
+    std::string laughs = "<!DOCTYPE w [<!ENTITY a0 \"lol\">";
+    for (int i = 1; i < 12; ++i)
+        laughs += "<!ENTITY a" + std::to_string(i) + " \"" + [&] {
+            std::string refs;
+            for (int k = 0; k < 10; ++k)
+                refs += "&a" + std::to_string(i - 1) + ";";
+            return refs;
+        }() + "\">";
+    laughs += "]><w><name>&a11;</name><workout><FreeRide Duration=\"60\"/></workout></w>";
+    EXPECT_EQ(errorOf(laughs), notXml);
+}
+
+TEST(ZWOImporter, ValidatorVerdictIsPassedOn)
+{
+    EXPECT_EQ(errorOf(file("<SteadyState Duration=\"0\" Power=\"0.5\"/>")), "elemento 1: la duración debe ser mayor que 0");
+}
+
+} // namespace
+} // namespace taldo::core
