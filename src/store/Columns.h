@@ -30,6 +30,7 @@
 #include "store/StoreErrors.h"
 
 #include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
 #include <cmath>
@@ -361,6 +362,34 @@ template <class V>
 void bindValue(SQLite::Statement &s, int index, const V &value)
 {
     ColumnCoder<V>{}.bind(s, index, value);
+}
+
+// Inserts the record as a new row.
+template <TableRecord T>
+void insertRow(SQLite::Database &db, const T &record, Conflict conflict = Conflict::abort)
+{
+    SQLite::Statement s(db, insertText<T>(conflict));
+    bindAll(s, record);
+    s.exec();
+}
+
+// Updates every non-key column of the row with the record's key; gives the
+// number of rows changed (0 or 1).
+template <TableRecord T>
+int updateRow(SQLite::Database &db, const T &record)
+{
+    SQLite::Statement s(db, updateText<T>());
+    bindForUpdate(s, record);
+    return s.exec();
+}
+
+// The save rule of keyed rows: update the row with the record's key, and
+// insert only when no row changed. Never deletes and re-inserts.
+template <TableRecord T>
+void saveRow(SQLite::Database &db, const T &record)
+{
+    if (updateRow(db, record) == 0)
+        insertRow(db, record);
 }
 
 } // namespace taldo::store::sql

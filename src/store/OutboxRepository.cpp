@@ -1,0 +1,58 @@
+#include "store/OutboxRepository.h"
+
+#include "store/AsyncAccess.h"
+#include "store/Columns.h"
+
+namespace taldo::store {
+
+QCoro::Task<> OutboxRepository::enqueue(OutboxItem item) const
+{
+    auto work = [item = std::move(item)](SQLite::Database &db) { sql::insertRow(db, item); };
+    auto task = writeAsync(m_writer, std::move(work));
+    co_await std::move(task);
+}
+
+QCoro::Task<std::vector<OutboxItem>> OutboxRepository::due(core::Instant now) const
+{
+    auto work = [now](SQLite::Database &db) {
+        SQLite::Statement s(db, "SELECT * FROM outbox WHERE state = ? AND nextAttempt <= ? ORDER BY createdAt, id");
+        sql::bindValue(s, 1, OutboxState::pending);
+        sql::bindValue(s, 2, now);
+        return sql::readAll<OutboxItem>(s);
+    };
+    auto task = readAsync(m_writer, std::move(work));
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<> OutboxRepository::update(OutboxItem item) const
+{
+    auto work = [item = std::move(item)](SQLite::Database &db) {
+        if (sql::updateRow(db, item) == 0)
+            throw RecordNotFound("outbox", "id " + item.id.toString());
+    };
+    auto task = writeAsync(m_writer, std::move(work));
+    co_await std::move(task);
+}
+
+QCoro::Task<std::vector<OutboxItem>> OutboxRepository::all() const
+{
+    auto work = [](SQLite::Database &db) {
+        SQLite::Statement s(db, "SELECT * FROM outbox ORDER BY createdAt, id");
+        return sql::readAll<OutboxItem>(s);
+    };
+    auto task = readAsync(m_writer, std::move(work));
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<> OutboxRepository::remove(core::Uuid id) const
+{
+    auto work = [id](SQLite::Database &db) {
+        SQLite::Statement s(db, "DELETE FROM outbox WHERE id = ?");
+        sql::bindValue(s, 1, id);
+        s.exec();
+    };
+    auto task = writeAsync(m_writer, std::move(work));
+    co_await std::move(task);
+}
+
+} // namespace taldo::store

@@ -1,0 +1,85 @@
+#pragma once
+
+// Rides (table "ride") and their recorded seconds, kept as numbered chunks of
+// samples (table "ride_chunk"). A small copyable value over the database's
+// writer; operations are asynchronous and pass every error of SQLite, of the
+// access layer and of row decoding to the caller unchanged. Writes no log.
+
+#include "core/fit/FitSample.h"
+#include "core/support/Uuid.h"
+#include "store/Columns.h"
+#include "store/Database.h"
+#include "store/RideRecord.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+#include <vector>
+
+namespace taldo::store {
+
+struct RideChunkRow {
+    core::Uuid rideId;
+    std::int64_t seq = 0;
+    std::vector<core::FitSample> samples;
+
+    static constexpr std::string_view tableName = "ride_chunk";
+    static constexpr std::size_t keyColumns = 2;
+    static auto columns()
+    {
+        return std::tuple{sql::column("rideId", &RideChunkRow::rideId), sql::column("seq", &RideChunkRow::seq),
+                          sql::column("samples", &RideChunkRow::samples, sql::JsonText{})};
+    }
+    static auto fields()
+    {
+        using core::json::field;
+        return std::tuple{field("rideId", &RideChunkRow::rideId), field("seq", &RideChunkRow::seq),
+                          field("samples", &RideChunkRow::samples)};
+    }
+    friend bool operator==(const RideChunkRow &, const RideChunkRow &) = default;
+};
+
+class RideRepository {
+public:
+    explicit RideRepository(const Database &db) : m_writer(db.writer()) {}
+
+    // The most recently updated ride in an active state, or nothing.
+    QCoro::Task<std::optional<RideRecord>> active() const;
+    // The ride's samples from its chunks (ascending seq), merged by time.
+    QCoro::Task<std::vector<core::FitSample>> samples(core::Uuid rideId) const;
+    QCoro::Task<std::optional<RideRecord>> get(core::Uuid id) const;
+    // By start time descending (never started last), then by update time descending.
+    QCoro::Task<std::vector<RideRecord>> list(std::int64_t limit) const;
+    // The rides in any of the given states, in no particular order.
+    QCoro::Task<std::vector<RideRecord>> list(std::vector<RideState> states) const;
+    // Updates the row with the record's id, or inserts it when there is none.
+    QCoro::Task<> upsert(RideRecord record) const;
+    // Stores one chunk, replacing one with the same ride and seq.
+    QCoro::Task<> appendChunk(core::Uuid rideId, std::int64_t seq, std::vector<core::FitSample> samples) const;
+    // Deletes the ride's chunks and the ride in one transaction.
+    // (The spelling "delete" is a C++ keyword.)
+    QCoro::Task<> remove(core::Uuid id) const;
+    QCoro::Task<> deleteSamples(core::Uuid rideId) const;
+
+    // What crash recovery reads: each row on its own, so that one damaged
+    // row does not hide the others.
+    struct ActiveRow {
+        std::vector<std::uint8_t> rawId; // the id column as stored
+        std::optional<RideRecord> record;
+        std::string error; // why the row could not be read, when it could not
+    };
+    struct TolerantSamples {
+        std::vector<core::FitSample> samples; // merged as samples() merges them
+        std::int64_t damagedChunks = 0;
+        std::vector<std::string> errors;
+    };
+    // Rows in an active state, most recently updated first.
+    QCoro::Task<std::vector<ActiveRow>> activeRows() const;
+    // The ride's samples from the chunk rows that decode.
+    QCoro::Task<TolerantSamples> readableSamples(core::Uuid rideId) const;
+
+private:
+    std::shared_ptr<ConnectionPool> m_writer;
+};
+
+} // namespace taldo::store

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/fit/FitSample.h"
+
+#include <vector>
+
+namespace taldo::store::SampleMerge {
+
+// One list ordered by `t`, one sample per `t`: lists are taken in order and
+// samples within each in order, a later sample replacing an earlier one with
+// the same `t`. No other field takes part.
+std::vector<core::FitSample> merge(const std::vector<std::vector<core::FitSample>> &lists);
+
+} // namespace taldo::store::SampleMerge

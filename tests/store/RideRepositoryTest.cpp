@@ -1,0 +1,144 @@
+#include "store/RideRepository.h"
+#include "store/SampleMerge.h"
+
+#include "Await.h"
+#include "RideFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace taldo::store {
+namespace {
+
+using namespace testing;
+
+std::vector<std::int64_t> times(const std::vector<core::FitSample> &samples)
+{
+    std::vector<std::int64_t> out;
+    for (const auto &s : samples)
+        out.push_back(s.t);
+    return out;
+}
+
+TEST(SampleMerge, LaterListAndLaterSampleWin)
+{
+    const auto merged = SampleMerge::merge({{sample(3000, 1), sample(1000, 1), sample(3000, 2)}, {sample(2000, 3), sample(3000, 4)}});
+    EXPECT_EQ(times(merged), (std::vector<std::int64_t>{1000, 2000, 3000}));
+    EXPECT_EQ(merged[2].power_w, 4);
+    EXPECT_TRUE(SampleMerge::merge({}).empty());
+}
+
+TEST(RideRepository, SamplesMergeChunksByTime)
+{
+    auto db = Database::inMemory();
+    RideRepository repo(db);
+    const auto id = uuidFrom(1);
+    await(repo.appendChunk(id, 2, {sample(5000, 22), sample(6000)}));
+    await(repo.appendChunk(id, 0, {sample(2000), sample(1000)}));
+    await(repo.appendChunk(id, 1, {sample(5000, 11), sample(3000)}));
+    await(repo.appendChunk(uuidFrom(2), 0, {sample(4000)})); // another ride
+    const auto samples = await(repo.samples(id));
+    EXPECT_EQ(times(samples), (std::vector<std::int64_t>{1000, 2000, 3000, 5000, 6000}));
+    EXPECT_EQ(samples[3].power_w, 22); // chunk 2 wins over chunk 1
+    EXPECT_TRUE(await(repo.samples(uuidFrom(9))).empty());
+}
+
+TEST(RideRepository, AppendChunkReplacesSameSeq)
+{
+    auto db = Database::inMemory();
+    RideRepository repo(db);
+    await(repo.appendChunk(uuidFrom(1), 0, {sample(1000)}));
+    await(repo.appendChunk(uuidFrom(1), 0, {sample(7000)}));
+    EXPECT_EQ(times(await(repo.samples(uuidFrom(1)))), (std::vector<std::int64_t>{7000}));
+}
+
+TEST(RideRepository, UpsertInsertsThenOverwritesEveryColumn)
+{
+    auto db = Database::inMemory();
+    RideRepository repo(db);
+    auto ride = newRide(uuidFrom(1));
+    ride.fitPath = "/a.fit";
+    await(repo.upsert(ride));
+    ride.fitPath.reset();
+    ride.state = RideState::running;
+    ride.startedAtMs = 5;
+    await(repo.upsert(ride));
+    EXPECT_EQ(await(repo.get(ride.id)), ride);
+    EXPECT_EQ(await(repo.list(10)).size(), 1u);
+}
+
+TEST(RideRepository, DeleteAndDeleteSamples)
+{
+    auto db = Database::inMemory();
+    RideRepository repo(db);
+    const auto ride = newRide(uuidFrom(1));
+    await(repo.upsert(ride));
+    await(repo.appendChunk(ride.id, 0, {sample(1000)}));
+    await(repo.deleteSamples(ride.id));
+    EXPECT_TRUE(await(repo.samples(ride.id)).empty());
+    EXPECT_TRUE(await(repo.get(ride.id)));
+    await(repo.appendChunk(ride.id, 0, {sample(1000)}));
+    await(repo.remove(ride.id));
+    EXPECT_FALSE(await(repo.get(ride.id)));
+    EXPECT_TRUE(await(repo.samples(ride.id)).empty());
+    await(repo.remove(uuidFrom(42))); // unknown: no error
+}
+
+TEST(RideRepository, ListByStartThenUpdate)
+{
+    auto db = Database::inMemory();
+    RideRepository repo(db);
+    for (std::uint8_t i = 1; i <= 3; ++i) {
+        auto r = newRide(uuidFrom(i), RideState::synced, 100.0 - i);
+        r.startedAtMs = i * 10;
+        await(repo.upsert(r));
+    }
+    await(repo.upsert(newRide(uuidFrom(4), RideState::ready, 1000))); // never started
+    const auto two = await(repo.list(2));
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[0].startedAtMs, 30);
+    EXPECT_EQ(two[1].startedAtMs, 20);
+    const auto all = await(repo.list(10));
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[3].id, uuidFrom(4));
+}
+
+TEST(RideRepository, ActiveIsTheLastUpdatedActiveRide)
+{
+    auto db = Database::inMemory();
+    RideRepository repo(db);
+    EXPECT_FALSE(await(repo.active()));
+    await(repo.upsert(newRide(uuidFrom(1), RideState::synced, 50)));
+    await(repo.upsert(newRide(uuidFrom(2), RideState::idle, 60)));
+    EXPECT_FALSE(await(repo.active()));
+    await(repo.upsert(newRide(uuidFrom(3), RideState::running, 10)));
+    await(repo.upsert(newRide(uuidFrom(4), RideState::paused, 20)));
+    EXPECT_EQ(await(repo.active())->id, uuidFrom(4));
+}
+
+TEST(RideRepository, ListByStates)
+{
+    auto db = Database::inMemory();
+    RideRepository repo(db);
+    await(repo.upsert(newRide(uuidFrom(1), RideState::synced)));
+    await(repo.upsert(newRide(uuidFrom(2), RideState::savedLocal)));
+    await(repo.upsert(newRide(uuidFrom(3), RideState::running)));
+    EXPECT_TRUE(await(repo.list(std::vector<RideState>{})).empty());
+    EXPECT_EQ(await(repo.list(std::vector{RideState::synced, RideState::savedLocal})).size(), 2u);
+}
+
+TEST(RideRepository, DamagedChunkFailsSamplesButNotTheTolerantRead)
+{
+    auto db = Database::inMemory();
+    RideRepository repo(db);
+    const auto id = uuidFrom(1);
+    await(repo.appendChunk(id, 0, seconds(1000, 5)));
+    await(repo.appendChunk(id, 1, seconds(6000, 5)));
+    db.writer()->write([](SQLite::Database &c) { c.exec("UPDATE ride_chunk SET samples = '[{\"t\":' WHERE seq = 0"); });
+    EXPECT_THROW(await(repo.samples(id)), RowDecodeError);
+    const auto tolerant = await(repo.readableSamples(id));
+    EXPECT_EQ(tolerant.damagedChunks, 1);
+    EXPECT_EQ(tolerant.samples.size(), 5u);
+}
+
+} // namespace
+} // namespace taldo::store
