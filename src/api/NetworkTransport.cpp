@@ -105,13 +105,13 @@ QCoro::Task<HTTPResult> NetworkTransport::send(HTTPRequest request, std::stop_to
         m_manager.sendCustomRequest(qrequest, QByteArray::fromStdString(request.method), body));
     QNetworkReply *r = reply.get();
     const std::int64_t limit = m_options.maxBodyBytes;
-    runtime::Clock &clock = m_clock;
+    runtime::Clock *clock = &m_clock;
 
-    const auto touch = [watch, &clock] { watch->lastActivity = clock.now(); };
+    const auto touch = [watch, clock] { watch->lastActivity = clock->now(); };
     QObject::connect(r, &QNetworkReply::uploadProgress, r, touch);
     QObject::connect(r, &QNetworkReply::metaDataChanged, r, touch);
-    QObject::connect(r, &QNetworkReply::downloadProgress, r, [watch, &clock, r, limit](qint64 received, qint64 total) {
-        watch->lastActivity = clock.now();
+    QObject::connect(r, &QNetworkReply::downloadProgress, r, [watch, clock, r, limit](qint64 received, qint64 total) {
+        watch->lastActivity = clock->now();
         if (received > limit || total > limit) {
             watch->tooLarge = true;
             r->abort();
