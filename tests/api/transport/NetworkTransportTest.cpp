@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,30 @@ TEST_F(NetworkTransportTest, AnIdleRequestTimesOutAfterThirtySeconds)
     Outcome outcome;
     auto waiter = collect(std::move(task), outcome);
     clock.advance(30s - 1ns);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(outcome.ended);
+    clock.advance(1ns);
+    pumpUntil([&] { return outcome.ended; });
+    EXPECT_EQ(outcome.problem, Problem(0, "Network error", runtime::TimeoutError().what()));
+}
+
+TEST_F(NetworkTransportTest, ProgressRestartsTheTimeOut)
+{
+    server.respond = [](const LoopbackServer::Request &) { return QByteArray(); };
+    Outcome outcome;
+    auto waiter = collect(HTTP::send(transport, get("/fit")), outcome);
+    pumpUntil([&] { return server.requests.size() == 1; });
+
+    clock.advance(20s);
+    server.writeToHeld("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n");
+    const auto replies = manager.findChildren<QNetworkReply *>();
+    ASSERT_EQ(replies.size(), 1);
+    pumpUntil([&] { return replies[0]->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid(); });
+
+    clock.advance(10s); // 30 s after the start, 10 s after the headers
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(outcome.ended);
+    clock.advance(20s - 1ns);
     QCoreApplication::processEvents();
     EXPECT_FALSE(outcome.ended);
     clock.advance(1ns);
