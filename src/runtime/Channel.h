@@ -231,7 +231,7 @@ public:
     }
     ~Sender() { release(); }
 
-    SendResult send(T value)
+    SendResult send(T value) const
     {
         std::lock_guard lock(state->mutex);
         if (state->finished || state->consumerGone)
@@ -249,12 +249,12 @@ public:
 
     // Ends the channel; the consumer gets the buffered elements, then the end
     // (or `error`). Later calls and sends do nothing.
-    void finish(std::exception_ptr error = nullptr) { state->finish(std::move(error)); }
+    void finish(std::exception_ptr error = nullptr) const { state->finish(std::move(error)); }
 
     // Runs `callback` once when the channel ends, whichever side ended it: on
     // the thread that ended it, or at once when it has already ended. Keep it
     // short and thread-safe; it must not destroy the Channel.
-    void onTermination(std::function<void()> callback)
+    void onTermination(std::function<void()> callback) const
     {
         {
             std::lock_guard lock(state->mutex);

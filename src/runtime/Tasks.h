@@ -14,6 +14,7 @@
 // exception, back to the caller's thread.
 
 #include "runtime/Completion.h"
+#include "runtime/Executor.h"
 #include "runtime/LogCategories.h"
 
 #include <QCoro/QCoroTask>
@@ -162,6 +163,28 @@ void runCall(F &fn, Resolver<R> &resolver, const std::stop_token &stop)
     }
 }
 
+// A cross-thread call waiting in its actor's executor. When the actor is
+// deleted first, the call is dropped unrun and its caller gets
+// BrokenPromiseError. (The guard is read on the actor's thread, where the
+// actor is deleted.)
+template <typename F, typename R>
+struct CallJob final : Executor::Job {
+    CallJob(QObject *actor, F f, Resolver<R> r, std::stop_token s)
+        : guard(actor), fn(std::move(f)), resolver(std::move(r)), stop(std::move(s))
+    {
+    }
+    void run() override
+    {
+        if (guard)
+            runCall(fn, resolver, stop);
+    }
+
+    QPointer<QObject> guard;
+    F fn;
+    Resolver<R> resolver;
+    std::stop_token stop;
+};
+
 template <typename A>
 struct AwaitValue {
     using type = decltype(std::declval<A &>().await_resume());
@@ -246,13 +269,14 @@ QCoro::Task<CallValue<F>> callOn(QObject *actor, F fn, std::stop_token stop = {}
 {
     using R = CallValue<F>;
     Completion<R> done;
-    auto job = [fn = std::move(fn), resolver = detail::Resolver<R>(done), stop]() mutable {
+    if (actor->thread() == QThread::currentThread()) {
+        detail::Resolver<R> resolver(done);
         detail::runCall(fn, resolver, stop);
-    };
-    if (actor->thread() == QThread::currentThread())
-        job();
-    else
-        QMetaObject::invokeMethod(actor, std::move(job), Qt::QueuedConnection);
+    } else if (auto home = Executor::forThread(actor->thread())) {
+        home->post(std::make_unique<detail::CallJob<F, R>>(actor, std::move(fn), detail::Resolver<R>(done), stop));
+    } else {
+        done.fail(std::make_exception_ptr(BrokenPromiseError()));
+    }
     if constexpr (std::is_void_v<R>)
         co_await done.take(stop);
     else

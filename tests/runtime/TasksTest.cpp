@@ -109,10 +109,28 @@ TEST(CallOn, AnActorDeletedBeforeTheCallRanBreaksThePromise)
     auto *actor = new QObject;
     actor->moveToThread(&notStarted);
     bool ran = false;
-    auto task = callOn(actor, [&] { ran = true; });
-    delete actor;
-    EXPECT_THROW(syncWait(task), BrokenPromiseError);
+    // Queued in order on the actor's thread: the first call deletes the actor.
+    auto deleting = callOn(actor, [actor] { delete actor; });
+    auto late = callOn(actor, [&] { ran = true; });
+    notStarted.start();
+    syncWait(deleting);
+    EXPECT_THROW(syncWait(late), BrokenPromiseError);
     EXPECT_FALSE(ran);
+    notStarted.quit();
+    notStarted.wait();
+}
+
+TEST(CallOn, AnActorWhoseThreadHasFinishedBreaksThePromise)
+{
+    QThread finished;
+    auto *actor = new QObject;
+    actor->moveToThread(&finished);
+    finished.start();
+    syncWait(callOn(actor, [] {}));
+    finished.quit();
+    finished.wait();
+    EXPECT_THROW(syncWait(callOn(actor, [] {})), BrokenPromiseError);
+    delete actor;
 }
 
 TEST(CallOn, ACancelledCallerStopsWaitingAndTheActorSeesTheStop)
