@@ -265,7 +265,7 @@ using CallValue = typename detail::TaskValue<detail::CallResult<F>>::type;
 // caller gets BrokenPromiseError. `fn` is moved to the actor's thread: capture
 // by value, and reach the actor's members only inside `fn`.
 template <typename F>
-QCoro::Task<CallValue<F>> callOn(QObject *actor, F fn, std::stop_token stop = {})
+[[nodiscard]] QCoro::Task<CallValue<F>> callOn(QObject *actor, F fn, std::stop_token stop = {})
 {
     using R = CallValue<F>;
     Completion<R> done;

@@ -70,7 +70,7 @@ QCoro::Task<void> runRaceTimer(std::shared_ptr<TimeoutRace<T>> race, Clock &cloc
 // CancelledError) is then the result. Either way withTimeout returns only after
 // the operation has ended, so an operation must end promptly when stopped.
 template <typename F>
-auto withTimeout(Clock &clock, Duration limit, F operation, std::stop_token stop = {})
+[[nodiscard]] auto withTimeout(Clock &clock, Duration limit, F operation, std::stop_token stop = {})
     -> QCoro::Task<typename detail::TaskValue<std::invoke_result_t<F &, std::stop_token>>::type>
 {
     using T = typename detail::TaskValue<std::invoke_result_t<F &, std::stop_token>>::type;

@@ -2,7 +2,9 @@
 // cross-thread calls in both directions at once. Bounded in size; run also
 // under ThreadSanitizer (`make test-tsan`).
 
+#include "runtime/Broadcast.h"
 #include "runtime/Channel.h"
+#include "runtime/ManualClock.h"
 #include "runtime/Tasks.h"
 
 #include <QCoreApplication>
@@ -161,6 +163,53 @@ TEST(Stress, CrossThreadCallsInBothDirectionsAtOnce)
     EXPECT_EQ(mainCounter, kThreads * callsPerThread);
     for (int p = 0; p < kThreads; ++p)
         EXPECT_EQ(workerCounters[p], callsPerThread);
+}
+
+TEST(Stress, SubscribersComeAndGoWhileSeveralThreadsPublish)
+{
+    Homes homes;
+    Broadcast<int> hub;
+    constexpr int perThread = 5000;
+    auto kept = hub.subscribe(Buffering::unbounded());
+    std::vector<QCoro::Task<void>> calls;
+    for (int p = 0; p < kThreads; ++p) {
+        calls.push_back(callOn(homes.actors[p], [&hub] {
+            for (int i = 0; i < perThread; ++i)
+                hub.send(i);
+        }));
+    }
+    // Meanwhile the main thread keeps subscribing and leaving.
+    for (int i = 0; i < 2000; ++i)
+        auto passing = hub.subscribe(Buffering::newest(8));
+    std::size_t received = 0;
+    syncWait([&]() -> QCoro::Task<void> {
+        for (auto &call : calls)
+            co_await call;
+        hub.finish();
+        while (co_await kept.next())
+            ++received;
+    }());
+    EXPECT_EQ(received, static_cast<std::size_t>(kThreads * perThread));
+    EXPECT_EQ(hub.subscriberCount(), 0u);
+}
+
+TEST(Stress, SleepsOnOtherThreadsResumeThereWhenVirtualTimePasses)
+{
+    Homes homes;
+    ManualClock clock;
+    std::vector<QCoro::Task<QThread *>> sleepers;
+    for (int p = 0; p < kThreads; ++p) {
+        sleepers.push_back(callOn(homes.actors[p], [&clock, p]() -> QCoro::Task<QThread *> {
+            co_await clock.sleep(std::chrono::seconds(p + 1));
+            co_return QThread::currentThread();
+        }));
+    }
+    // Each sleep is registered once its call has run on its thread.
+    while (clock.pendingSleeps() < static_cast<std::size_t>(kThreads))
+        QCoreApplication::processEvents();
+    clock.advance(std::chrono::seconds(kThreads));
+    for (int p = 0; p < kThreads; ++p)
+        EXPECT_EQ(syncWait(sleepers[p]), &homes.threads[p]);
 }
 
 } // namespace
