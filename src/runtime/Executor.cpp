@@ -97,6 +97,11 @@ std::shared_ptr<Executor> ExecutorAccess::lookUp(QThread *thread, bool create)
             thread, &QThread::started, context, [] { attachCurrent(); }, Qt::DirectConnection);
         QObject::connect(
             thread, &QThread::finished, context, [] { shutDown(QThread::currentThread()); }, Qt::DirectConnection);
+        // A thread deleted without ever finishing (never started) must not
+        // leave its entry for a new thread at the same address.
+        QObject::connect(
+            thread, &QObject::destroyed, context, [](QObject *gone) { shutDown(static_cast<QThread *>(gone)); },
+            Qt::DirectConnection);
     }
     if (auto *dispatcher = QAbstractEventDispatcher::instance(thread))
         attach(*executor, dispatcher);

@@ -94,6 +94,14 @@ TEST(CallOn, BringsTheActorsExceptionBack)
     EXPECT_EQ(calls, 1);
 }
 
+TEST(CallOn, TheActorIsOnItsHomeOnlyOnItsOwnThread)
+{
+    Home home;
+    EXPECT_FALSE(isOnHome(home.actor));
+    EXPECT_TRUE(syncWait(callOn(home.actor, [actor = home.actor] { return isOnHome(actor); })));
+    EXPECT_FALSE(isOnHome(nullptr));
+}
+
 TEST(CallOn, OnTheActorsOwnThreadRunsAtOnce)
 {
     QObject local;
