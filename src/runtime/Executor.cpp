@@ -26,6 +26,7 @@ struct Executor::Private {
     bool wakePending = false;
     bool alive = true;
     std::atomic<bool> hasWork{false};
+    std::atomic<bool> attached{false};
     QAbstractEventDispatcher *dispatcher = nullptr;
     // Lives on the home thread; receives the dispatcher's `awake`.
     QObject *context = nullptr;
@@ -86,11 +87,7 @@ std::shared_ptr<Executor> ExecutorAccess::lookUp(QThread *thread, bool create)
     lock.unlock();
 
     auto *app = QCoreApplication::instance();
-    if (app && thread == app->thread()) {
-        // The main dispatcher dies with the application object.
-        static std::once_flag routine;
-        std::call_once(routine, [] { qAddPostRoutine(&ExecutorAccess::shutDownMain); });
-    } else {
+    if (!app || thread != app->thread()) {
         // A QThread creates its dispatcher when it starts and deletes it right
         // after `finished`; both signals are emitted on the thread itself.
         QObject::connect(
@@ -116,6 +113,12 @@ void ExecutorAccess::attach(Executor &e, QAbstractEventDispatcher *dispatcher)
     if (e.d->dispatcher || !e.d->alive)
         return;
     e.d->dispatcher = dispatcher;
+    e.d->attached.store(true, std::memory_order_release);
+    if (auto *app = QCoreApplication::instance(); app && app->thread() == e.d->thread) {
+        // The main dispatcher dies with the application object.
+        static std::once_flag routine;
+        std::call_once(routine, [] { qAddPostRoutine(&ExecutorAccess::shutDownMain); });
+    }
     // The dispatcher announces every return from a wait; a pending batch runs
     // then, between two rounds of the thread's other events.
     QObject::connect(
@@ -167,10 +170,14 @@ Executor::~Executor() = default;
 
 std::shared_ptr<Executor> Executor::current()
 {
-    if (auto e = ExecutorAccess::cached.lock())
+    if (auto e = ExecutorAccess::cached.lock(); e && e->d->attached.load(std::memory_order_acquire))
         return e;
     auto e = forThread(QThread::currentThread());
     ExecutorAccess::cached = e;
+    // Made before the thread had a dispatcher (the main thread before its
+    // QCoreApplication): attach now.
+    if (e && !e->d->attached.load(std::memory_order_acquire))
+        ExecutorAccess::attach(*e, QAbstractEventDispatcher::instance());
     return e;
 }
 

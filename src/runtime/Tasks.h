@@ -258,7 +258,10 @@ using CallValue = typename detail::TaskValue<detail::CallResult<F>>::type;
 // calling thread. `fn` may return a plain value, void or a QCoro::Task, and may
 // take a std::stop_token (it then receives `stop`). Its exception is rethrown
 // to the caller. When the caller is already on the actor's thread, `fn` runs at
-// once; otherwise it is queued on the actor's event loop.
+// once; otherwise it is queued on the executor of the actor's thread, and the
+// calls one thread makes to that thread start in the order they were made. A
+// call that returns a task starts it there and lets the next call start at the
+// task's first suspension (actors are re-entrant at every co_await).
 //
 // The wait honours `stop`: the caller gets CancelledError and the outcome is
 // dropped when it comes. When the actor is deleted before `fn` has run, the
