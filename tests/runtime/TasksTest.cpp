@@ -94,6 +94,21 @@ TEST(CallOn, BringsTheActorsExceptionBack)
     EXPECT_EQ(calls, 1);
 }
 
+TEST(CallOn, CallsFromOneThreadStartInTheOrderTheyWereMade)
+{
+    Home home;
+    std::vector<int> order; // touched only on the actor's thread
+    std::vector<QCoro::Task<void>> calls;
+    for (int i = 0; i < 100; ++i)
+        calls.push_back(callOn(home.actor, [&order, i] { order.push_back(i); }));
+    for (auto &call : calls)
+        syncWait(call);
+    auto seen = syncWait(callOn(home.actor, [&order] { return order; }));
+    ASSERT_EQ(seen.size(), 100u);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(seen[i], i);
+}
+
 TEST(CallOn, TheActorIsOnItsHomeOnlyOnItsOwnThread)
 {
     Home home;
