@@ -12,6 +12,10 @@
 // thread it lives on). Code on another thread reaches it with callOn(), which
 // runs a function on the actor's thread and brings its result, or its
 // exception, back to the caller's thread.
+//
+// g++ 12 destroys a lambda temporary twice when it is written inside a
+// co_await expression and its captures own something: build the task in a
+// local first (`auto task = callOn(actor, [name] {...}); co_await std::move(task);`).
 
 #include "runtime/Completion.h"
 #include "runtime/Executor.h"
