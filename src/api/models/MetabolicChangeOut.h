@@ -14,7 +14,7 @@ struct MetabolicChangeOut {
     double delta = 0;
     std::string key;
     std::string label;
-    double new_ = 0;
+    double new_ = 0; // key "new", a keyword in C++
     std::string unit;
 
     static constexpr std::string_view schemaName = "MetabolicChangeOut";

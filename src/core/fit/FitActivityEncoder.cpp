@@ -2,9 +2,11 @@
 
 #include "core/fit/FitDev.h"
 #include "core/fit/FitWriter.h"
+#include "core/support/Rounding.h"
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace taldo::core::FitActivityEncoder {
 
@@ -71,8 +73,8 @@ std::optional<double> scaled(const std::optional<double> &v, double scale)
     return v ? std::optional<double>(*v * scale) : std::nullopt;
 }
 
-// The summary of the samples with from <= t < to.
-Summary summary(const std::vector<FitSample> &samples, std::int64_t from, std::int64_t to, bool all)
+// The summary of the samples with from <= t < to, or of all of them.
+Summary summary(std::span<const FitSample> samples, std::int64_t from, std::int64_t to, bool all)
 {
     StatsSum power, hr, cadence;
     std::optional<double> low, high;
@@ -99,12 +101,16 @@ Summary summary(const std::vector<FitSample> &samples, std::int64_t from, std::i
     return out;
 }
 
+// Differences of times are taken in doubles: times from a damaged journal
+// must not overflow (a ride's milliseconds are far inside 2^53).
+double millisBetween(std::int64_t from, std::int64_t to) { return static_cast<double>(to) - static_cast<double>(from); }
+
 double timerSeconds(std::int64_t a, std::int64_t b, const std::vector<Pause> &pauses)
 {
-    std::int64_t paused = 0;
+    double paused = 0;
     for (const auto &p : pauses)
-        paused += std::max<std::int64_t>(0, std::min(p.start, b) - std::max(p.stop, a));
-    return static_cast<double>((b - a) - paused) / 1000.0;
+        paused += std::max(0.0, millisBetween(std::max(p.stop, a), std::min(p.start, b)));
+    return (millisBetween(a, b) - paused) / 1000.0;
 }
 
 FitField num(std::uint8_t n, T type, std::optional<double> v) { return FitField::numeric(n, type, v); }
@@ -158,7 +164,7 @@ std::vector<std::uint8_t> uuidBytes(std::string_view text)
 std::vector<std::uint8_t> encode(const FitActivity &a)
 {
     const auto &samples = a.samples;
-    const std::int64_t end = (samples.empty() ? a.start : std::max(samples.back().t, a.start)) + 1000;
+    const std::int64_t end = saturatingAdd<std::int64_t>(samples.empty() ? a.start : std::max(samples.back().t, a.start), 1000);
 
     std::vector<Pause> pauses = a.pauses;
     std::stable_sort(pauses.begin(), pauses.end(), [](const Pause &x, const Pause &y) { return x.stop < y.stop; });
@@ -172,8 +178,14 @@ std::vector<std::uint8_t> encode(const FitActivity &a)
     const double softwareVersion = static_cast<double>(a.softwareVersion) * 100;
     const double startTime = fitSeconds(a.start);
 
+    // One buffer sized for the whole file, so that the file is never copied
+    // and its buffer never regrows.
+    std::size_t recordSize = 1 + 4 + 2 + 1 + 1 + 2 + 4 + (layout.hasRoom ? 1 : 0) + (hasCore ? 2 : 0);
+    for (const auto &d : layout.descriptions)
+        recordSize += static_cast<std::size_t>(fitbase::numericSize(d.type));
     FitWriter w;
-    w.records.reserve(64 * 1024 + samples.size() * 32);
+    w.records.reserve(4096 + samples.size() * recordSize + a.laps.size() * 96 + a.devices.size() * 96 +
+                      (a.pauses.size() * 2 + a.sourceEvents.size()) * 24 + layout.descriptions.size() * 96);
 
     w.message(fileId, {num(0, T::enum_, 4), num(1, T::uint16, manufacturerDevelopment), num(2, T::uint16, 0),
                        num(3, T::uint32z, a.serial), num(4, T::uint32, startTime),
@@ -242,19 +254,30 @@ std::vector<std::uint8_t> encode(const FitActivity &a)
     while (nextDrop < drops.size())
         drop(drops[nextDrop++]);
 
+    // Laps find their samples by binary search when the samples are in time order.
+    const bool ordered = std::is_sorted(samples.begin(), samples.end(),
+                                        [](const FitSample &x, const FitSample &y) { return x.t < y.t; });
     std::vector<FitLap> laps = a.laps;
     if (laps.empty())
         laps.push_back(FitLap{a.start, end, std::nullopt, LapTrigger::session_end});
     for (std::size_t k = 0; k < laps.size(); ++k) {
         const FitLap &lapValue = laps[k];
         const std::int64_t ls = std::max(lapValue.start, a.start);
-        const Summary sum = summary(samples, ls, lapValue.end, false);
+        Summary sum;
+        if (ordered) {
+            const auto byTime = [](const FitSample &s, std::int64_t t) { return s.t < t; };
+            const auto first = std::lower_bound(samples.begin(), samples.end(), ls, byTime);
+            const auto last = std::max(first, std::lower_bound(samples.begin(), samples.end(), lapValue.end, byTime));
+            sum = summary(std::span<const FitSample>(first, last), 0, 0, true);
+        } else {
+            sum = summary(samples, ls, lapValue.end, false);
+        }
         w.message(lap, {num(253, T::uint32, fitSeconds(lapValue.end)),
                         num(254, T::uint16, static_cast<double>(k)),
                         num(0, T::enum_, 9),
                         num(1, T::enum_, 1),
                         num(2, T::uint32, fitSeconds(ls)),
-                        num(7, T::uint32, static_cast<double>(lapValue.end - ls)),
+                        num(7, T::uint32, millisBetween(ls, lapValue.end)),
                         num(8, T::uint32, timerSeconds(ls, lapValue.end, a.pauses) * 1000),
                         num(9, T::uint32, scaled(sum.distance_m, 100)),
                         num(15, T::uint8, sum.hr.avg),
@@ -277,7 +300,7 @@ std::vector<std::uint8_t> encode(const FitActivity &a)
                         num(2, T::uint32, startTime),
                         num(5, T::enum_, sportCycling),
                         num(6, T::enum_, subSportIndoorCycling),
-                        num(7, T::uint32, static_cast<double>(end - a.start)),
+                        num(7, T::uint32, millisBetween(a.start, end)),
                         num(8, T::uint32, timerMs),
                         num(9, T::uint32, scaled(total.distance_m, 100)),
                         num(16, T::uint8, total.hr.avg),
@@ -294,7 +317,7 @@ std::vector<std::uint8_t> encode(const FitActivity &a)
                              num(1, T::uint16, 1), num(2, T::enum_, 0), num(3, T::enum_, 26), num(4, T::enum_, 1),
                              num(5, T::uint32, fitSeconds(end) + static_cast<double>(a.utcOffsetMin) * 60)});
 
-    return w.bytes(!layout.descriptions.empty());
+    return std::move(w).bytes(!layout.descriptions.empty());
 }
 
 } // namespace taldo::core::FitActivityEncoder

@@ -5,21 +5,30 @@
 namespace taldo::core::FitCRC {
 
 namespace {
-constexpr std::array<std::uint16_t, 16> table = {0x0000, 0xCC01, 0xD801, 0x1400, 0xF001, 0x3C00, 0x2800, 0xE401,
-                                                 0xA001, 0x6C00, 0x7800, 0xB401, 0x5000, 0x9C01, 0x8801, 0x4400};
+
+// A byte at a time: the same function as the protocol's nibble-wise form
+// (reflected polynomial 0x8005), eight times fewer table steps.
+constexpr std::array<std::uint16_t, 256> makeTable()
+{
+    std::array<std::uint16_t, 256> table{};
+    for (unsigned i = 0; i < 256; ++i) {
+        unsigned c = i;
+        for (int bit = 0; bit < 8; ++bit)
+            c = (c & 1) ? (c >> 1) ^ 0xA001 : c >> 1;
+        table[i] = static_cast<std::uint16_t>(c);
+    }
+    return table;
+}
+
+constexpr std::array<std::uint16_t, 256> table = makeTable();
+
 } // namespace
 
 std::uint16_t crc(std::span<const std::uint8_t> bytes, std::uint16_t seed)
 {
     std::uint16_t c = seed;
-    for (const std::uint8_t b : bytes) {
-        std::uint16_t tmp = table[c & 0xF];
-        c = (c >> 4) & 0x0FFF;
-        c = c ^ tmp ^ table[b & 0xF];
-        tmp = table[c & 0xF];
-        c = (c >> 4) & 0x0FFF;
-        c = c ^ tmp ^ table[(b >> 4) & 0xF];
-    }
+    for (const std::uint8_t b : bytes)
+        c = static_cast<std::uint16_t>((c >> 8) ^ table[(c ^ b) & 0xFF]);
     return c;
 }
 

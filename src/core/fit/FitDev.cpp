@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <map>
 
 namespace taldo::core::FitDev {
 
@@ -143,20 +142,25 @@ SourceReadings bySlot(const FitSample &sample, MultiMetric metric)
 
 std::vector<std::string> multiSources(const std::vector<FitSample> &samples, MultiMetric metric)
 {
-    // key -> catalogue number, for keys seen with a reading
-    std::map<std::string, std::int64_t, std::less<>> found;
+    // Keys seen with a reading, each with its catalogue number (or none).
+    // A ride has a handful of sources: a flat list beats a map here.
+    std::vector<std::pair<std::string, std::optional<std::int64_t>>> seen;
     for (const auto &s : samples)
         forEachReading(s, metric, [&](std::string_view key, const std::optional<std::int64_t> &v) {
-            if (!v || found.find(key) != found.end())
+            if (!v)
                 return;
-            if (const auto entry = slotField(metric, key))
-                found.emplace(std::string(key), entry->num);
+            for (const auto &entry : seen)
+                if (entry.first == key)
+                    return;
+            const auto field = slotField(metric, key);
+            seen.emplace_back(std::string(key), field ? std::optional(field->num) : std::nullopt);
         });
-    if (found.size() < 2)
-        return {};
     std::vector<std::pair<std::int64_t, std::string>> ordered;
-    for (const auto &[key, num] : found)
-        ordered.emplace_back(num, key);
+    for (auto &[key, num] : seen)
+        if (num)
+            ordered.emplace_back(*num, std::move(key));
+    if (ordered.size() < 2)
+        return {};
     std::sort(ordered.begin(), ordered.end());
     std::vector<std::string> out;
     for (auto &entry : ordered)

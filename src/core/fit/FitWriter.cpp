@@ -153,6 +153,22 @@ void FitWriter::message(std::int64_t global, const std::vector<FitField> &fields
 {
     const std::size_t n = fieldCount(fields.size());
     const std::size_t d = fieldCount(dev.size());
+
+    m_shape.clear();
+    m_shape.push_back(static_cast<std::uint32_t>(static_cast<std::uint64_t>(global)));
+    m_shape.push_back(static_cast<std::uint32_t>(static_cast<std::uint64_t>(global) >> 32));
+    for (std::size_t i = 0; i < n; ++i)
+        m_shape.push_back(fields[i].num | std::uint32_t{fitbase::typeByte(fields[i].type)} << 8 |
+                          static_cast<std::uint32_t>(fieldSize(fields[i])) << 16);
+    m_shape.push_back(0xFFFFFFFF);
+    for (std::size_t i = 0; i < d; ++i)
+        m_shape.push_back(dev[i].index | std::uint32_t{dev[i].num} << 8 |
+                          static_cast<std::uint32_t>(fitbase::numericSize(dev[i].type)) << 16 | 1u << 24);
+    if (m_lastLocal >= 0 && m_shape == m_lastShape) {
+        writeData(m_lastLocal, fields, n, dev, d);
+        return;
+    }
+
     std::string key = layoutKey(global, fields, dev);
 
     std::int64_t local = 0;
@@ -189,6 +205,14 @@ void FitWriter::message(std::int64_t global, const std::vector<FitField> &fields
         localByLayout[std::move(key)] = local;
     }
 
+    m_lastShape = m_shape;
+    m_lastLocal = local;
+    writeData(local, fields, n, dev, d);
+}
+
+void FitWriter::writeData(std::int64_t local, const std::vector<FitField> &fields, std::size_t n,
+                          const std::vector<FitDevField> &dev, std::size_t d)
+{
     records.push_back(static_cast<std::uint8_t>(local));
     for (std::size_t i = 0; i < n; ++i)
         putField(records, fields[i], fieldSize(fields[i]));
@@ -196,18 +220,39 @@ void FitWriter::message(std::int64_t global, const std::vector<FitField> &fields
         putNumber(records, dev[i].type, dev[i].value);
 }
 
-std::vector<std::uint8_t> FitWriter::bytes(bool protocol2) const
+namespace {
+
+std::vector<std::uint8_t> fileHeader(bool protocol2, std::size_t dataSize)
 {
-    std::vector<std::uint8_t> out;
+    std::vector<std::uint8_t> header;
+    header.push_back(14);
+    header.push_back(protocol2 ? 0x20 : 0x10);
+    putLittle(header, 2132, 2);
+    putLittle(header, dataSize, 4);
+    header.insert(header.end(), {'.', 'F', 'I', 'T'});
+    putLittle(header, FitCRC::crc(header), 2);
+    return header;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> FitWriter::bytes(bool protocol2) const &
+{
+    std::vector<std::uint8_t> out = fileHeader(protocol2, records.size());
     out.reserve(records.size() + 16);
-    out.push_back(14);
-    out.push_back(protocol2 ? 0x20 : 0x10);
-    putLittle(out, 2132, 2);
-    putLittle(out, records.size(), 4);
-    out.insert(out.end(), {'.', 'F', 'I', 'T'});
-    putLittle(out, FitCRC::crc(out), 2);
     out.insert(out.end(), records.begin(), records.end());
     putLittle(out, FitCRC::crc(out), 2);
+    return out;
+}
+
+std::vector<std::uint8_t> FitWriter::bytes(bool protocol2) &&
+{
+    std::vector<std::uint8_t> out = std::move(records);
+    const std::vector<std::uint8_t> header = fileHeader(protocol2, out.size());
+    out.reserve(out.size() + 16);
+    out.insert(out.begin(), header.begin(), header.end());
+    putLittle(out, FitCRC::crc(out), 2);
+    *this = FitWriter{};
     return out;
 }
 

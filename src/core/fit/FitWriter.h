@@ -29,7 +29,9 @@ struct FitWriter {
     void message(std::int64_t global, const std::vector<FitField> &fields, const std::vector<FitDevField> &dev = {});
 
     // The whole file: header (protocol 2.0 or 1.0), records, file CRC.
-    std::vector<std::uint8_t> bytes(bool protocol2) const;
+    std::vector<std::uint8_t> bytes(bool protocol2) const &;
+    // The same, built in the records' own buffer: no second copy of a large file.
+    std::vector<std::uint8_t> bytes(bool protocol2) &&;
 
     // Size of a field as written: numeric types by type; strings the text's
     // bytes plus the terminating zero (at most 255) unless fixed; byte fields
@@ -41,7 +43,23 @@ struct FitWriter {
     static std::string layoutKey(std::int64_t global, const std::vector<FitField> &fields,
                                  const std::vector<FitDevField> &dev);
 
-    friend bool operator==(const FitWriter &, const FitWriter &) = default;
+    friend bool operator==(const FitWriter &a, const FitWriter &b)
+    {
+        return a.records == b.records && a.layoutByLocal == b.layoutByLocal && a.localByLayout == b.localByLayout &&
+               a.layoutCount == b.layoutCount;
+    }
+
+private:
+    void writeData(std::int64_t local, const std::vector<FitField> &fields, std::size_t n,
+                   const std::vector<FitDevField> &dev, std::size_t d);
+
+    // The shape (global, field numbers, types and sizes, developer fields) of
+    // the last message and its local number: the next message of the same
+    // shape, the common case of one record after another, needs neither its
+    // layout key nor a lookup, since the definition in force is its own.
+    std::vector<std::uint32_t> m_lastShape;
+    std::vector<std::uint32_t> m_shape;
+    std::int64_t m_lastLocal = -1;
 };
 
 } // namespace taldo::core

@@ -1,5 +1,6 @@
 #include "core/import/ZWOExporter.h"
 
+#include "core/import/Utf8.h"
 #include "core/support/Rounding.h"
 #include "core/support/Text.h"
 
@@ -15,26 +16,6 @@ struct Attr {
     std::string value;
 };
 using Attrs = std::vector<Attr>;
-
-// The code point starting at `at` and its length; nothing for an invalid sequence.
-std::pair<std::optional<char32_t>, std::size_t> decodeAt(std::string_view s, std::size_t at)
-{
-    const auto lead = static_cast<unsigned char>(s[at]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || at + length > s.size())
-        return {std::nullopt, 1};
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(s[at + i]);
-        if ((next & 0xC0) != 0x80)
-            return {std::nullopt, 1};
-        c = (c << 6) | (next & 0x3F);
-    }
-    const bool overlong = (length == 2 && c < 0x80) || (length == 3 && c < 0x800) || (length == 4 && c < 0x10000);
-    if (overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return {std::nullopt, 1};
-    return {c, length};
-}
 
 // The characters XML 1.0 allows in a document.
 bool xmlChar(char32_t c)
@@ -150,7 +131,7 @@ std::string ZWOExporter::escape(std::string_view text)
     std::string out;
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
-        const auto [c, length] = decodeAt(text, at);
+        const auto [c, length] = utf8::decodeAt(text, at);
         const std::string_view bytes = text.substr(at, length);
         at += length;
         if (!c || !xmlChar(*c))
@@ -190,6 +171,9 @@ std::string ZWOExporter::render(const LibraryWorkout &workout, std::string_view 
             continue;
         }
         const Repeat &repeat = *item.asRepeat();
+        // A repeat played no times writes nothing (an IntervalsT of 0 would not read back).
+        if (repeat.times < 1)
+            continue;
         if (const auto line = intervals(repeat.times, repeat.steps)) {
             out += *line;
             continue;

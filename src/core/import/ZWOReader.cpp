@@ -1,5 +1,6 @@
 #include "core/import/ZWOReader.h"
 
+#include "core/import/Utf8.h"
 #include "core/support/Rounding.h"
 #include "core/support/Text.h"
 
@@ -21,31 +22,14 @@ bool horizontalSpace(char32_t c)
            c == 0x205F || c == 0x3000;
 }
 
-// The code point starting at `at` and its length; an invalid byte counts as one.
-std::pair<char32_t, std::size_t> decodeAt(std::string_view s, std::size_t at)
-{
-    const auto lead = static_cast<unsigned char>(s[at]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || at + length > s.size())
-        return {0xFFFD, 1};
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(s[at + i]);
-        if ((next & 0xC0) != 0x80)
-            return {0xFFFD, 1};
-        c = (c << 6) | (next & 0x3F);
-    }
-    return {c, length};
-}
-
 std::string_view trimHorizontal(std::string_view s)
 {
     std::size_t begin = 0;
     std::size_t end = 0; // just after the last code point that is not a space
     bool seen = false;
     for (std::size_t at = 0; at < s.size();) {
-        const auto [c, length] = decodeAt(s, at);
-        if (!horizontalSpace(c)) {
+        const auto [c, length] = utf8::decodeAt(s, at);
+        if (!c || !horizontalSpace(*c)) {
             if (!seen)
                 begin = at;
             seen = true;

@@ -63,8 +63,8 @@ void compileHeartRate(ProgramStep &out, const Target &target, const Thresholds &
         lo = *base * target.lo / 100;
         hi = *base * target.hi / 100;
     }
-    out.hr_lo_bpm = static_cast<double>(wholeEven(lo));
-    out.hr_hi_bpm = static_cast<double>(wholeEven(hi));
+    out.hr_lo_bpm = roundHalfToEven(lo);
+    out.hr_hi_bpm = roundHalfToEven(hi);
     out.control = Control::free;
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace taldo::core {
 namespace {
 
@@ -200,6 +202,39 @@ TEST(FitActivityEncoder, LapsAndSummaries)
     EXPECT_EQ(session.u(9), 2'000'000u);
     EXPECT_EQ(session.u(48), 2200u);
     EXPECT_EQ(session.u(19), 90u);
+}
+
+TEST(FitActivityEncoder, LapsFindTheirSamplesAlsoOutOfTimeOrder)
+{
+    auto a = ride(10);
+    for (std::size_t i = 0; i < a.samples.size(); ++i)
+        a.samples[i].power_w = static_cast<std::int64_t>(100 + 10 * i);
+    a.laps = {FitLap{t0, t0 + 4000, {}, LapTrigger::time}, FitLap{t0 + 4000, t0 + 10'000, {}, LapTrigger::time},
+              FitLap{t0 + 9000, t0 + 2000, {}, LapTrigger::manual}};
+    auto shuffled = a;
+    std::swap(shuffled.samples[2], shuffled.samples[6]);
+    const auto ordered = only(fitMessages(FitActivityEncoder::encode(a)), 19);
+    const auto unordered = only(fitMessages(FitActivityEncoder::encode(shuffled)), 19);
+    ASSERT_EQ(ordered.size(), 3u);
+    EXPECT_EQ(ordered[0].u(19), 115u);
+    EXPECT_EQ(ordered[1].u(19), 165u);
+    EXPECT_FALSE(ordered[2].u(19));
+    for (std::size_t k = 0; k < 3; ++k)
+        EXPECT_EQ(ordered[k].fields, unordered[k].fields) << k;
+}
+
+TEST(FitActivityEncoder, ExtremeTimesNeverOverflow)
+{
+    constexpr auto max = std::numeric_limits<std::int64_t>::max();
+    constexpr auto min = std::numeric_limits<std::int64_t>::min();
+    FitActivity a = ride(2);
+    a.samples.back().t = max;
+    a.laps = {FitLap{min, max, {}, LapTrigger::manual}};
+    a.pauses = {Pause{min, max}, Pause{max, min}};
+    a.sourceEvents = {FitSourceEvent{min, "trainer", FitSourceEvent::Why::stale}};
+    const auto file = FitActivityEncoder::encode(a);
+    EXPECT_EQ(FitCRC::crc(file), 0);
+    EXPECT_EQ(only(fitMessages(file), 19).size(), 1u);
 }
 
 TEST(FitActivityEncoder, NoCadenceNoPower)

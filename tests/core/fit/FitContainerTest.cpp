@@ -166,5 +166,35 @@ TEST(FitSessionReader, ReadsTheEncodersRide)
     EXPECT_NEAR(*distance, 12345.67, 1e-9);
 }
 
+// Every truncation and every single-byte change of a real file either reads
+// or fails with a StructureError; nothing reads past the end.
+TEST(FitContainer, DamagedFilesFailCleanly)
+{
+    FitActivity a{};
+    a.start = 1'700'000'000'000;
+    for (int i = 0; i < 20; ++i) {
+        FitSample s{};
+        s.t = a.start + i * 1000;
+        s.power_w = 100 + i;
+        s.power_by = SourceReadings{{"trainer", 100 + i}, {"power", 99 + i}};
+        a.samples.push_back(s);
+    }
+    const Bytes file = FitActivityEncoder::encode(a);
+    for (std::size_t n = 0; n < file.size(); ++n) {
+        const Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n));
+        EXPECT_NE(errorOf(cut), "") << n;
+    }
+    // With the CRC recomputed, a changed byte reaches the record walker.
+    for (std::size_t at = 14; at + 2 < file.size(); ++at) {
+        Bytes records(file.begin() + 14, file.end() - 2);
+        records[at - 14] ^= 0x5A;
+        try {
+            FitContainer::forEach(wrap(records), [](const auto &, auto) {});
+        } catch (const StructureError &) {
+        }
+        FitSessionReader::totalDistance_m(wrap(records));
+    }
+}
+
 } // namespace
 } // namespace taldo::core

@@ -75,6 +75,8 @@ FitActivity fullRide(int seconds)
         s.distance_m = 9.5 * i;
         s.power_by = SourceReadings{{"trainer", 200 + i % 50}, {"power", i % 7 == 3 ? std::nullopt : std::optional<std::int64_t>(195 + i % 50)}};
         s.hr_by = SourceReadings{{"heart_rate", 130 + i % 20}, {"heart_rate_2", 131 + i % 20}};
+        s.cadence_by = SourceReadings{{"trainer", 88}, {"cadence", 87}};
+        s.hsi = 1.5;
         s.src = SourceStamp{i < seconds / 2 ? "trainer" : "power", "trainer", "heart_rate", {}};
         s.core_c = 37.25;
         s.skin_c = 33.5;
@@ -114,10 +116,13 @@ TEST(FitSdk, DecodesAFullRideAsWritten)
     std::map<std::string, std::string> keyByName;
     for (const auto &[key, field] : out["devFields"].items())
         keyByName[field["name"].get<std::string>()] = key;
-    for (const char *name : {"Zidezed Power", "Powermeter Power", "Heart Rate 1", "Heart Rate 2", "Power Source",
-                             "skin_temperature", "room_temperature"})
+    for (const char *name : {"Zidezed Power", "Powermeter Power", "Zidezed Cadence", "Sensor Cadence", "Heart Rate 1",
+                             "Heart Rate 2", "Power Source", "skin_temperature", "heat_strain_index",
+                             "room_temperature"})
         ASSERT_TRUE(keyByName.contains(name)) << name;
-    EXPECT_EQ(keyByName.size(), 7u);
+    EXPECT_EQ(keyByName.size(), 10u);
+    EXPECT_EQ(out["devFields"][keyByName["Sensor Cadence"]]["units"], "rpm");
+    EXPECT_EQ(out["devFields"][keyByName["Sensor Cadence"]]["number"], 25);
     EXPECT_EQ(out["devFields"][keyByName["skin_temperature"]]["units"], "\xC2\xB0" "C");
     Json dev7 = r7["developerFields"];
     EXPECT_EQ(dev7[keyByName["Zidezed Power"]], 207);
@@ -125,6 +130,8 @@ TEST(FitSdk, DecodesAFullRideAsWritten)
     EXPECT_EQ(dev7[keyByName["Heart Rate 2"]], 138);
     EXPECT_EQ(dev7[keyByName["Power Source"]], 1);
     EXPECT_DOUBLE_EQ(dev7[keyByName["skin_temperature"]].get<double>(), 33.5);
+    EXPECT_DOUBLE_EQ(dev7[keyByName["heat_strain_index"]].get<double>(), 1.5);
+    EXPECT_EQ(dev7[keyByName["Sensor Cadence"]], 87);
     EXPECT_EQ(records[45]["developerFields"][keyByName["Power Source"]], 2);
     // A source without a reading is an invalid value, which the SDK leaves out.
     EXPECT_FALSE(records[3]["developerFields"].contains(keyByName["Powermeter Power"]));
@@ -162,10 +169,13 @@ TEST(FitSdk, RideWithoutDeveloperFieldsAndEmptyRide)
         s.power_by.reset();
         s.hr_by.reset();
         s.src.reset();
+        s.cadence_by.reset();
         s.skin_c.reset();
+        s.hsi.reset();
         s.room_c.reset();
     }
     Json out = sdkRead(FitActivityEncoder::encode(plain));
+    ASSERT_FALSE(out.is_null());
     ASSERT_TRUE(out["integrity"]);
     EXPECT_EQ(out["errors"], Json::array());
     EXPECT_EQ(out["messages"]["recordMesgs"].size(), 5u);
@@ -173,6 +183,7 @@ TEST(FitSdk, RideWithoutDeveloperFieldsAndEmptyRide)
 
     FitActivity empty = fullRide(0);
     out = sdkRead(FitActivityEncoder::encode(empty));
+    ASSERT_FALSE(out.is_null());
     ASSERT_TRUE(out["integrity"]);
     EXPECT_EQ(out["errors"], Json::array());
     EXPECT_FALSE(out["messages"].contains("recordMesgs"));

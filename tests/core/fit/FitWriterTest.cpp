@@ -190,7 +190,9 @@ TEST(FitWriter, WholeFileHasCrcZeroAndFileCrcIsRecordsCrc)
     // The writer goes on after bytes().
     w.message(20, {num(253, FitBaseType::uint32, 6), num(7, FitBaseType::uint16, 250)},
               {FitDevField{0, FitBaseType::float32, 36.7, 0}});
-    EXPECT_EQ(FitCRC::crc(w.bytes(false)), 0);
+    const Bytes copied = w.bytes(false);
+    EXPECT_EQ(FitCRC::crc(copied), 0);
+    EXPECT_EQ(std::move(w).bytes(false), copied);
 }
 
 } // namespace

@@ -122,6 +122,7 @@ TEST(ZWOExporter, Repeats)
         EXPECT_EQ(lines, 5 * steps.size()) << text;
     }
     EXPECT_EQ(blocks(workout({LocalItem::repeat(0, {on, off, off})})), "");
+    EXPECT_EQ(blocks(workout({LocalItem::repeat(0, {on, off})})), "");
 }
 
 TEST(ZWOExporter, EscapeAndNumbers)

@@ -79,6 +79,7 @@ TEST(LibrarySeeds, EverySeedValidatesCompilesAndPrintsBack)
                                                        "library", "2025-03-04");
         EXPECT_FALSE(program.steps.empty());
         EXPECT_TRUE(program.total_s.has_value());
+        EXPECT_EQ(json::decodeText<TrainerProgram>(json::encodeText(program)), program);
         EXPECT_NO_THROW(TimelineCompiler::toTaldoStructure(w.structure));
     }
 }

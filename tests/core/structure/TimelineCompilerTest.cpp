@@ -173,6 +173,9 @@ TEST(TimelineCompiler, HugeValuesSaturate)
     EXPECT_EQ(ramp.erg_w, 0);
     EXPECT_EQ(ramp.ramp_to_w, std::numeric_limits<std::int64_t>::max());
     EXPECT_EQ(first("1000000000000s 50%", {.ftp_w = 250}).duration_s, 1e12);
+    const auto beyond = first("10' 1e308%", {.ftp_w = 250});
+    EXPECT_EQ(beyond.erg_w, std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(first("10' 1e300-1e308%", {.ftp_w = 1}).erg_w, std::numeric_limits<std::int64_t>::max());
 }
 
 } // namespace

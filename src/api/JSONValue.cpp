@@ -1,0 +1,78 @@
+#include "api/JSONValue.h"
+
+namespace taldo::api {
+
+using core::json::Json;
+
+JSONValue JSONValue::fromJson(const Json &j)
+{
+    switch (j.type()) {
+    case Json::value_t::null:
+        return Null{};
+    case Json::value_t::boolean:
+        return j.get<bool>();
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float:
+        return j.get<double>();
+    case Json::value_t::string:
+        return j.get<std::string>();
+    case Json::value_t::array: {
+        Array out;
+        out.reserve(j.size());
+        std::size_t index = 0;
+        for (const auto &element : j) {
+            try {
+                out.push_back(fromJson(element));
+            } catch (const core::json::DecodeError &e) {
+                throw e.within("[" + std::to_string(index) + "]");
+            }
+            ++index;
+        }
+        return out;
+    }
+    case Json::value_t::object: {
+        Object out;
+        for (const auto &[key, value] : j.items()) {
+            try {
+                out.emplace(key, fromJson(value));
+            } catch (const core::json::DecodeError &e) {
+                throw e.within(key);
+            }
+        }
+        return out;
+    }
+    default:
+        throw core::json::DecodeError({}, "expected a JSON value, found " + core::json::typeName(j));
+    }
+}
+
+Json JSONValue::toJson() const
+{
+    return std::visit(
+        [](const auto &v) -> Json {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, bool>) {
+                return v;
+            } else if constexpr (std::is_same_v<T, double>) {
+                return core::json::detail::writeNumber(v);
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                return v;
+            } else if constexpr (std::is_same_v<T, Array>) {
+                Json out = Json::array();
+                for (const auto &element : v)
+                    out.push_back(element.toJson());
+                return out;
+            } else if constexpr (std::is_same_v<T, Object>) {
+                Json out = Json::object();
+                for (const auto &[key, value] : v)
+                    out[key] = value.toJson();
+                return out;
+            } else {
+                return nullptr;
+            }
+        },
+        m_value);
+}
+
+} // namespace taldo::api

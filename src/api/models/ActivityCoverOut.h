@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/support/Record.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+namespace taldo::api {
+
+// An activity's cover picture.
+struct ActivityCoverOut {
+    std::int64_t expires_in_s = 0;
+    std::int64_t height = 0;
+    std::string photo_id;
+    std::string url;
+    std::string url_2560;
+    std::int64_t width = 0;
+
+    static constexpr std::string_view schemaName = "ActivityCoverOut";
+
+    static auto fields()
+    {
+        using core::json::field;
+        return std::tuple{field("expires_in_s", &ActivityCoverOut::expires_in_s),
+                          field("height", &ActivityCoverOut::height),
+                          field("photo_id", &ActivityCoverOut::photo_id), field("url", &ActivityCoverOut::url),
+                          field("url_2560", &ActivityCoverOut::url_2560),
+                          field("width", &ActivityCoverOut::width)};
+    }
+
+    friend bool operator==(const ActivityCoverOut &, const ActivityCoverOut &) = default;
+};
+
+} // namespace taldo::api

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/support/Record.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+namespace taldo::api {
+
+// One picture of an activity.
+struct ActivityPhotoOut {
+    bool cover = false;
+    std::string created_at;
+    std::int64_t expires_in_s = 0;
+    std::int64_t height = 0;
+    std::string id;
+    std::optional<std::string> taken_at = std::nullopt;
+    std::string url;
+    std::string url_2560;
+    std::int64_t width = 0;
+
+    static constexpr std::string_view schemaName = "ActivityPhotoOut";
+
+    static auto fields()
+    {
+        using core::json::field;
+        return std::tuple{field("cover", &ActivityPhotoOut::cover),
+                          field("created_at", &ActivityPhotoOut::created_at),
+                          field("expires_in_s", &ActivityPhotoOut::expires_in_s),
+                          field("height", &ActivityPhotoOut::height), field("id", &ActivityPhotoOut::id),
+                          field("taken_at", &ActivityPhotoOut::taken_at), field("url", &ActivityPhotoOut::url),
+                          field("url_2560", &ActivityPhotoOut::url_2560),
+                          field("width", &ActivityPhotoOut::width)};
+    }
+
+    friend bool operator==(const ActivityPhotoOut &, const ActivityPhotoOut &) = default;
+};
+
+} // namespace taldo::api

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/support/Record.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+namespace taldo::api {
+
+// Training stress an activity carries from another activity or one leg of it.
+struct CarriedTss {
+    std::string activity_id;
+    std::optional<std::int64_t> leg = std::nullopt;
+    std::optional<std::string> method = std::nullopt;
+    std::string source;
+    double tss = 0;
+
+    static constexpr std::string_view schemaName = "CarriedTss";
+
+    static auto fields()
+    {
+        using core::json::field;
+        return std::tuple{field("activity_id", &CarriedTss::activity_id), field("leg", &CarriedTss::leg),
+                          field("method", &CarriedTss::method), field("source", &CarriedTss::source),
+                          field("tss", &CarriedTss::tss)};
+    }
+
+    friend bool operator==(const CarriedTss &, const CarriedTss &) = default;
+};
+
+} // namespace taldo::api

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/support/Record.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+namespace taldo::api {
+
+// One recording device of an activity; both keys are optional, so {} is a valid device.
+struct Device {
+    std::optional<std::string> manufacturer = std::nullopt;
+    std::optional<std::string> product = std::nullopt;
+
+    static constexpr std::string_view schemaName = "Device";
+
+    static auto fields()
+    {
+        using core::json::field;
+        return std::tuple{field("manufacturer", &Device::manufacturer), field("product", &Device::product)};
+    }
+
+    friend bool operator==(const Device &, const Device &) = default;
+};
+
+} // namespace taldo::api
