@@ -5,12 +5,12 @@
 #include "store/RideRepository.h"
 #include "store/SampleMerge.h"
 
-#include <QLoggingCategory>
+#include "runtime/LogCategories.h"
 
 namespace taldo::store::Recovery {
 namespace {
 
-Q_LOGGING_CATEGORY(lcRecovery, "recovery")
+using runtime::lcRecovery;
 
 std::string hexOf(const std::vector<std::uint8_t> &bytes)
 {
