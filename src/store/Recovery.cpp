@@ -6,6 +6,7 @@
 #include "store/SampleMerge.h"
 
 #include "runtime/LogCategories.h"
+#include "runtime/Tasks.h"
 
 namespace taldo::store::Recovery {
 namespace {
@@ -55,6 +56,7 @@ QCoro::Task<std::optional<RecoveredRide>> recoverActive(const Database &db, std:
 {
     (void)athleteId;
     const RideRepository rides(db);
+    const std::shared_ptr<ConnectionPool> pool = db.writer();
     auto rowsTask = rides.activeRows();
     const auto rows = co_await std::move(rowsTask);
     for (const auto &row : rows) {
@@ -71,9 +73,15 @@ QCoro::Task<std::optional<RecoveredRide>> recoverActive(const Database &db, std:
             qCWarning(lcRecovery, "ride %s: skipped a damaged chunk row: %s", idText.c_str(), error.c_str());
 
         const auto journalPath = Paths::journal(record.id, ridesDirectory);
-        JournalContents journal;
-        if (std::filesystem::exists(journalPath))
-            journal = JournalReader::read(journalPath);
+        // Read off the calling thread: a long ride's journal is megabytes.
+        auto readJournal = [journalPath] {
+            JournalContents contents;
+            if (std::filesystem::exists(journalPath))
+                contents = JournalReader::read(journalPath);
+            return contents;
+        };
+        auto journalTask = runtime::callOn(pool->readerHome(), std::move(readJournal));
+        JournalContents journal = co_await std::move(journalTask);
         std::vector<core::FitSample> journalSamples;
         for (const auto &event : journal.events)
             if (const auto *chunk = std::get_if<journal::Chunk>(&event))
