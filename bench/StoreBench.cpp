@@ -3,11 +3,13 @@
 
 #include "runtime/Tasks.h"
 #include "store/JournalAppender.h"
+#include "store/JournalReader.h"
 #include "store/Paths.h"
 #include "store/Recovery.h"
 #include "store/RideRepository.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -80,6 +82,25 @@ void BM_JournalAppend4h(benchmark::State &state)
 }
 BENCHMARK(BM_JournalAppend4h)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Reading back the journal of a 4-hour ride (CRC check and decoding of every line).
+void BM_ReadJournal4h(benchmark::State &state)
+{
+    const auto folder = freshFolder();
+    const auto path = folder / "ride.journal";
+    {
+        JournalAppender appender(PosixJournalFile::open(path));
+        for (int i = 0; i < kSeconds; ++i)
+            appender.append(journal::Chunk{i / 5, {second(i)}});
+        appender.close();
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(JournalReader::read(path));
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_ReadJournal4h)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Recovery of a 4-hour ride: 14,400 seconds in 2,880 chunk rows and in the journal.
 void BM_Recover4h(benchmark::State &state)
 {
     ensureApplication();
@@ -112,6 +133,7 @@ void BM_Recover4h(benchmark::State &state)
         appender.close();
     }
     Database db(folder / "taldo-trainer.sqlite");
+    QLoggingCategory::setFilterRules(QStringLiteral("recovery.debug=false"));
     for (auto _ : state) {
         auto recovered = runtime::syncWait(Recovery::recoverActive(db, "ath", rides));
         if (!recovered || recovered->samples.size() != kSeconds)

@@ -67,27 +67,31 @@ QCoro::Task<std::optional<RecoveredRide>> recoverActive(const Database &db, std:
         const RideRecord &record = *row.record;
         const std::string idText = record.id.toString();
 
-        auto samplesTask = rides.readableSamples(record.id);
-        const auto stored = co_await std::move(samplesTask);
-        for (const auto &error : stored.errors)
-            qCWarning(lcRecovery, "ride %s: skipped a damaged chunk row: %s", idText.c_str(), error.c_str());
-
+        // The chunk rows and the journal are read at the same time, on two
+        // reading threads: a long ride holds megabytes of each.
         const auto journalPath = Paths::journal(record.id, ridesDirectory);
-        // Read off the calling thread: a long ride's journal is megabytes.
         auto readJournal = [journalPath] {
             JournalContents contents;
             if (std::filesystem::exists(journalPath))
                 contents = JournalReader::read(journalPath);
             return contents;
         };
+        auto samplesTask = rides.readableSamples(record.id);
         auto journalTask = runtime::callOn(pool->readerHome(), std::move(readJournal));
+        auto stored = co_await std::move(samplesTask);
         JournalContents journal = co_await std::move(journalTask);
-        std::vector<core::FitSample> journalSamples;
+        for (const auto &error : stored.errors)
+            qCWarning(lcRecovery, "ride %s: skipped a damaged chunk row: %s", idText.c_str(), error.c_str());
+
+        // Database samples first, the journal's second: on an equal time the
+        // journal's sample wins (the merge keeps the latest).
+        std::vector<core::FitSample> all = std::move(stored.samples);
+        const auto databaseCount = all.size();
         for (const auto &event : journal.events)
             if (const auto *chunk = std::get_if<journal::Chunk>(&event))
-                journalSamples.insert(journalSamples.end(), chunk->samples.begin(), chunk->samples.end());
-
-        auto merged = SampleMerge::merge({stored.samples, journalSamples});
+                all.insert(all.end(), chunk->samples.begin(), chunk->samples.end());
+        const auto journalCount = all.size() - databaseCount;
+        auto merged = SampleMerge::merge(std::move(all));
 
         if (!record.startedAtMs && merged.empty() && !journalHoldsRide(journal)) {
             auto removeTask = rides.remove(record.id);
@@ -101,8 +105,8 @@ QCoro::Task<std::optional<RecoveredRide>> recoverActive(const Database &db, std:
         RecoveredRide out{record, std::move(merged), std::move(journal.events), journal.damagedLines};
         out.record.sampleCount = static_cast<std::int64_t>(out.samples.size());
         qCDebug(lcRecovery, "recovered ride %s state %s: %ld DB samples, %ld journal samples, %ld merged, %ld events, %ld damaged lines",
-                idText.c_str(), std::string(core::toString(record.state)).c_str(), static_cast<long>(stored.samples.size()),
-                static_cast<long>(journalSamples.size()), static_cast<long>(out.samples.size()),
+                idText.c_str(), std::string(core::toString(record.state)).c_str(), static_cast<long>(databaseCount),
+                static_cast<long>(journalCount), static_cast<long>(out.samples.size()),
                 static_cast<long>(out.events.size()), static_cast<long>(out.damagedLines));
         co_return out;
     }
