@@ -10,6 +10,7 @@
 //     auto task = writeAsync(pool, std::move(work));
 //     co_await std::move(task);
 
+#include "runtime/Tasks.h"
 #include "store/ConnectionPool.h"
 
 #include <QCoro/QCoroTask>
@@ -19,24 +20,33 @@
 
 namespace taldo::store {
 
+// Runs f(SQLite::Database&) in one read transaction on a reading thread and
+// gives its result (or its error) back on the calling thread.
 template <class F, class R = std::invoke_result_t<F, SQLite::Database &>>
 QCoro::Task<R> readAsync(std::shared_ptr<ConnectionPool> pool, F f)
 {
-    if constexpr (std::is_void_v<R>) {
-        pool->read(f);
-        co_return;
-    } else
-        co_return pool->read(f);
+    // The lambda holds the pool by address: the frame of this coroutine keeps
+    // it alive, so its last reference is never dropped on a storage thread.
+    ConnectionPool *raw = pool.get();
+    auto job = [raw, f = std::move(f)]() mutable -> R { return raw->read(f); };
+    auto task = runtime::callOn(pool->readerHome(), std::move(job));
+    if constexpr (std::is_void_v<R>)
+        co_await std::move(task);
+    else
+        co_return co_await std::move(task);
 }
 
+// Runs f(SQLite::Database&) in one write transaction on the writing thread.
 template <class F, class R = std::invoke_result_t<F, SQLite::Database &>>
 QCoro::Task<R> writeAsync(std::shared_ptr<ConnectionPool> pool, F f)
 {
-    if constexpr (std::is_void_v<R>) {
-        pool->write(f);
-        co_return;
-    } else
-        co_return pool->write(f);
+    ConnectionPool *raw = pool.get();
+    auto job = [raw, f = std::move(f)]() mutable -> R { return raw->write(f); };
+    auto task = runtime::callOn(pool->writerHome(), std::move(job));
+    if constexpr (std::is_void_v<R>)
+        co_await std::move(task);
+    else
+        co_return co_await std::move(task);
 }
 
 } // namespace taldo::store

@@ -1,6 +1,14 @@
 #include "store/CacheRepository.h"
 
+#include "runtime/RealClock.h"
+
 namespace taldo::store {
+
+const runtime::Clock &CacheRepository::systemClock()
+{
+    static const runtime::RealClock clock;
+    return clock;
+}
 
 QCoro::Task<> CacheRepository::putRow(std::shared_ptr<ConnectionPool> pool, CacheRow row)
 {

@@ -12,7 +12,7 @@
 #include "store/Columns.h"
 #include "store/Database.h"
 #include "store/KeyedJson.h"
-#include "store/StoreClock.h"
+#include "runtime/Clock.h"
 #include "store/StoreCoders.h"
 
 #include <QCoro/QCoroTask>
@@ -45,13 +45,18 @@ struct CacheRow {
 
 class CacheRepository {
 public:
-    explicit CacheRepository(const Database &db, NowFunction now = systemNow) : m_writer(db.writer()), m_now(std::move(now)) {}
+    // Stamps with the wall time of `clock`, which must outlive the repository;
+    // without one, with the system's clock.
+    explicit CacheRepository(const Database &db, const runtime::Clock &clock = systemClock())
+        : m_writer(db.writer()), m_clock(&clock)
+    {
+    }
 
     // Stores the value under the key, stamped now (update, or insert when new).
     template <class T>
     QCoro::Task<> put(std::string key, const T &value) const
     {
-        CacheRow row{std::move(key), keyed::encode(value), m_now()};
+        CacheRow row{std::move(key), keyed::encode(value), m_clock->wall()};
         auto task = putRow(m_writer, std::move(row));
         co_await std::move(task);
     }
@@ -76,8 +81,10 @@ private:
     static QCoro::Task<> putRow(std::shared_ptr<ConnectionPool> pool, CacheRow row);
     static QCoro::Task<std::optional<CacheRow>> getRow(std::shared_ptr<ConnectionPool> pool, std::string key);
 
+    static const runtime::Clock &systemClock();
+
     std::shared_ptr<ConnectionPool> m_writer;
-    NowFunction m_now;
+    const runtime::Clock *m_clock;
 };
 
 } // namespace taldo::store

@@ -2,17 +2,69 @@
 
 #include <sqlite3.h>
 
+#include <QObject>
+#include <QThread>
+
 #include <algorithm>
 #include <stdexcept>
 
 namespace taldo::store {
 
+// One QThread per home, each with an event loop and a context object.
+struct ConnectionPool::Homes {
+    struct Home {
+        std::unique_ptr<QThread> thread;
+        std::unique_ptr<QObject> context;
+    };
+    std::vector<Home> homes; // [0] is the writer's
+    std::atomic<std::size_t> nextReader{0};
+
+    explicit Homes(std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; ++i) {
+            Home home{std::make_unique<QThread>(), std::make_unique<QObject>()};
+            home.thread->setObjectName(i == 0 ? QStringLiteral("storage-writer") : QStringLiteral("storage-reader"));
+            home.context->moveToThread(home.thread.get());
+            home.thread->start();
+            homes.push_back(std::move(home));
+        }
+    }
+    ~Homes()
+    {
+        for (auto &home : homes) {
+            Q_ASSERT(QThread::currentThread() != home.thread.get());
+            home.thread->quit();
+            home.thread->wait();
+            home.context.reset(); // its thread has finished: safe to delete here
+        }
+    }
+};
+
 ConnectionPool::ConnectionPool(std::filesystem::path path, Configuration configuration, bool inMemory)
     : m_path(std::move(path)), m_configuration(std::move(configuration)), m_inMemory(inMemory)
 {
+    const std::size_t readers = inMemory ? 0 : static_cast<std::size_t>(std::max(1, m_configuration.maximumReaders));
+    m_homes = std::make_unique<Homes>(1 + readers);
 }
 
-ConnectionPool::~ConnectionPool() = default;
+ConnectionPool::~ConnectionPool()
+{
+    // Threads first: nothing may run on a connection while it closes.
+    m_homes.reset();
+}
+
+QObject *ConnectionPool::writerHome() const
+{
+    return m_homes->homes.front().context.get();
+}
+
+QObject *ConnectionPool::readerHome()
+{
+    if (m_homes->homes.size() == 1)
+        return writerHome();
+    const std::size_t readers = m_homes->homes.size() - 1;
+    return m_homes->homes[1 + m_homes->nextReader++ % readers].context.get();
+}
 
 std::shared_ptr<ConnectionPool> ConnectionPool::openFile(const std::filesystem::path &path, Configuration configuration)
 {

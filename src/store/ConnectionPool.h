@@ -15,9 +15,15 @@
 //
 // Errors of SQLite (SQLite::Exception) and of the functions run are passed to
 // the caller unchanged.
+//
+// The pool also owns the storage threads its asynchronous callers hop to: one
+// home for the writing connection and one for each reading connection, so
+// blocking SQLite work never runs on the caller's thread. The last holder of
+// the pool must not be one of those threads (the pool joins them).
 
 #include <SQLiteCpp/Database.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
@@ -27,6 +33,8 @@
 #include <type_traits>
 #include <vector>
 
+class QObject;
+
 namespace taldo::store {
 
 class ConnectionPool {
@@ -34,8 +42,8 @@ public:
     struct Configuration {
         // Run on every connection the pool opens, writing and reading alike.
         std::vector<std::function<void(SQLite::Database &)>> prepare;
-        // Most reading connections open at once.
-        int maximumReaders = 4;
+        // Most reading connections open at once (and reading threads).
+        int maximumReaders = 2;
     };
 
     // Opens (and creates when missing) the file and puts it into WAL mode.
@@ -79,6 +87,10 @@ public:
         Lease lease(*this);
         return runRead(lease.connection(), f);
     }
+
+    // The actors asynchronous writes and reads run on (see AsyncAccess.h).
+    QObject *writerHome() const;
+    QObject *readerHome();
 
     bool isInMemory() const { return m_inMemory; }
     const std::filesystem::path &path() const { return m_path; }
@@ -127,6 +139,9 @@ private:
 
     std::mutex m_writerMutex;
     std::unique_ptr<SQLite::Database> m_writer;
+
+    struct Homes;
+    std::unique_ptr<Homes> m_homes;
 
     std::mutex m_readersMutex;
     std::condition_variable m_readerReturned;

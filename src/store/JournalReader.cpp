@@ -2,7 +2,10 @@
 
 #include "store/JournalLine.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <future>
+#include <thread>
 #include <fcntl.h>
 #include <string>
 #include <system_error>
@@ -10,11 +13,14 @@
 
 namespace taldo::store::JournalReader {
 
-JournalContents parse(std::string_view bytes)
+namespace {
+
+// Decodes the lines of `bytes` (which starts at a line start) in order.
+JournalContents parseRange(std::string_view bytes)
 {
     JournalContents out;
     std::size_t start = 0;
-    while (start <= bytes.size()) {
+    while (start < bytes.size()) {
         std::size_t end = bytes.find('\n', start);
         if (end == std::string_view::npos)
             end = bytes.size();
@@ -26,6 +32,43 @@ JournalContents parse(std::string_view bytes)
                 ++out.damagedLines;
         }
         start = end + 1;
+    }
+    return out;
+}
+
+// Below this a journal is decoded on the calling thread alone.
+constexpr std::size_t kParallelFrom = 1 << 18;
+
+} // namespace
+
+JournalContents parse(std::string_view bytes)
+{
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t parts = bytes.size() < kParallelFrom ? 1 : std::min<std::size_t>(4, hardware);
+    if (parts == 1)
+        return parseRange(bytes);
+    // Lines are independent: decode ranges that end at line feeds side by
+    // side, then join them in file order.
+    std::vector<std::string_view> ranges;
+    std::size_t start = 0;
+    for (std::size_t i = 1; i <= parts && start < bytes.size(); ++i) {
+        std::size_t end = i == parts ? bytes.size() : bytes.size() * i / parts;
+        if (end < start)
+            end = start;
+        const auto feed = bytes.find('\n', end);
+        end = i == parts || feed == std::string_view::npos ? bytes.size() : feed + 1;
+        ranges.push_back(bytes.substr(start, end - start));
+        start = end;
+    }
+    std::vector<std::future<JournalContents>> running;
+    for (std::size_t i = 1; i < ranges.size(); ++i)
+        running.push_back(std::async(std::launch::async, parseRange, ranges[i]));
+    JournalContents out = parseRange(ranges.front());
+    for (auto &part : running) {
+        auto contents = part.get();
+        out.damagedLines += contents.damagedLines;
+        out.events.insert(out.events.end(), std::make_move_iterator(contents.events.begin()),
+                          std::make_move_iterator(contents.events.end()));
     }
     return out;
 }

@@ -56,7 +56,7 @@ QCoro::Task<std::vector<core::FitSample>> RideRepository::samples(core::Uuid rid
             auto row = sql::readRow<RideChunkRow>(s);
             all.insert(all.end(), std::make_move_iterator(row.samples.begin()), std::make_move_iterator(row.samples.end()));
         }
-        return SampleMerge::merge({all});
+        return SampleMerge::merge(std::move(all));
     };
     auto task = readAsync(m_writer, std::move(work));
     co_return co_await std::move(task);
@@ -186,7 +186,7 @@ QCoro::Task<RideRepository::TolerantSamples> RideRepository::readableSamples(cor
                 out.errors.emplace_back(e.what());
             }
         }
-        out.samples = SampleMerge::merge({all});
+        out.samples = SampleMerge::merge(std::move(all));
         return out;
     };
     auto task = readAsync(m_writer, std::move(work));

@@ -11,4 +11,7 @@ namespace taldo::store::SampleMerge {
 // the same `t`. No other field takes part.
 std::vector<core::FitSample> merge(const std::vector<std::vector<core::FitSample>> &lists);
 
+// The same for one list taken over (its order is the list order): no copies.
+std::vector<core::FitSample> merge(std::vector<core::FitSample> &&list);
+
 } // namespace taldo::store::SampleMerge

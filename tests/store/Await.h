@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
-#include <QEventLoop>
+#include "runtime/Tasks.h"
 
-#include <exception>
-#include <optional>
+#include <QCoro/QCoroTask>
 
 namespace taldo::store::testing {
 
@@ -13,31 +11,7 @@ namespace taldo::store::testing {
 template <class T>
 T await(QCoro::Task<T> &&task)
 {
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-    std::exception_ptr error;
-    bool done = false;
-    QEventLoop loop;
-    auto runner = [&](QCoro::Task<T> t) -> QCoro::Task<> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await std::move(t);
-                result = true;
-            } else {
-                result = co_await std::move(t);
-            }
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = runner(std::move(task));
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*result);
+    return runtime::syncWait(std::move(task));
 }
 
 } // namespace taldo::store::testing

@@ -1,5 +1,7 @@
 #include "store/CacheRepository.h"
 
+#include "runtime/ManualClock.h"
+
 #include "Await.h"
 
 #include <SQLiteCpp/Statement.h>
@@ -15,8 +17,8 @@ using testing::await;
 
 struct Fixture {
     Database db = Database::inMemory();
-    Instant clock{100.25};
-    CacheRepository repo{db, [this] { return clock; }};
+    runtime::ManualClock clock{Instant{100.25}};
+    CacheRepository repo{db, clock};
 
     std::string storedText(const std::string &key)
     {
@@ -43,7 +45,7 @@ TEST(CacheRepository, PutThenGetGivesValueAndFetchTime)
     EXPECT_EQ(entry->fetchedAt, Instant{100.25});
     EXPECT_EQ(entry->value.at("url"), "a/b");
 
-    f.clock = Instant{200};
+    f.clock.setWall(Instant{200});
     await(f.repo.put("program.a", std::map<std::string, std::string>{{"url", "c"}}));
     entry = await(f.repo.get<std::map<std::string, std::string>>("program.a"));
     EXPECT_EQ(entry->fetchedAt, Instant{200});

@@ -155,6 +155,24 @@ TEST(JournalReader, SkipsAndCountsDamagedLines)
     EXPECT_THROW(JournalReader::read(dir / "missing.journal"), std::system_error);
 }
 
+TEST(JournalReader, LargeJournalKeepsFileOrder)
+{
+    // Large enough to be decoded in parts.
+    std::string bytes;
+    std::vector<JournalEvent> expected;
+    for (int i = 0; i < 6000; ++i) {
+        const JournalEvent e = journal::Chunk{i / 5, {sample(1000 * i, i)}};
+        expected.push_back(e);
+        bytes += JournalLine::encode(e);
+        if (i == 3000)
+            bytes += "damaged,00000000\n";
+    }
+    ASSERT_GT(bytes.size(), 1u << 18);
+    const auto contents = JournalReader::parse(bytes);
+    EXPECT_EQ(contents.damagedLines, 1);
+    EXPECT_EQ(contents.events, expected);
+}
+
 TEST(JournalReader, IndependentCheckAgreesWithTheEncoder)
 {
     TempDir dir;

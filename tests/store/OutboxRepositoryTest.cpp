@@ -132,6 +132,18 @@ TEST(OutboxRepository, UpdateOverwritesAndRefusesUnknown)
     await(repo.remove(uuidEndingIn(77))); // unknown: no error
 }
 
+TEST(OutboxRepository, IntegerTimestampsReadAsSeconds)
+{
+    auto db = Database::inMemory();
+    OutboxRepository repo(db);
+    await(repo.enqueue(item(1, Instant{1.5})));
+    db.writer()->write([](SQLite::Database &c) { c.exec("UPDATE outbox SET createdAt = 5, nextAttempt = -2"); });
+    const auto all = await(repo.all());
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].createdAt, Instant{5});
+    EXPECT_EQ(all[0].nextAttempt, Instant{-2});
+}
+
 TEST(OutboxRepository, UndecodableRowFailsTheWholeRead)
 {
     auto db = Database::inMemory();

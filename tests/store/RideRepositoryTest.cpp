@@ -24,7 +24,10 @@ TEST(SampleMerge, LaterListAndLaterSampleWin)
     const auto merged = SampleMerge::merge({{sample(3000, 1), sample(1000, 1), sample(3000, 2)}, {sample(2000, 3), sample(3000, 4)}});
     EXPECT_EQ(times(merged), (std::vector<std::int64_t>{1000, 2000, 3000}));
     EXPECT_EQ(merged[2].power_w, 4);
-    EXPECT_TRUE(SampleMerge::merge({}).empty());
+    EXPECT_TRUE(SampleMerge::merge(std::vector<std::vector<core::FitSample>>{}).empty());
+    const auto taken = SampleMerge::merge(std::vector{sample(3000, 1), sample(1000, 1), sample(3000, 2), sample(2000, 3)});
+    EXPECT_EQ(times(taken), (std::vector<std::int64_t>{1000, 2000, 3000}));
+    EXPECT_EQ(taken[2].power_w, 2);
 }
 
 TEST(RideRepository, SamplesMergeChunksByTime)

@@ -1,0 +1,123 @@
+#include "store/Recovery.h"
+
+#include "store/JournalReader.h"
+#include "store/Paths.h"
+#include "store/RideRepository.h"
+#include "store/SampleMerge.h"
+
+#include "runtime/LogCategories.h"
+#include "runtime/Tasks.h"
+
+namespace taldo::store::Recovery {
+namespace {
+
+using runtime::lcRecovery;
+
+std::string hexOf(const std::vector<std::uint8_t> &bytes)
+{
+    if (auto id = core::Uuid::fromBytes(bytes))
+        return id->toString();
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (auto b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 0xF];
+    }
+    return out.empty() ? "(no id)" : out;
+}
+
+// Whether the journal shows anything of the ride having been ridden: a
+// recorded second, a start, or lines too damaged to tell.
+bool journalHoldsRide(const JournalContents &journal)
+{
+    if (journal.damagedLines > 0)
+        return true;
+    for (const auto &event : journal.events) {
+        if (std::holds_alternative<journal::Chunk>(event))
+            return true;
+        if (const auto *t = std::get_if<journal::Transition>(&event)) {
+            if (t->to == RideState::running || t->to == RideState::paused || t->to == RideState::finishing)
+                return true;
+        }
+    }
+    return false;
+}
+
+void removeQuietly(const std::filesystem::path &path)
+{
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+} // namespace
+
+QCoro::Task<std::optional<RecoveredRide>> recoverActive(const Database &db, std::string athleteId,
+                                                        std::filesystem::path ridesDirectory)
+{
+    (void)athleteId;
+    const RideRepository rides(db);
+    const std::shared_ptr<ConnectionPool> pool = db.writer();
+    auto rowsTask = rides.activeRows();
+    const auto rows = co_await std::move(rowsTask);
+    for (const auto &row : rows) {
+        if (!row.record) {
+            qCWarning(lcRecovery, "skipped ride %s: %s", hexOf(row.rawId).c_str(), row.error.c_str());
+            continue;
+        }
+        const RideRecord &record = *row.record;
+        const std::string idText = record.id.toString();
+
+        // The chunk rows and the journal are read at the same time, on two
+        // reading threads: a long ride holds megabytes of each.
+        const auto journalPath = Paths::journal(record.id, ridesDirectory);
+        auto readJournal = [journalPath] {
+            JournalContents contents;
+            if (std::filesystem::exists(journalPath))
+                contents = JournalReader::read(journalPath);
+            return contents;
+        };
+        auto samplesTask = rides.readableSamples(record.id);
+        auto journalTask = runtime::callOn(pool->readerHome(), std::move(readJournal));
+        auto stored = co_await std::move(samplesTask);
+        JournalContents journal = co_await std::move(journalTask);
+        for (const auto &error : stored.errors)
+            qCWarning(lcRecovery, "ride %s: skipped a damaged chunk row: %s", idText.c_str(), error.c_str());
+
+        // Database samples first, the journal's second: on an equal time the
+        // journal's sample wins (the merge keeps the latest).
+        std::vector<core::FitSample> all = std::move(stored.samples);
+        const auto databaseCount = all.size();
+        for (const auto &event : journal.events)
+            if (const auto *chunk = std::get_if<journal::Chunk>(&event))
+                all.insert(all.end(), chunk->samples.begin(), chunk->samples.end());
+        const auto journalCount = all.size() - databaseCount;
+        auto merged = SampleMerge::merge(std::move(all));
+
+        if (!record.startedAtMs && merged.empty() && !journalHoldsRide(journal)) {
+            auto removeTask = rides.remove(record.id);
+            co_await std::move(removeTask);
+            removeQuietly(journalPath);
+            removeQuietly(Paths::fit(record.id, ridesDirectory));
+            qCInfo(lcRecovery, "discarded ride %s: opened, never started", idText.c_str());
+            continue;
+        }
+
+        RecoveredRide out{record, std::move(merged), std::move(journal.events), journal.damagedLines};
+        out.record.sampleCount = static_cast<std::int64_t>(out.samples.size());
+        qCDebug(lcRecovery, "recovered ride %s state %s: %ld DB samples, %ld journal samples, %ld merged, %ld events, %ld damaged lines",
+                idText.c_str(), std::string(core::toString(record.state)).c_str(), static_cast<long>(databaseCount),
+                static_cast<long>(journalCount), static_cast<long>(out.samples.size()),
+                static_cast<long>(out.events.size()), static_cast<long>(out.damagedLines));
+        co_return out;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<RecoveredRide>> recoverActive(const Database &db, std::string athleteId)
+{
+    auto rides = Paths::ridesDirectory(athleteId);
+    auto task = recoverActive(db, std::move(athleteId), std::move(rides));
+    co_return co_await std::move(task);
+}
+
+} // namespace taldo::store::Recovery
