@@ -28,13 +28,44 @@ struct ContractDeclaration;
 
 template <APIRecord T>
 struct ContractDeclaration<T> {
+    // An API record mirrors the schema of its own name.
+    static constexpr std::string_view typeName = T::schemaName;
     static constexpr std::string_view schemaName = T::schemaName;
     static std::vector<std::string> codingKeyNames() { return core::json::keys<T>(); }
     static std::vector<std::string> localExtensionKeys() { return {}; }
 };
 
+// The program's wire types declare theirs in WireTypeContracts.h; declared
+// here so that no use can silently take the API-record form for them.
+} // namespace taldo::api
+namespace taldo::core {
+struct TrainerProgram;
+struct ProgramRoad;
+struct ProgramRoadValue;
+struct ProgramStep;
+struct ThresholdUsed;
+struct Zone;
+struct WBalModel;
+} // namespace taldo::core
+namespace taldo::api {
+template <>
+struct ContractDeclaration<core::TrainerProgram>;
+template <>
+struct ContractDeclaration<core::ProgramRoad>;
+template <>
+struct ContractDeclaration<core::ProgramRoadValue>;
+template <>
+struct ContractDeclaration<core::ProgramStep>;
+template <>
+struct ContractDeclaration<core::ThresholdUsed>;
+template <>
+struct ContractDeclaration<core::Zone>;
+template <>
+struct ContractDeclaration<core::WBalModel>;
+
 template <class T>
 concept ContractChecked = requires(const T &value, const core::json::Json &j) {
+    { ContractDeclaration<T>::typeName } -> std::convertible_to<std::string_view>;
     { ContractDeclaration<T>::schemaName } -> std::convertible_to<std::string_view>;
     { ContractDeclaration<T>::codingKeyNames() } -> std::same_as<std::vector<std::string>>;
     { ContractDeclaration<T>::localExtensionKeys() } -> std::same_as<std::vector<std::string>>;

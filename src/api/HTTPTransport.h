@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -13,6 +14,12 @@
 #include <vector>
 
 namespace taldo::api {
+
+// A failure of the transport itself: no complete HTTP answer arrived.
+class TransportError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 struct HTTPRequest {
     QUrl url;

@@ -135,6 +135,8 @@ public:
     // Elements dropped so far by the buffering policy.
     std::uint64_t dropped() const
     {
+        if (!state)
+            return 0;
         std::lock_guard lock(state->mutex);
         return state->dropped;
     }
@@ -218,6 +220,7 @@ private:
 };
 
 // A producer's end. Copyable and usable from any thread; send() never waits.
+// A default-constructed Sender belongs to no channel: it behaves as ended.
 template <typename T>
 class Sender {
 public:
@@ -231,8 +234,10 @@ public:
     }
     ~Sender() { release(); }
 
-    SendResult send(T value)
+    SendResult send(T value) const
     {
+        if (!state)
+            return SendResult::terminated;
         std::lock_guard lock(state->mutex);
         if (state->finished || state->consumerGone)
             return SendResult::terminated;
@@ -249,13 +254,21 @@ public:
 
     // Ends the channel; the consumer gets the buffered elements, then the end
     // (or `error`). Later calls and sends do nothing.
-    void finish(std::exception_ptr error = nullptr) { state->finish(std::move(error)); }
+    void finish(std::exception_ptr error = nullptr) const
+    {
+        if (state)
+            state->finish(std::move(error));
+    }
 
     // Runs `callback` once when the channel ends, whichever side ended it: on
     // the thread that ended it, or at once when it has already ended. Keep it
     // short and thread-safe; it must not destroy the Channel.
-    void onTermination(std::function<void()> callback)
+    void onTermination(std::function<void()> callback) const
     {
+        if (!state) {
+            callback();
+            return;
+        }
         {
             std::lock_guard lock(state->mutex);
             if (!state->terminated) {
@@ -268,6 +281,8 @@ public:
 
     bool isTerminated() const
     {
+        if (!state)
+            return true;
         std::lock_guard lock(state->mutex);
         return state->terminated;
     }

@@ -1,5 +1,6 @@
 #include "runtime/ManualClock.h"
 
+#include "runtime/LogCategories.h"
 #include "runtime/Wait.h"
 
 #include <cmath>
@@ -56,6 +57,13 @@ struct ManualClock::SleepWait {
 ManualClock::ManualClock(core::Instant wall, MonotonicTime start)
     : current(start), wallSinceUnix(unixNanoseconds(wall))
 {
+}
+
+ManualClock::~ManualClock()
+{
+    std::lock_guard lock(mutex);
+    if (!sleepers.empty())
+        qCWarning(lcApp) << "a ManualClock went away with" << sleepers.size() << "sleeps pending";
 }
 
 core::Instant ManualClock::wall() const

@@ -28,6 +28,8 @@ public:
     static constexpr core::Instant kDefaultWall = core::Instant::fromUnixSeconds(1704067200.0);
 
     explicit ManualClock(core::Instant wall = kDefaultWall, MonotonicTime start = MonotonicTime{});
+    // Warns about sleeps still pending: their coroutines will never resume.
+    ~ManualClock() override;
 
     core::Instant wall() const override;
     MonotonicTime now() const override;

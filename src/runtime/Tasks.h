@@ -12,8 +12,13 @@
 // thread it lives on). Code on another thread reaches it with callOn(), which
 // runs a function on the actor's thread and brings its result, or its
 // exception, back to the caller's thread.
+//
+// g++ 12 destroys a lambda temporary twice when it is written inside a
+// co_await expression and its captures own something: build the task in a
+// local first (`auto task = callOn(actor, [name] {...}); co_await std::move(task);`).
 
 #include "runtime/Completion.h"
+#include "runtime/Executor.h"
 #include "runtime/LogCategories.h"
 
 #include <QCoro/QCoroTask>
@@ -162,6 +167,28 @@ void runCall(F &fn, Resolver<R> &resolver, const std::stop_token &stop)
     }
 }
 
+// A cross-thread call waiting in its actor's executor. When the actor is
+// deleted first, the call is dropped unrun and its caller gets
+// BrokenPromiseError. (The guard is read on the actor's thread, where the
+// actor is deleted.)
+template <typename F, typename R>
+struct CallJob final : Executor::Job {
+    CallJob(QObject *actor, F f, Resolver<R> r, std::stop_token s)
+        : guard(actor), fn(std::move(f)), resolver(std::move(r)), stop(std::move(s))
+    {
+    }
+    void run() override
+    {
+        if (guard)
+            runCall(fn, resolver, stop);
+    }
+
+    QPointer<QObject> guard;
+    F fn;
+    Resolver<R> resolver;
+    std::stop_token stop;
+};
+
 template <typename A>
 struct AwaitValue {
     using type = decltype(std::declval<A &>().await_resume());
@@ -235,24 +262,28 @@ using CallValue = typename detail::TaskValue<detail::CallResult<F>>::type;
 // calling thread. `fn` may return a plain value, void or a QCoro::Task, and may
 // take a std::stop_token (it then receives `stop`). Its exception is rethrown
 // to the caller. When the caller is already on the actor's thread, `fn` runs at
-// once; otherwise it is queued on the actor's event loop.
+// once; otherwise it is queued on the executor of the actor's thread, and the
+// calls one thread makes to that thread start in the order they were made. A
+// call that returns a task starts it there and lets the next call start at the
+// task's first suspension (actors are re-entrant at every co_await).
 //
 // The wait honours `stop`: the caller gets CancelledError and the outcome is
 // dropped when it comes. When the actor is deleted before `fn` has run, the
 // caller gets BrokenPromiseError. `fn` is moved to the actor's thread: capture
 // by value, and reach the actor's members only inside `fn`.
 template <typename F>
-QCoro::Task<CallValue<F>> callOn(QObject *actor, F fn, std::stop_token stop = {})
+[[nodiscard]] QCoro::Task<CallValue<F>> callOn(QObject *actor, F fn, std::stop_token stop = {})
 {
     using R = CallValue<F>;
     Completion<R> done;
-    auto job = [fn = std::move(fn), resolver = detail::Resolver<R>(done), stop]() mutable {
+    if (actor->thread() == QThread::currentThread()) {
+        detail::Resolver<R> resolver(done);
         detail::runCall(fn, resolver, stop);
-    };
-    if (actor->thread() == QThread::currentThread())
-        job();
-    else
-        QMetaObject::invokeMethod(actor, std::move(job), Qt::QueuedConnection);
+    } else if (auto home = Executor::forThread(actor->thread())) {
+        home->post(std::make_unique<detail::CallJob<F, R>>(actor, std::move(fn), detail::Resolver<R>(done), stop));
+    } else {
+        done.fail(std::make_exception_ptr(BrokenPromiseError()));
+    }
     if constexpr (std::is_void_v<R>)
         co_await done.take(stop);
     else

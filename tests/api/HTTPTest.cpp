@@ -2,7 +2,7 @@
 
 #include "api/Problem.h"
 
-#include "api/AsyncTest.h"
+#include "runtime/Tasks.h"
 
 #include <QCoro/QCoroTask>
 
@@ -33,7 +33,7 @@ public:
 Problem sendExpectingProblem(ScriptedTransport &transport)
 {
     try {
-        test::runToEnd(HTTP::send(transport, HTTPRequest{}));
+        runtime::syncWait(HTTP::send(transport, HTTPRequest{}));
     } catch (const Problem &p) {
         return p;
     }
@@ -99,7 +99,7 @@ TEST(HTTPSend, ReturnsAnyStatusUnchanged)
     HTTPRequest request;
     request.url = QUrl("https://api.example.org/v1/me");
     request.setHeader("Accept", "application/json");
-    const HTTPResult result = test::runToEnd(HTTP::send(transport, request));
+    const HTTPResult result = runtime::syncWait(HTTP::send(transport, request));
     EXPECT_EQ(result.response.statusCode, 404);
     EXPECT_EQ(text(result.body), "gone");
     EXPECT_EQ(result.response.header("content-type"), "text/plain");

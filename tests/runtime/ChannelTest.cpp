@@ -188,4 +188,15 @@ TEST(Channel, AReceiveAfterTheStopRequestFailsEvenWithElementsBuffered)
     EXPECT_EQ(*syncWait(channel.next()), 1);
 }
 
+TEST(Channel, ASenderOfNoChannelBehavesAsEnded)
+{
+    Sender<int> none;
+    EXPECT_EQ(none.send(1), SendResult::terminated);
+    EXPECT_TRUE(none.isTerminated());
+    bool called = false;
+    none.onTermination([&] { called = true; });
+    EXPECT_TRUE(called);
+    none.finish();
+}
+
 } // namespace

@@ -94,6 +94,29 @@ TEST(CallOn, BringsTheActorsExceptionBack)
     EXPECT_EQ(calls, 1);
 }
 
+TEST(CallOn, CallsFromOneThreadStartInTheOrderTheyWereMade)
+{
+    Home home;
+    std::vector<int> order; // touched only on the actor's thread
+    std::vector<QCoro::Task<void>> calls;
+    for (int i = 0; i < 100; ++i)
+        calls.push_back(callOn(home.actor, [&order, i] { order.push_back(i); }));
+    for (auto &call : calls)
+        syncWait(call);
+    auto seen = syncWait(callOn(home.actor, [&order] { return order; }));
+    ASSERT_EQ(seen.size(), 100u);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(seen[i], i);
+}
+
+TEST(CallOn, TheActorIsOnItsHomeOnlyOnItsOwnThread)
+{
+    Home home;
+    EXPECT_FALSE(isOnHome(home.actor));
+    EXPECT_TRUE(syncWait(callOn(home.actor, [actor = home.actor] { return isOnHome(actor); })));
+    EXPECT_FALSE(isOnHome(nullptr));
+}
+
 TEST(CallOn, OnTheActorsOwnThreadRunsAtOnce)
 {
     QObject local;
@@ -109,10 +132,28 @@ TEST(CallOn, AnActorDeletedBeforeTheCallRanBreaksThePromise)
     auto *actor = new QObject;
     actor->moveToThread(&notStarted);
     bool ran = false;
-    auto task = callOn(actor, [&] { ran = true; });
-    delete actor;
-    EXPECT_THROW(syncWait(task), BrokenPromiseError);
+    // Queued in order on the actor's thread: the first call deletes the actor.
+    auto deleting = callOn(actor, [actor] { delete actor; });
+    auto late = callOn(actor, [&] { ran = true; });
+    notStarted.start();
+    syncWait(deleting);
+    EXPECT_THROW(syncWait(late), BrokenPromiseError);
     EXPECT_FALSE(ran);
+    notStarted.quit();
+    notStarted.wait();
+}
+
+TEST(CallOn, AnActorWhoseThreadHasFinishedBreaksThePromise)
+{
+    QThread finished;
+    auto *actor = new QObject;
+    actor->moveToThread(&finished);
+    finished.start();
+    syncWait(callOn(actor, [] {}));
+    finished.quit();
+    finished.wait();
+    EXPECT_THROW(syncWait(callOn(actor, [] {})), BrokenPromiseError);
+    delete actor;
 }
 
 TEST(CallOn, ACancelledCallerStopsWaitingAndTheActorSeesTheStop)

@@ -1,9 +1,12 @@
 #include "api/models/AvatarOut.h"
 #include "api/models/CalendarDay.h"
+#include "api/models/CalendarSession.h"
 #include "api/models/CalibEvaluateIn.h"
 #include "api/models/CalibEvaluationOut.h"
 #include "api/models/CalibIssueOut.h"
 #include "api/models/CalibPlannedOut.h"
+#include "api/models/CalibProtocolOut.h"
+#include "api/models/CalibProtocolsOut.h"
 #include "api/models/CalibRegisterIn.h"
 #include "api/models/CalibRegisteredOut.h"
 #include "api/models/CalibResultOut.h"
@@ -35,11 +38,16 @@
 #include "api/models/MetabolicVersionOut.h"
 #include "api/models/MetabolicVisitOut.h"
 #include "api/models/MetabolicWeightOut.h"
+#include "api/models/PlanCalendar.h"
+#include "api/models/PlanCalendarPlanned.h"
 #include "api/models/PlanCompliance.h"
 #include "api/models/PlanEstimate.h"
 #include "api/models/PlanMetric.h"
 #include "api/models/PlanMissing.h"
 #include "api/models/PlanNote.h"
+#include "api/models/PlanSession.h"
+#include "api/models/PlanSessionIn.h"
+#include "api/models/PlanSessionPatch.h"
 #include "api/models/PlanTarget.h"
 #include "api/models/PlanThreshold.h"
 #include "api/models/PlanTpDeletion.h"
@@ -61,6 +69,7 @@
 #include "api/models/ProfileZoneSetOut.h"
 #include "api/models/ProfileZoneTableOut.h"
 #include "api/models/ProfileZonesOut.h"
+#include "api/models/SessionFuelOut.h"
 #include "api/models/ThresholdActivityRef.h"
 #include "api/models/ThresholdEntry.h"
 #include "api/models/ThresholdValue.h"
@@ -89,22 +98,22 @@ namespace json = core::json;
 template <class... T> struct TypeList
 {};
 
-using Records =
-    TypeList<AvatarOut, CalendarDay, CalibEvaluateIn, CalibEvaluationOut, CalibIssueOut, CalibPlannedOut,
-             CalibRegisterIn, CalibRegisteredOut, CalibResultOut, CalibScheduleTestIn, CalibSegmentOut,
-             MetabolicAffinityOut, MetabolicAnchorOut, MetabolicArchetypeOut, MetabolicArchetypePointOut,
-             MetabolicCandidateOut, MetabolicCandidatesItem, MetabolicCandidatesOut, MetabolicChangeOut,
-             MetabolicCurvesOut, MetabolicEconomyRefOut, MetabolicFitIn, MetabolicOut, MetabolicPlannedOut,
-             MetabolicPointOut, MetabolicProfileOut, MetabolicProtocolOut, MetabolicRadarAxisOut,
-             MetabolicRangeOut, MetabolicScheduleIn, MetabolicScheduleOut, MetabolicSeriesOut,
-             MetabolicTrialIn, MetabolicTrialOut, MetabolicVersionOut, MetabolicVisitOut, MetabolicWeightOut,
-             PlanCompliance, PlanEstimate, PlanMetric, PlanMissing, PlanNote, PlanTarget, PlanThreshold,
-             PlanTpDeletion, PlanWeek, ProfileEventOut, ProfileOut, ProfilePerKgOut, ProfilePerKgPoint,
-             ProfilePhotoOut, ProfileRaceOut, ProfileSeriesOut, ProfileSeriesPoint, ProfileThresholdOut,
-             ProfileWeighInOut, ProfileWeightOut, ProfileWeightPoint, ProfileZoneOut, ProfileZoneProposalOut,
-             ProfileZoneSetOut, ProfileZoneTableOut, ProfileZonesOut, ThresholdActivityRef, ThresholdEntry,
-             ThresholdValue, ThresholdVersionOut, ThresholdsOut, TrainingTotals, ZoneThresholdRef,
-             ZoneTotals>;
+using Records = TypeList<
+    AvatarOut, CalendarDay, CalendarSession, CalibEvaluateIn, CalibEvaluationOut, CalibIssueOut,
+    CalibPlannedOut, CalibProtocolOut, CalibProtocolsOut, CalibRegisterIn, CalibRegisteredOut, CalibResultOut,
+    CalibScheduleTestIn, CalibSegmentOut, MetabolicAffinityOut, MetabolicAnchorOut, MetabolicArchetypeOut,
+    MetabolicArchetypePointOut, MetabolicCandidateOut, MetabolicCandidatesItem, MetabolicCandidatesOut,
+    MetabolicChangeOut, MetabolicCurvesOut, MetabolicEconomyRefOut, MetabolicFitIn, MetabolicOut,
+    MetabolicPlannedOut, MetabolicPointOut, MetabolicProfileOut, MetabolicProtocolOut, MetabolicRadarAxisOut,
+    MetabolicRangeOut, MetabolicScheduleIn, MetabolicScheduleOut, MetabolicSeriesOut, MetabolicTrialIn,
+    MetabolicTrialOut, MetabolicVersionOut, MetabolicVisitOut, MetabolicWeightOut, PlanCalendar,
+    PlanCalendarPlanned, PlanCompliance, PlanEstimate, PlanMetric, PlanMissing, PlanNote, PlanSession,
+    PlanSessionIn, PlanSessionPatch, PlanTarget, PlanThreshold, PlanTpDeletion, PlanWeek, ProfileEventOut,
+    ProfileOut, ProfilePerKgOut, ProfilePerKgPoint, ProfilePhotoOut, ProfileRaceOut, ProfileSeriesOut,
+    ProfileSeriesPoint, ProfileThresholdOut, ProfileWeighInOut, ProfileWeightOut, ProfileWeightPoint,
+    ProfileZoneOut, ProfileZoneProposalOut, ProfileZoneSetOut, ProfileZoneTableOut, ProfileZonesOut,
+    SessionFuelOut, ThresholdActivityRef, ThresholdEntry, ThresholdValue, ThresholdVersionOut, ThresholdsOut,
+    TrainingTotals, ZoneThresholdRef, ZoneTotals>;
 
 json::Json fixture()
 {

@@ -190,6 +190,21 @@ TEST(FitSdk, RideWithoutDeveloperFieldsAndEmptyRide)
     EXPECT_EQ(out["messages"]["sessionMesgs"].size(), 1u);
 }
 
+TEST(FitSdk, LongNamesAreCutBetweenCharacters)
+{
+    FitActivity a = fullRide(3);
+    // "trainer: " and 21 ASCII letters leave one byte before the 32nd, the
+    // terminating zero: the two-byte "ñ" does not fit and is left out whole.
+    a.devices = {FitDevice{"x", "trainer", {}, "ABCDEFGHIJKLMNOPQRSTUñandÃº"}};
+    a.productName = std::string(30, 'a') + "Ã©xyz";
+    Json out = sdkRead(FitActivityEncoder::encode(a));
+    ASSERT_FALSE(out.is_null());
+    ASSERT_TRUE(out["integrity"]);
+    EXPECT_EQ(out["errors"], Json::array());
+    EXPECT_EQ(out["messages"]["deviceInfoMesgs"][1]["productName"], "trainer: ABCDEFGHIJKLMNOPQRSTU");
+    EXPECT_EQ(out["messages"]["fileIdMesgs"][0]["productName"], std::string(30, 'a'));
+}
+
 TEST(FitSdk, OneFlippedByteFailsIntegrity)
 {
     auto bytes = FitActivityEncoder::encode(fullRide(10));

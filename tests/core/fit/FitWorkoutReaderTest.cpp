@@ -1,3 +1,4 @@
+#include "core/fit/FitCRC.h"
 #include "core/fit/FitWorkoutReader.h"
 #include "core/fit/FitWriter.h"
 #include "core/structure/StructureError.h"
@@ -179,6 +180,26 @@ TEST(FitWorkoutReader, NamesAndEmptyFiles)
     EXPECT_EQ(errorOf(Bytes(10, 0)), "el archivo FIT está incompleto o dañado");
     // The validator's verdict on a step comes back unchanged.
     EXPECT_NE(errorOf(workoutFile({}, {timed(0)})), "");
+}
+
+// Every single-byte change of a real workout file, with its CRC made right
+// again, reads or fails with a StructureError.
+TEST(FitWorkoutReader, DamagedFilesFailCleanly)
+{
+    const Bytes file = fixture("workout-full.fit");
+    const std::size_t header = file.at(0);
+    for (std::size_t at = header; at + 2 < file.size(); ++at)
+        for (const std::uint8_t flip : {0x01, 0x80, 0xFF}) {
+            Bytes damaged(file.begin(), file.end() - 2);
+            damaged[at] ^= flip;
+            const auto crc = FitCRC::crc(damaged);
+            damaged.push_back(static_cast<std::uint8_t>(crc));
+            damaged.push_back(static_cast<std::uint8_t>(crc >> 8));
+            try {
+                FitWorkoutReader::read(damaged);
+            } catch (const StructureError &) {
+            }
+        }
 }
 
 } // namespace

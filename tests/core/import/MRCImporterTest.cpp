@@ -157,5 +157,27 @@ TEST(MRCImporter, ValidatorVerdictIsPassedOn)
     EXPECT_NE(errorOf(course(data)).message().find("200"), std::string::npos);
 }
 
+// Every cut and every single-byte change of a real file reads or fails with
+// a StructureError.
+TEST(MRCImporter, DamagedFilesFailCleanly)
+{
+    const std::string good = course("0 50\n5 50\n5 80\n10 80\n", "FILE NAME = a.mrc\nMINUTES PERCENT\n",
+                                    "30 \"Uno\"\n");
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        for (const char c : {'\0', '\n', '"', '[', '-', '\xC2', '\xE2'}) {
+            std::string damaged = good;
+            damaged[at] = c;
+            try {
+                MRCImporter::parse(damaged, WorkoutOrigin::mrc);
+            } catch (const StructureError &) {
+            }
+        }
+        try {
+            MRCImporter::parse(good.substr(0, at), WorkoutOrigin::erg);
+        } catch (const StructureError &) {
+        }
+    }
+}
+
 } // namespace
 } // namespace taldo::core

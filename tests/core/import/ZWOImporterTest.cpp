@@ -218,5 +218,29 @@ TEST(ZWOImporter, ValidatorVerdictIsPassedOn)
     EXPECT_EQ(errorOf(file("<SteadyState Duration=\"0\" Power=\"0.5\"/>")), "elemento 1: la duración debe ser mayor que 0");
 }
 
+// Every cut and every single-byte change of a real file reads or fails with
+// a StructureError.
+TEST(ZWOImporter, DamagedFilesFailCleanly)
+{
+    const std::string good = file("<Warmup Duration=\"600\" PowerLow=\"0.25\" PowerHigh=\"0.75\"/>"
+                                  "<IntervalsT Repeat=\"5\" OnDuration=\"30\" OffDuration=\"30\" OnPower=\"1.2\" "
+                                  "OffPower=\"0.5\"><textevent message=\"Ya\"/></IntervalsT>",
+                                  "<name>N</name><sportType>bike</sportType>");
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        for (const char c : {'\0', '<', '"', '&', 'x', '\xC3'}) {
+            std::string damaged = good;
+            damaged[at] = c;
+            try {
+                parse(damaged);
+            } catch (const StructureError &) {
+            }
+        }
+        try {
+            parse(good.substr(0, at));
+        } catch (const StructureError &) {
+        }
+    }
+}
+
 } // namespace
 } // namespace taldo::core

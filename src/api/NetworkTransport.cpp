@@ -1,0 +1,152 @@
+#include "api/NetworkTransport.h"
+
+#include "runtime/Errors.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+namespace taldo::api {
+namespace {
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
+};
+
+// What the watchdog and the reply's signals share for one request.
+struct Watch {
+    runtime::MonotonicTime lastActivity;
+    bool finished = false;
+    bool timedOut = false;
+    bool tooLarge = false;
+    bool cancelled = false;
+    std::stop_source watchdogStop;
+};
+
+// Aborts the reply once it has been idle for `timeout`, or when the caller
+// stops the request. Ends when the request has finished.
+QCoro::Task<void> watchdog(std::shared_ptr<Watch> watch, runtime::Clock &clock, runtime::Duration timeout,
+                           QPointer<QNetworkReply> reply)
+{
+    try {
+        for (;;) {
+            co_await clock.sleep(watch->lastActivity + timeout, watch->watchdogStop.get_token());
+            if (clock.now() >= watch->lastActivity + timeout) {
+                watch->timedOut = true;
+                if (reply)
+                    reply->abort();
+                co_return;
+            }
+        }
+    } catch (const runtime::CancelledError &) {
+        if (!watch->finished) {
+            watch->cancelled = true;
+            if (reply)
+                reply->abort();
+        }
+    }
+}
+
+std::string sizeText(std::int64_t bytes)
+{
+    constexpr std::int64_t mib = 1024 * 1024;
+    if (bytes >= mib && bytes % mib == 0)
+        return std::to_string(bytes / mib) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+bool isHttp(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+// Errors that come with a complete HTTP answer (4xx and 5xx statuses).
+bool isStatusError(QNetworkReply::NetworkError error)
+{
+    const int code = static_cast<int>(error);
+    return error == QNetworkReply::NoError || (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
+}
+
+} // namespace
+
+NetworkTransport::NetworkTransport(QNetworkAccessManager &manager, runtime::Clock &clock)
+    : NetworkTransport(manager, clock, Options{})
+{
+}
+
+NetworkTransport::NetworkTransport(QNetworkAccessManager &manager, runtime::Clock &clock, Options options)
+    : m_manager(manager), m_clock(clock), m_options(options)
+{
+}
+
+QCoro::Task<HTTPResult> NetworkTransport::send(HTTPRequest request, std::stop_token stop)
+{
+    Q_ASSERT(QThread::currentThread() == m_manager.thread());
+    if (!request.url.isValid() || !isHttp(request.url))
+        throw TransportError("Solo se admiten direcciones http y https.");
+    if (stop.stop_requested())
+        throw runtime::CancelledError();
+
+    QNetworkRequest qrequest(request.url);
+    for (const auto &[name, value] : request.headers)
+        qrequest.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
+    const QByteArray body(reinterpret_cast<const char *>(request.body.data()),
+                          static_cast<qsizetype>(request.body.size()));
+
+    auto watch = std::make_shared<Watch>();
+    watch->lastActivity = m_clock.now();
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
+        m_manager.sendCustomRequest(qrequest, QByteArray::fromStdString(request.method), body));
+    QNetworkReply *r = reply.get();
+    const std::int64_t limit = m_options.maxBodyBytes;
+    runtime::Clock *clock = &m_clock;
+
+    const auto touch = [watch, clock] { watch->lastActivity = clock->now(); };
+    QObject::connect(r, &QNetworkReply::uploadProgress, r, touch);
+    QObject::connect(r, &QNetworkReply::metaDataChanged, r, touch);
+    QObject::connect(r, &QNetworkReply::downloadProgress, r, [watch, clock, r, limit](qint64 received, qint64 total) {
+        watch->lastActivity = clock->now();
+        if (received > limit || total > limit) {
+            watch->tooLarge = true;
+            r->abort();
+        }
+    });
+
+    // The caller's stop reaches the watchdog, which aborts on this thread.
+    std::stop_callback forwardStop(stop, [watch] { watch->watchdogStop.request_stop(); });
+    auto guard = watchdog(watch, m_clock, m_options.timeout, QPointer<QNetworkReply>(r));
+
+    co_await r;
+    watch->finished = true;
+    watch->watchdogStop.request_stop();
+    co_await std::move(guard);
+
+    if (watch->cancelled)
+        throw runtime::CancelledError();
+    if (watch->timedOut)
+        throw runtime::TimeoutError();
+    if (watch->tooLarge)
+        throw TransportError("La respuesta del servidor supera el tamaño máximo de " + sizeText(limit) + ".");
+
+    const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!isStatusError(r->error()))
+        throw TransportError(r->errorString().toStdString());
+    if (!status.isValid())
+        throw TransportError("La respuesta del servidor no es HTTP.");
+
+    HTTPResult result;
+    const QByteArray data = r->readAll();
+    result.body.assign(data.begin(), data.end());
+    result.response.statusCode = status.toInt();
+    for (const auto &[name, value] : r->rawHeaderPairs())
+        result.response.headers.emplace_back(name.toStdString(), value.toStdString());
+    co_return result;
+}
+
+} // namespace taldo::api

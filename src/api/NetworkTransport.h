@@ -1,0 +1,43 @@
+#pragma once
+
+#include "api/HTTPTransport.h"
+#include "runtime/Clock.h"
+
+#include <QNetworkAccessManager>
+
+#include <chrono>
+#include <cstdint>
+
+namespace taldo::api {
+
+// The production transport, over Qt's network access manager.
+// Home: the thread of the manager (the main thread); call send() there.
+//
+// - A request that sees no progress for `timeout` (30 s: no connection, no
+//   header, no byte sent or received) is aborted with runtime::TimeoutError.
+//   Time comes from the given clock, so tests step it.
+// - A body larger than `maxBodyBytes` (64 MiB) is refused with a
+//   TransportError before it is read whole.
+// - Only http and https URLs are sent; an answer that is not HTTP, and a
+//   body cut short by the connection, are TransportErrors.
+// - A stop request aborts the request with runtime::CancelledError.
+// Every HTTP status is an answer, returned with its body and headers.
+class NetworkTransport final : public HTTPTransport {
+public:
+    struct Options {
+        runtime::Duration timeout = std::chrono::seconds(30);
+        std::int64_t maxBodyBytes = std::int64_t(64) * 1024 * 1024;
+    };
+
+    NetworkTransport(QNetworkAccessManager &manager, runtime::Clock &clock);
+    NetworkTransport(QNetworkAccessManager &manager, runtime::Clock &clock, Options options);
+
+    QCoro::Task<HTTPResult> send(HTTPRequest request, std::stop_token stop = {}) override;
+
+private:
+    QNetworkAccessManager &m_manager;
+    runtime::Clock &m_clock;
+    Options m_options;
+};
+
+} // namespace taldo::api

@@ -1,0 +1,231 @@
+#include "api/NetworkTransport.h"
+
+#include "LoopbackServer.h"
+#include "api/HTTP.h"
+#include "api/Problem.h"
+#include "runtime/ManualClock.h"
+#include "runtime/Tasks.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QNetworkAccessManager>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+namespace taldo::api {
+namespace {
+
+using namespace std::chrono_literals;
+using test::LoopbackServer;
+
+// Runs the event loop until `done` holds. Waiting is on socket events; the
+// deadline only keeps a broken test from hanging the suite.
+void pumpUntil(const std::function<bool()> &done)
+{
+    const QDeadlineTimer safety(10s);
+    while (!done() && !safety.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_TRUE(done()) << "the expected event did not come";
+}
+
+struct Outcome {
+    bool ended = false;
+    std::optional<Problem> problem;
+};
+
+// Awaits a send in the background; its outcome lands in `out`.
+QCoro::Task<void> collect(QCoro::Task<HTTPResult> task, Outcome &out)
+{
+    try {
+        co_await std::move(task);
+    } catch (const Problem &p) {
+        out.problem = p;
+    }
+    out.ended = true;
+}
+
+std::string text(const std::vector<std::uint8_t> &bytes)
+{
+    return {bytes.begin(), bytes.end()};
+}
+
+class NetworkTransportTest : public ::testing::Test {
+protected:
+    QNetworkAccessManager manager;
+    runtime::ManualClock clock;
+    LoopbackServer server;
+    NetworkTransport transport{manager, clock};
+
+    HTTPRequest get(const char *path)
+    {
+        HTTPRequest request;
+        request.url = QUrl(QString::fromLatin1(server.url(path)));
+        return request;
+    }
+
+    // Sends through HTTP::send, as the clients do, and returns its Problem.
+    Problem problemOf(HTTPTransport &t, HTTPRequest request)
+    {
+        try {
+            runtime::syncWait(HTTP::send(t, std::move(request)));
+        } catch (const Problem &p) {
+            return p;
+        }
+        ADD_FAILURE() << "the request did not fail";
+        return {};
+    }
+};
+
+TEST_F(NetworkTransportTest, ReturnsStatusBodyAndHeadersOfAnyAnswer)
+{
+    server.respond = [](const LoopbackServer::Request &r) {
+        if (r.path == "/v1/me")
+            return LoopbackServer::answer(200, "OK", R"({"athlete_id":"a","role":"athlete"})",
+                                          "Content-Type: application/json\r\nX-Request-Id: 42\r\n");
+        return LoopbackServer::answer(404, "Not Found", R"({"title":"No existe"})");
+    };
+    const HTTPResult ok = runtime::syncWait(HTTP::send(transport, get("/v1/me")));
+    EXPECT_EQ(ok.response.statusCode, 200);
+    EXPECT_EQ(text(ok.body), R"({"athlete_id":"a","role":"athlete"})");
+    EXPECT_EQ(ok.response.header("content-type"), "application/json");
+    EXPECT_EQ(ok.response.header("X-REQUEST-ID"), "42");
+
+    const HTTPResult missing = runtime::syncWait(HTTP::send(transport, get("/v1/nothing")));
+    EXPECT_EQ(missing.response.statusCode, 404);
+    EXPECT_EQ(text(missing.body), R"({"title":"No existe"})");
+
+    server.respond = [](const LoopbackServer::Request &) { return LoopbackServer::answer(503, "Busy", ""); };
+    const HTTPResult busy = runtime::syncWait(HTTP::send(transport, get("/health")));
+    EXPECT_EQ(busy.response.statusCode, 503);
+    EXPECT_TRUE(busy.body.empty());
+}
+
+TEST_F(NetworkTransportTest, SendsMethodHeadersAndBody)
+{
+    server.respond = [](const LoopbackServer::Request &) { return LoopbackServer::answer(201, "Created", "{}"); };
+    HTTPRequest request = get("/v1/plan/sessions");
+    request.method = "PATCH";
+    request.setHeader("Authorization", "Bearer t0k3n");
+    request.setHeader("Content-Type", "application/json");
+    const std::string body = R"({"name":"Umbral"})";
+    request.body.assign(body.begin(), body.end());
+    EXPECT_EQ(runtime::syncWait(HTTP::send(transport, request)).response.statusCode, 201);
+    ASSERT_EQ(server.requests.size(), 1u);
+    const auto &seen = server.requests[0];
+    EXPECT_EQ(seen.method, "PATCH");
+    EXPECT_EQ(seen.path, "/v1/plan/sessions");
+    EXPECT_EQ(seen.headers.at("authorization"), "Bearer t0k3n");
+    EXPECT_EQ(seen.headers.at("content-type"), "application/json");
+    EXPECT_EQ(seen.body.toStdString(), body);
+}
+
+TEST_F(NetworkTransportTest, AnIdleRequestTimesOutAfterThirtySeconds)
+{
+    // The server reads the request and never answers.
+    auto task = HTTP::send(transport, get("/v1/trainer/rides"));
+    pumpUntil([&] { return server.requests.size() == 1; });
+
+    Outcome outcome;
+    auto waiter = collect(std::move(task), outcome);
+    clock.advance(30s - 1ns);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(outcome.ended);
+    clock.advance(1ns);
+    pumpUntil([&] { return outcome.ended; });
+    EXPECT_EQ(outcome.problem, Problem(0, "Network error", runtime::TimeoutError().what()));
+}
+
+TEST_F(NetworkTransportTest, TheTimeOutIsAnOption)
+{
+    NetworkTransport quick(manager, clock, {.timeout = 5s});
+    auto task = HTTP::send(quick, get("/slow"));
+    pumpUntil([&] { return server.requests.size() == 1; });
+    Outcome outcome;
+    auto waiter = collect(std::move(task), outcome);
+    clock.advance(5s);
+    pumpUntil([&] { return outcome.ended; });
+}
+
+TEST_F(NetworkTransportTest, BodiesOverTheBoundAreRefused)
+{
+    NetworkTransport bounded(manager, clock, {.maxBodyBytes = 1000});
+    server.respond = [](const LoopbackServer::Request &r) {
+        if (r.path == "/declared")
+            return LoopbackServer::answer(200, "OK", QByteArray(5000, 'x'));
+        if (r.path == "/exact")
+            return LoopbackServer::answer(200, "OK", QByteArray(1000, 'x'));
+        // No length: the body runs until the connection closes.
+        return QByteArray("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n") + QByteArray(5000, 'y');
+    };
+    const Problem declared = problemOf(bounded, get("/declared"));
+    EXPECT_EQ(declared.status, 0);
+    EXPECT_EQ(declared.title, "Network error");
+    EXPECT_NE(declared.detail.value_or("").find("tamaño máximo"), std::string::npos) << declared.description();
+    EXPECT_EQ(problemOf(bounded, get("/undeclared")).detail, declared.detail);
+    EXPECT_EQ(runtime::syncWait(HTTP::send(bounded, get("/exact"))).body.size(), 1000u);
+}
+
+TEST_F(NetworkTransportTest, ABodyCutShortIsATransportFailure)
+{
+    server.respond = [](const LoopbackServer::Request &) { return QByteArray(); };
+    auto task = HTTP::send(transport, get("/fit"));
+    pumpUntil([&] { return server.requests.size() == 1; });
+    server.writeToHeld("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly ten b");
+    server.closeHeld();
+    Outcome outcome;
+    auto waiter = collect(std::move(task), outcome);
+    pumpUntil([&] { return outcome.ended; });
+    ASSERT_TRUE(outcome.problem);
+    EXPECT_TRUE(outcome.problem->isNetwork());
+    EXPECT_EQ(outcome.problem->title, "Network error");
+}
+
+TEST_F(NetworkTransportTest, NoServerIsANetworkProblem)
+{
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        closedPort = probe.serverPort();
+    }
+    HTTPRequest request;
+    request.url = QUrl(QStringLiteral("http://127.0.0.1:%1/health").arg(closedPort));
+    const Problem problem = problemOf(transport, request);
+    EXPECT_EQ(problem.status, 0);
+    EXPECT_EQ(problem.title, "Network error");
+    EXPECT_TRUE(problem.detail && !problem.detail->empty());
+}
+
+TEST_F(NetworkTransportTest, OnlyHttpAndHttpsAreSent)
+{
+    HTTPRequest request;
+    request.url = QUrl(QStringLiteral("file:///etc/hostname"));
+    const Problem problem = problemOf(transport, request);
+    EXPECT_EQ(problem, Problem(0, "Network error", "Solo se admiten direcciones http y https."));
+}
+
+TEST_F(NetworkTransportTest, AStopRequestAbortsTheRequest)
+{
+    std::stop_source stop;
+    auto task = HTTP::send(transport, get("/v1/me"), stop.get_token());
+    pumpUntil([&] { return server.requests.size() == 1; });
+    Outcome outcome;
+    auto waiter = collect(std::move(task), outcome);
+    stop.request_stop();
+    pumpUntil([&] { return outcome.ended; });
+    EXPECT_EQ(outcome.problem, Problem(0, "Network error", runtime::CancelledError().what()));
+    EXPECT_EQ(clock.pendingSleeps(), 0u);
+}
+
+TEST_F(NetworkTransportTest, AFinishedRequestLeavesNoSleepBehind)
+{
+    server.respond = [](const LoopbackServer::Request &) { return LoopbackServer::answer(204, "No Content", ""); };
+    EXPECT_EQ(runtime::syncWait(HTTP::send(transport, get("/v1/x"))).response.statusCode, 204);
+    EXPECT_EQ(clock.pendingSleeps(), 0u);
+}
+
+} // namespace
+} // namespace taldo::api
