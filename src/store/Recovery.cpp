@@ -29,13 +29,16 @@ std::string hexOf(const std::vector<std::uint8_t> &bytes)
 }
 
 // Whether the journal shows anything of the ride having been ridden: a
-// recorded second, a start, or lines too damaged to tell.
+// recorded second, a start, an action of the athlete, a notice of the player,
+// or lines too damaged to tell. Connection and command lines of the set-up
+// alone are not a ride.
 bool journalHoldsRide(const JournalContents &journal)
 {
     if (journal.damagedLines > 0)
         return true;
     for (const auto &event : journal.events) {
-        if (std::holds_alternative<journal::Chunk>(event))
+        if (std::holds_alternative<journal::Chunk>(event) || std::holds_alternative<journal::Overlay>(event) ||
+            std::holds_alternative<journal::Notice>(event))
             return true;
         if (const auto *t = std::get_if<journal::Transition>(&event)) {
             if (t->to == RideState::running || t->to == RideState::paused || t->to == RideState::finishing)
