@@ -237,6 +237,11 @@ concept TableRecord = requires {
     T::tableName;
 };
 
+// A plain stored row: readable from and writable to its table, with a JSON
+// form (CacheRow, LibraryRow, RideChunkRow, SettingRow).
+template <class T>
+concept StoreRecord = TableRecord<T> && core::json::Record<T>;
+
 template <TableRecord T>
 constexpr std::size_t keyColumnCount()
 {

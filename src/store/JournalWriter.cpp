@@ -1,6 +1,7 @@
 #include "store/JournalWriter.h"
 
 #include "runtime/Errors.h"
+#include "runtime/Executor.h"
 #include "runtime/LogCategories.h"
 #include "runtime/Tasks.h"
 
@@ -54,6 +55,7 @@ QCoro::Task<> JournalWriter::flushLoop(QPointer<JournalWriter> writer, runtime::
 QCoro::Task<> JournalWriter::append(JournalEvent event)
 {
     auto job = [this, event = std::move(event)] {
+        Q_ASSERT(runtime::isOnHome(this));
         startTimerIfNeeded();
         m_appender.append(event);
     };
@@ -63,7 +65,10 @@ QCoro::Task<> JournalWriter::append(JournalEvent event)
 
 QCoro::Task<> JournalWriter::flush(bool sync)
 {
-    auto job = [this, sync] { m_appender.flush(sync); };
+    auto job = [this, sync] {
+        Q_ASSERT(runtime::isOnHome(this));
+        m_appender.flush(sync);
+    };
     auto task = runtime::callOn(this, std::move(job));
     co_await std::move(task);
 }
@@ -71,6 +76,7 @@ QCoro::Task<> JournalWriter::flush(bool sync)
 QCoro::Task<> JournalWriter::close()
 {
     auto job = [this] {
+        Q_ASSERT(runtime::isOnHome(this));
         if (m_timer)
             m_timer->request_stop();
         m_appender.close();

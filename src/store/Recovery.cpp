@@ -3,7 +3,9 @@
 #include "store/JournalReader.h"
 #include "store/Paths.h"
 #include "store/RideRepository.h"
-#include "store/SampleMerge.h"
+
+#include <algorithm>
+#include <functional>
 
 #include "runtime/LogCategories.h"
 #include "runtime/Tasks.h"
@@ -27,13 +29,16 @@ std::string hexOf(const std::vector<std::uint8_t> &bytes)
 }
 
 // Whether the journal shows anything of the ride having been ridden: a
-// recorded second, a start, or lines too damaged to tell.
+// recorded second, a start, an action of the athlete, a notice of the player,
+// or lines too damaged to tell. Connection and command lines of the set-up
+// alone are not a ride.
 bool journalHoldsRide(const JournalContents &journal)
 {
     if (journal.damagedLines > 0)
         return true;
     for (const auto &event : journal.events) {
-        if (std::holds_alternative<journal::Chunk>(event))
+        if (std::holds_alternative<journal::Chunk>(event) || std::holds_alternative<journal::Overlay>(event) ||
+            std::holds_alternative<journal::Notice>(event))
             return true;
         if (const auto *t = std::get_if<journal::Transition>(&event)) {
             if (t->to == RideState::running || t->to == RideState::paused || t->to == RideState::finishing)
@@ -84,14 +89,31 @@ QCoro::Task<std::optional<RecoveredRide>> recoverActive(const Database &db, std:
             qCWarning(lcRecovery, "ride %s: skipped a damaged chunk row: %s", idText.c_str(), error.c_str());
 
         // Database samples first, the journal's second: on an equal time the
-        // journal's sample wins (the merge keeps the latest).
-        std::vector<core::FitSample> all = std::move(stored.samples);
+        // journal's sample wins. Sorted by address, copied once.
+        std::vector<core::FitSample *> all;
+        all.reserve(stored.samples.size() + journal.events.size());
+        for (auto &sample : stored.samples)
+            all.push_back(&sample);
         const auto databaseCount = all.size();
-        for (const auto &event : journal.events)
-            if (const auto *chunk = std::get_if<journal::Chunk>(&event))
-                all.insert(all.end(), chunk->samples.begin(), chunk->samples.end());
+        for (auto &event : journal.events)
+            if (auto *chunk = std::get_if<journal::Chunk>(&event))
+                for (auto &sample : chunk->samples)
+                    all.push_back(&sample);
         const auto journalCount = all.size() - databaseCount;
-        auto merged = SampleMerge::merge(std::move(all));
+        std::stable_sort(all.begin(), all.end(), [](const auto *a, const auto *b) { return a->t < b->t; });
+        const std::less<const core::FitSample *> before;
+        const core::FitSample *databaseEnd = stored.samples.data() + stored.samples.size();
+        std::vector<core::FitSample> merged;
+        merged.reserve(all.size());
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (i + 1 < all.size() && all[i + 1]->t == all[i]->t)
+                continue; // a later sample of the same second wins
+            const bool fromDatabase = !before(all[i], stored.samples.data()) && before(all[i], databaseEnd);
+            if (fromDatabase)
+                merged.push_back(std::move(*all[i]));
+            else
+                merged.push_back(*all[i]);
+        }
 
         if (!record.startedAtMs && merged.empty() && !journalHoldsRide(journal)) {
             auto removeTask = rides.remove(record.id);

@@ -5,6 +5,8 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include <future>
+
 namespace taldo::store {
 namespace {
 
@@ -172,19 +174,56 @@ QCoro::Task<std::vector<RideRepository::ActiveRow>> RideRepository::activeRows()
 QCoro::Task<RideRepository::TolerantSamples> RideRepository::readableSamples(core::Uuid rideId) const
 {
     auto work = [rideId](SQLite::Database &db) {
-        SQLite::Statement s(db, "SELECT * FROM ride_chunk WHERE rideId = ? ORDER BY seq");
-        sql::bindValue(s, 1, rideId);
+        // The texts are taken inside the read and decoded after it, side by
+        // side: a long ride has thousands of rows. Each is decoded as its
+        // column is declared (JSON of a list of samples).
+        struct Raw {
+            std::optional<std::string> text;
+            std::vector<core::FitSample> samples;
+            std::string error;
+        };
+        std::vector<Raw> rows;
+        {
+            SQLite::Statement s(db, "SELECT samples FROM ride_chunk WHERE rideId = ? ORDER BY seq");
+            sql::bindValue(s, 1, rideId);
+            while (s.executeStep()) {
+                const auto column = s.getColumn(0);
+                rows.push_back({column.isText() ? std::optional(column.getString()) : std::nullopt, {}, {}});
+            }
+        }
+        auto decodeRange = [&rows](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i) {
+                auto &row = rows[i];
+                if (!row.text) {
+                    row.error = RowDecodeError("ride_chunk", "samples", "expected TEXT").what();
+                    continue;
+                }
+                try {
+                    row.samples = core::json::decodeText<std::vector<core::FitSample>>(*row.text);
+                } catch (const core::json::DecodeError &e) {
+                    row.error = RowDecodeError("ride_chunk", "samples", e.what()).what();
+                }
+                row.text.reset();
+            }
+        };
+        const std::size_t parts = rows.size() < 256 ? 1 : 4;
+        std::vector<std::future<void>> running;
+        for (std::size_t p = 1; p < parts; ++p)
+            running.push_back(std::async(std::launch::async, decodeRange, rows.size() * p / parts,
+                                         rows.size() * (p + 1) / parts));
+        decodeRange(0, rows.size() / parts);
+        for (auto &r : running)
+            r.get();
+
         TolerantSamples out;
         std::vector<core::FitSample> all;
-        while (s.executeStep()) {
-            try {
-                auto row = sql::readRow<RideChunkRow>(s);
-                all.insert(all.end(), std::make_move_iterator(row.samples.begin()),
-                           std::make_move_iterator(row.samples.end()));
-            } catch (const RowDecodeError &e) {
+        for (auto &row : rows) {
+            if (!row.error.empty()) {
                 ++out.damagedChunks;
-                out.errors.emplace_back(e.what());
+                out.errors.push_back(std::move(row.error));
+                continue;
             }
+            all.insert(all.end(), std::make_move_iterator(row.samples.begin()), std::make_move_iterator(row.samples.end()));
         }
         out.samples = SampleMerge::merge(std::move(all));
         return out;

@@ -2,11 +2,9 @@
 #include "api/TaldoAPIModule.h"
 
 #include <QDir>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <set>
 #include <sstream>
 
@@ -40,7 +38,7 @@ const ContractModel &find(std::string_view typeName)
     throw std::runtime_error("not listed: " + std::string(typeName));
 }
 
-TEST(Contract, TheListFollowsTheContractOrderWithoutDuplicates)
+TEST(Contract, TheListHoldsThe126TypesInTheContractOrder)
 {
     const auto &models = TaldoAPIContract::allModels();
     EXPECT_EQ(models.size(), TaldoAPIContract::Models::size);
@@ -51,18 +49,8 @@ TEST(Contract, TheListFollowsTheContractOrderWithoutDuplicates)
 
     std::vector<std::string> expected = contractFixture().at("allModels");
     ASSERT_EQ(expected.size(), 126u);
-    std::vector<std::string> expectedPresent;
-    std::string missing;
-    for (const auto &name : expected) {
-        if (std::find(listed.begin(), listed.end(), name) != listed.end())
-            expectedPresent.push_back(name);
-        else
-            missing += " " + name;
-    }
-    EXPECT_EQ(listed, expectedPresent) << "an unexpected type, or the order of the contract list is broken";
-    if (!missing.empty())
-        std::cout << "[ contract ] " << (expected.size() - listed.size()) << " of 126 not declared yet:" << missing
-                  << "\n";
+    EXPECT_EQ(listed, expected)
+        << "a type is missing or unexpected, or the order of the contract list is broken";
 }
 
 TEST(Contract, EveryDeclaredRecordIsListed)
@@ -84,7 +72,8 @@ TEST(Contract, APIRecordsMirrorTheSchemaOfTheirOwnName)
         std::vector<std::string> described;
         for (const auto &f : m.fields)
             described.push_back(f.key);
-        EXPECT_EQ(m.codingKeyNames, described) << "declared keys differ from the keys the type reads and writes";
+        EXPECT_EQ(m.codingKeyNames, described)
+            << "declared keys differ from the keys the type reads and writes";
         if (wire.contains(std::string(m.schemaName))) {
             EXPECT_NE(m.schemaName, m.typeName);
             continue;

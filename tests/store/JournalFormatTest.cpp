@@ -119,6 +119,27 @@ TEST(JournalLine, DamagedLines)
     EXPECT_EQ(std::string(small), "0000abcd"); // the padding the writer must produce
 }
 
+// Every single-byte change of an intact line, and every cut of it, is either
+// refused or still decodes: the decoder never throws and never reads past the line.
+TEST(JournalLine, MutationsNeverBreakTheDecoder)
+{
+    auto s = sample(1000, 250);
+    s.power_by = core::SourceReadings{{"power", 250}, {"trainer", std::nullopt}};
+    const std::string line = withoutNewline(JournalLine::encode(journal::Chunk{0, {s}}));
+    int accepted = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        for (int delta : {1, 0x20, 0x80}) {
+            std::string mutated = line;
+            mutated[i] = static_cast<char>(mutated[i] ^ delta);
+            EXPECT_NO_THROW(accepted += JournalLine::decode(mutated).has_value());
+        }
+        EXPECT_FALSE(JournalLine::decode(line.substr(0, i)).has_value()) << "cut at " << i;
+    }
+    // Only changes the CRC does not see can pass, and a CRC-32 sees every
+    // single-byte change; case changes of the hex digits are the exception.
+    EXPECT_LE(accepted, 8);
+}
+
 TEST(JournalLine, NonFiniteCannotBeEncoded)
 {
     EXPECT_THROW(JournalLine::encode(journal::Overlay{OverlayEvent{1, "x", std::nullopt, std::nan("")}}),

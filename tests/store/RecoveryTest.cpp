@@ -223,12 +223,24 @@ TEST(Recovery, JournalWithAStartButNoSecondsIsNotErased)
     EXPECT_TRUE(std::filesystem::exists(p.journalOf(ride.id)));
 }
 
+TEST(Recovery, JournalWithAnActionButNoSecondsIsNotErased)
+{
+    Partition p;
+    const auto ride = newRide(uuidFrom(1), RideState::ready);
+    await(p.repo.upsert(ride));
+    p.journal(ride.id, {}, 0, {journal::Overlay{OverlayEvent{1, "control:free", 0, std::nullopt}}});
+    ASSERT_TRUE(p.recover());
+    EXPECT_TRUE(std::filesystem::exists(p.journalOf(ride.id)));
+}
+
 TEST(Recovery, NeverStartedRideWithOnlySetupEventsIsRemoved)
 {
     Partition p;
     const auto ride = newRide(uuidFrom(1), RideState::ready);
     await(p.repo.upsert(ride));
-    p.journal(ride.id, {}, 0, {journal::DeviceStatus{"trainer", "connected", 1}});
+    p.journal(ride.id, {}, 0,
+              {journal::DeviceStatus{"trainer", "connected", 1}, journal::Command{"requestControl", 2},
+               journal::Transition{RideState::preparing, RideState::ready, 3, 4}});
     EXPECT_EQ(p.recover(), std::nullopt);
     EXPECT_FALSE(std::filesystem::exists(p.journalOf(ride.id)));
 }

@@ -1,4 +1,7 @@
+#include "store/CacheRepository.h"
+#include "store/LibraryRepository.h"
 #include "store/RideRepository.h"
+#include "store/SettingsRepository.h"
 #include "store/SampleMerge.h"
 
 #include "Await.h"
@@ -17,6 +20,17 @@ std::vector<std::int64_t> times(const std::vector<core::FitSample> &samples)
     for (const auto &s : samples)
         out.push_back(s.t);
     return out;
+}
+
+static_assert(sql::StoreRecord<RideChunkRow> && sql::StoreRecord<CacheRow> && sql::StoreRecord<SettingRow> &&
+              sql::StoreRecord<LibraryRow>);
+
+TEST(RideChunkRow, JsonForm)
+{
+    const RideChunkRow row{uuidFrom(1), 3, {sample(1000, 5)}};
+    EXPECT_EQ(core::json::encodeText(row),
+              R"({"rideId":"00000000-0000-0000-0000-000000000001","samples":[{"power_w":5,"t":1000}],"seq":3})");
+    EXPECT_EQ(core::json::decodeText<RideChunkRow>(core::json::encodeText(row)), row);
 }
 
 TEST(SampleMerge, LaterListAndLaterSampleWin)

@@ -20,7 +20,8 @@ namespace taldo::api {
 
 // The athlete's metabolic state: up to three fitted profiles, the test protocol and what the platform carries
 // with them.
-struct MetabolicOut {
+struct MetabolicOut
+{
     std::vector<MetabolicArchetypePointOut> archetypes;
     std::string at;
     std::optional<std::string> caveat = std::nullopt;
@@ -65,5 +66,27 @@ struct MetabolicOut {
 
     friend bool operator==(const MetabolicOut &, const MetabolicOut &) = default;
 };
+
+// The profile that a ride and the home screen take: the current one, else the
+// provisional one. The recalculated profile is never ridden.
+inline const MetabolicProfileOut *rideProfile(const MetabolicOut &state)
+{
+    if (state.current)
+        return &*state.current;
+    if (state.provisional)
+        return &*state.provisional;
+    return nullptr;
+}
+
+// The athlete's trials: those of the recalculated profile, else those of the
+// current one. The provisional profile's trials are never used.
+inline std::vector<MetabolicTrialOut> athleteTrials(const MetabolicOut &state)
+{
+    if (state.recalculated)
+        return state.recalculated->trials;
+    if (state.current)
+        return state.current->trials;
+    return {};
+}
 
 } // namespace taldo::api

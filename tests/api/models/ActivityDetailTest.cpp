@@ -34,11 +34,12 @@ TEST(ActivityDetail, EveryRequiredKeyIsRequiredEvenWithAllOptionalsPresent)
     full["notes"] = Json::array({note});
     full["photos_n"] = 0;
     full["name"] = "Rodillo";
-    for (const auto &key : {"duplicates", "duration_s", "findings", "id", "indoor", "ingest", "laps", "source",
-                            "sport", "start_time", "sync", "tss_from"}) {
+    for (const auto &key : {"duplicates", "duration_s", "findings", "id", "indoor", "ingest", "laps",
+                            "source", "sport", "start_time", "sync", "tss_from"}) {
         SCOPED_TRACE(key);
         EXPECT_THROW(decoded<ActivityDetail>(without(full, std::string("/") + key)), core::json::DecodeError);
-        EXPECT_THROW(decoded<ActivityDetail>(with(full, std::string("/") + key, nullptr)), core::json::DecodeError);
+        EXPECT_THROW(decoded<ActivityDetail>(with(full, std::string("/") + key, nullptr)),
+                     core::json::DecodeError);
     }
 }
 
@@ -47,18 +48,24 @@ TEST(ActivityDetail, CodingCases)
     const Json withLaps = with(minimal, "/laps", Json::array({lap}));
     checkCases<ActivityDetail>({
         {"notes null is absent", with(minimal, "/notes", nullptr), minimal},
-        {"notes empty stays empty", with(minimal, "/notes", Json::array()), with(minimal, "/notes", Json::array())},
+        {"notes empty stays empty", with(minimal, "/notes", Json::array()),
+         with(minimal, "/notes", Json::array())},
         {"photos empty stays empty", with(minimal, "/photos", Json::array()),
          with(minimal, "/photos", Json::array())},
         {"a whole distance", with(minimal, "/distance_m", 42000), with(minimal, "/distance_m", 42000)},
         {"photos_n whole", with(minimal, "/photos_n", 3), with(minimal, "/photos_n", 3)},
         {"photos_n with a fraction", with(minimal, "/photos_n", 3.5), std::nullopt},
-        {"feeling_from without source", with(minimal, "/feeling_from", J(R"({"activity_id":"a0"})")), std::nullopt},
-        {"feeling_from complete", with(minimal, "/feeling_from", J(R"({"activity_id":"a0","source":"garmin"})")),
+        {"feeling_from without source", with(minimal, "/feeling_from", J(R"({"activity_id":"a0"})")),
+         std::nullopt},
+        {"feeling_from complete",
+         with(minimal, "/feeling_from", J(R"({"activity_id":"a0","source":"garmin"})")),
          with(minimal, "/feeling_from", J(R"({"activity_id":"a0","source":"garmin"})"))},
-        {"a note without at", with(minimal, "/notes", Json::array({note})), with(minimal, "/notes", Json::array({note}))},
-        {"a note without coach", with(minimal, "/notes", Json::array({without(note, "/coach")})), std::nullopt},
-        {"a lap without trigger", with(minimal, "/laps", Json::array({lap, without(lap, "/trigger")})), std::nullopt},
+        {"a note without at", with(minimal, "/notes", Json::array({note})),
+         with(minimal, "/notes", Json::array({note}))},
+        {"a note without coach", with(minimal, "/notes", Json::array({without(note, "/coach")})),
+         std::nullopt},
+        {"a lap without trigger", with(minimal, "/laps", Json::array({lap, without(lap, "/trigger")})),
+         std::nullopt},
         {"an unknown key is dropped", with(withLaps, "/extra", J(R"({"x":1})")), withLaps},
         {"a text where a number belongs", with(minimal, "/duration_s", "3600"), std::nullopt},
         {"a number where a boolean belongs", with(minimal, "/indoor", 1), std::nullopt},

@@ -1,9 +1,8 @@
+#include "RecordCases.h"
 #include "api/models/ActivityFuelCell.h"
 #include "api/models/ActivityFuelOut.h"
 #include "api/models/DoneFuelOut.h"
 #include "api/models/SweatCellOut.h"
-
-#include "RecordCases.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +14,8 @@ using namespace testing;
 const Json estimate = J(R"({"activity_id":"a","imputed_s":0,"label":"Estimación","minutes":[],"missing_s":0,
   "partial":false,"profile_after":false,"status":"ok","valid_s":3600})");
 const Json minute = J(R"({"minute":0,"cho_g_h":60.5,"fat_g_h":20,"power_w":200})");
-const Json advice = J(R"({"cap_g_h":90,"cap_source":"gut","demanded":"alta","model":"m","reason":"r","sources":[],
+const Json advice =
+    J(R"({"cap_g_h":90,"cap_source":"gut","demanded":"alta","model":"m","reason":"r","sources":[],
   "text":"Toma 60 g/h","water_only":false})");
 const Json fluid = J(R"({"href":"/x","origin":"o","reason":"r","source":"s","temp_source":"t"})");
 const Json stimulus = J(R"({"basis":"b","bucket":"k","label":"l","level":"v"})");
@@ -52,7 +52,8 @@ TEST(DoneFuelOut, CodingCases)
         {"fluid null", with(advice, "/fluid", nullptr), advice},
         {"fluid present", with(advice, "/fluid", fluid), with(advice, "/fluid", fluid)},
         {"fluid without href", with(advice, "/fluid", without(fluid, "/href")), std::nullopt},
-        {"fluid with a fractional drink", with(advice, "/fluid", with(fluid, "/drink_ml", 500.5)), std::nullopt},
+        {"fluid with a fractional drink", with(advice, "/fluid", with(fluid, "/drink_ml", 500.5)),
+         std::nullopt},
         {"stimulus present", with(advice, "/stimulus", stimulus), with(advice, "/stimulus", stimulus)},
         {"stimulus without level", with(advice, "/stimulus", without(stimulus, "/level")), std::nullopt},
         {"without sources", without(advice, "/sources"), std::nullopt},

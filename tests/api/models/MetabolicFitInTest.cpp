@@ -69,5 +69,32 @@ TEST(MetabolicCandidatesOut, DecodesAndEncodesByItsKeys)
     });
 }
 
+std::vector<MetabolicTrialOut> trials(const char *text)
+{
+    return core::json::decode<std::vector<MetabolicTrialOut>>(J(text));
+}
+
+TEST(MetabolicFitIn, TheFitTakesTheAcceptedTrialsInOrder)
+{
+    const auto all = trials(R"([{"duration_s":180,"mean_power_w":380,"accepted":true,"activity_id":"a1"},
+                                {"duration_s":300,"mean_power_w":350,"accepted":false},
+                                {"duration_s":720,"mean_power_w":300},
+                                {"duration_s":1200,"mean_power_w":280,"accepted":true}])");
+    EXPECT_EQ(core::json::encodeText(fitRequest(all, "cycling")),
+              R"({"sport":"cycling","trials":[{"activity_id":"a1","duration_s":180,"mean_power_w":380},)"
+              R"({"duration_s":1200,"mean_power_w":280}]})");
+    EXPECT_EQ(core::json::encodeText(fitRequest({}, std::nullopt)), R"({"trials":[]})");
+}
+
+TEST(MetabolicFitIn, ARideFindsTheFirstTrialOfItsActivity)
+{
+    const auto all = trials(R"([{"duration_s":180,"mean_power_w":380},
+                                {"duration_s":300,"mean_power_w":350,"activity_id":"a1"},
+                                {"duration_s":720,"mean_power_w":300,"activity_id":"a1"}])");
+    EXPECT_EQ(trialOfRide(all, "a1"), &all[1]);
+    EXPECT_EQ(trialOfRide(all, "a2"), nullptr);
+    EXPECT_EQ(trialOfRide(all, std::nullopt), nullptr);
+}
+
 } // namespace
 } // namespace taldo::api

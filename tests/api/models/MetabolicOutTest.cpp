@@ -81,5 +81,40 @@ TEST(MetabolicOut, StatesCompareDownToOnePointValue)
     EXPECT_EQ(core::json::keys<MetabolicOut>().size(), 17u);
 }
 
+TEST(MetabolicOut, ChoosesTheProfileOfARideAndTheTrials)
+{
+    Json current = metabolicProfile();
+    current["label"] = "current";
+    current["trials"] = J(R"([{"duration_s":180,"mean_power_w":380,"accepted":true}])");
+    Json provisional = with(metabolicProfile(), "/label", "provisional");
+    provisional["trials"] = J(R"([{"duration_s":720,"mean_power_w":300,"accepted":true}])");
+    const Json recalculated = with(metabolicProfile(), "/label", "recalculated");
+    struct Row
+    {
+        const char *name;
+        Json state;
+        std::optional<std::string> ridden;
+        std::size_t trials;
+    };
+    const Row rows[] = {
+        {"all three",
+         with(with(with(state, "/current", current), "/provisional", provisional), "/recalculated",
+              recalculated),
+         "current", 0},
+        {"only provisional", with(state, "/provisional", provisional), "provisional", 0},
+        {"only recalculated", with(state, "/recalculated", recalculated), std::nullopt, 0},
+        {"current and provisional", with(with(state, "/current", current), "/provisional", provisional),
+         "current", 1},
+        {"none", state, std::nullopt, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto value = decoded<MetabolicOut>(row.state);
+        const MetabolicProfileOut *ridden = rideProfile(value);
+        EXPECT_EQ(ridden ? std::optional(ridden->label) : std::nullopt, row.ridden);
+        EXPECT_EQ(athleteTrials(value).size(), row.trials);
+    }
+}
+
 } // namespace
 } // namespace taldo::api

@@ -38,10 +38,9 @@
 #include "api/models/TrainerUploadOut.h"
 #include "api/models/WeatherOut.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <set>
 #include <sstream>
 #include <string>
@@ -55,18 +54,17 @@ namespace {
 
 namespace json = core::json;
 
-template <class... T>
-struct TypeList {};
+template <class... T> struct TypeList
+{};
 
 using Records =
     TypeList<ActivityCoverOut, ActivityDetail, ActivityFinding, ActivityFuelCell, ActivityFuelOut,
              ActivityPhotoOut, BrickOut, CarriedFrom, CarriedTss, Device, DoneFuelOut, Duplicate,
-             FuelMinuteOut, Health, IngestInfo, Lap, Me, RaceFlag, RecordActivityRef,
-             RecordDeclaredRef, RecordMark, SessionFluidOut, SessionNote, StimulusOut,
-             StravaUploadOut, SweatCellOut, TpUploadInfo, TrainerDoneOut, TrainerRideDetailOut,
-             TrainerRideDistanceOut, TrainerRideLapOut, TrainerRideOut, TrainerRideRoomOut,
-             TrainerRidesOut, TrainerRoomRiderOut, TrainerSessionOut, TrainerSessionsOut,
-             TrainerUploadOut, WeatherOut>;
+             FuelMinuteOut, Health, IngestInfo, Lap, Me, RaceFlag, RecordActivityRef, RecordDeclaredRef,
+             RecordMark, SessionFluidOut, SessionNote, StimulusOut, StravaUploadOut, SweatCellOut,
+             TpUploadInfo, TrainerDoneOut, TrainerRideDetailOut, TrainerRideDistanceOut, TrainerRideLapOut,
+             TrainerRideOut, TrainerRideRoomOut, TrainerRidesOut, TrainerRoomRiderOut, TrainerSessionOut,
+             TrainerSessionsOut, TrainerUploadOut, WeatherOut>;
 
 json::Json fixture()
 {
@@ -76,8 +74,7 @@ json::Json fixture()
     return json::parse(text.str()).at("records");
 }
 
-template <class T>
-void checkRecord(const json::Json &records, std::set<std::string> &seen)
+template <class T> void checkRecord(const json::Json &records, std::set<std::string> &seen)
 {
     const std::string name(json::schemaName<T>());
     SCOPED_TRACE(name);
@@ -92,8 +89,7 @@ void checkRecord(const json::Json &records, std::set<std::string> &seen)
     EXPECT_TRUE(json::addedKeys<T>().empty());
 }
 
-template <class... T>
-void checkAll(TypeList<T...>, const json::Json &records, std::set<std::string> &seen)
+template <class... T> void checkAll(TypeList<T...>, const json::Json &records, std::set<std::string> &seen)
 {
     (checkRecord<T>(records, seen), ...);
 }

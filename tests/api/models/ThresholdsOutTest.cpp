@@ -59,5 +59,51 @@ TEST(ThresholdsOut, KeyNames)
     EXPECT_EQ(core::json::keys<ThresholdsOut>(), (std::vector<std::string>{"at", "items"}));
 }
 
+ThresholdsOut thresholdsOf(std::initializer_list<Json> entries)
+{
+    Json items = Json::array();
+    for (const auto &e : entries)
+        items.push_back(e);
+    return decoded<ThresholdsOut>(Json{{"at", "2024-03-05T10:00:00Z"}, {"items", items}});
+}
+
+TEST(ThresholdsOut, TheFtpComesFromTheBikeEntryElseTheFirst)
+{
+    const Json run = with(with(entry, "/discipline", "run"), "/in_force", with(value, "/value", 300));
+    const Json bike = with(entry, "/in_force", value);
+    const Json bikeWithout = entry;
+    struct Row
+    {
+        const char *name;
+        ThresholdsOut thresholds;
+        std::optional<double> ftp;
+        std::optional<double> launchFtp;
+    };
+    const Row rows[] = {
+        {"no entries", thresholdsOf({}), std::nullopt, std::nullopt},
+        {"another discipline, then bike", thresholdsOf({run, bike}), 250, 250},
+        {"only another discipline", thresholdsOf({run}), 300, 300},
+        {"only a bike entry without a value in force", thresholdsOf({bikeWithout}), std::nullopt,
+         std::nullopt},
+        {"a bike entry without a value, then another discipline", thresholdsOf({bikeWithout, run}),
+         std::nullopt, 300},
+        {"another metric", thresholdsOf({with(bike, "/metric", "cp")}), std::nullopt, std::nullopt},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto inForce = thresholdInForce(row.thresholds, "ftp");
+        EXPECT_EQ(inForce ? std::optional(inForce->value) : std::nullopt, row.ftp);
+        const auto launch = firstThresholdInForce(row.thresholds, "ftp");
+        EXPECT_EQ(launch ? std::optional(launch->value) : std::nullopt, row.launchFtp);
+    }
+}
+
+TEST(ThresholdsOut, NeitherBySourceNorTaldoStandsInForTheValueInForce)
+{
+    const auto thresholds = thresholdsOf({with(with(entry, "/by_source/tp", value), "/taldo", value)});
+    EXPECT_NE(thresholdEntry(thresholds, "ftp"), nullptr);
+    EXPECT_EQ(thresholdInForce(thresholds, "ftp"), std::nullopt);
+}
+
 } // namespace
 } // namespace taldo::api

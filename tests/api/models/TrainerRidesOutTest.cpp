@@ -1,7 +1,7 @@
-#include "api/models/TrainerRideDetailOut.h"
 #include "api/models/TrainerRidesOut.h"
 
 #include "RecordCases.h"
+#include "api/models/TrainerRideDetailOut.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,8 @@ namespace {
 
 using namespace testing;
 
-const Json ride = J(R"({"id":"r1","kind":"workout","on":"2024-03-05","start_time":"2024-03-05T18:00:00+01:00"})");
+const Json ride =
+    J(R"({"id":"r1","kind":"workout","on":"2024-03-05","start_time":"2024-03-05T18:00:00+01:00"})");
 const Json detail = with(ride, "/laps", Json::array());
 const Json lap = J(R"({"idx":3,"start_s":0})");
 const Json value = J(R"({"value":75,"unit":"kg","source":"profile"})");
@@ -35,7 +36,8 @@ TEST(TrainerRidesOut, ListCases)
          std::nullopt},
         {"a ride without kind", with(list, "/items", Json::array({without(ride, "/kind")})), std::nullopt},
         {"an invalid distance fails the list",
-         with(list, "/items", Json::array({with(ride, "/distance", without(distance, "/source"))})), std::nullopt},
+         with(list, "/items", Json::array({with(ride, "/distance", without(distance, "/source"))})),
+         std::nullopt},
     });
 }
 
@@ -45,8 +47,10 @@ TEST(TrainerRideDetailOut, DetailCases)
         {"no laps", detail, detail},
         {"without laps", ride, std::nullopt},
         {"fit_url null", with(detail, "/fit_url", nullptr), detail},
-        {"a lap of two keys", with(detail, "/laps", Json::array({lap})), with(detail, "/laps", Json::array({lap}))},
-        {"a lap without start_s", with(detail, "/laps", Json::array({without(lap, "/start_s")})), std::nullopt},
+        {"a lap of two keys", with(detail, "/laps", Json::array({lap})),
+         with(detail, "/laps", Json::array({lap}))},
+        {"a lap without start_s", with(detail, "/laps", Json::array({without(lap, "/start_s")})),
+         std::nullopt},
         {"a fractional idx", with(detail, "/laps", Json::array({with(lap, "/idx", 2.5)})), std::nullopt},
         {"a whole tss", with(detail, "/tss", 85), with(detail, "/tss", 85)},
         {"an unknown key", with(detail, "/schema_v", 2), detail},

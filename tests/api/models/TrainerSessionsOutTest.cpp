@@ -20,10 +20,11 @@ TEST(TrainerSessionsOut, CodingCases)
         {"an item without key", with(list, "/items", Json::array({without(session, "/key")})), std::nullopt},
         {"an item without structured", with(list, "/items", Json::array({without(session, "/structured")})),
          std::nullopt},
-        {"done without on_trainer", with(list, "/items", Json::array({with(session, "/done", without(done, "/on_trainer"))})),
+        {"done without on_trainer",
+         with(list, "/items", Json::array({with(session, "/done", without(done, "/on_trainer"))})),
          std::nullopt},
-        {"done without status", with(list, "/items", Json::array({with(session, "/done", without(done, "/status"))})),
-         std::nullopt},
+        {"done without status",
+         with(list, "/items", Json::array({with(session, "/done", without(done, "/status"))})), std::nullopt},
         {"done null is no done state", with(list, "/items", Json::array({with(session, "/done", nullptr)})),
          with(list, "/items", Json::array({session}))},
     });
@@ -34,8 +35,9 @@ TEST(TrainerSessionsOut, ADoneStateBuiltLocally)
     TrainerDoneOut built{.activity_id = "a1", .on_trainer = true, .source = "trainer", .status = "done"};
     EXPECT_EQ(core::json::encode(built), done);
     built.duration_s = 3600;
-    EXPECT_EQ(core::json::encodeText(built),
-              R"({"activity_id":"a1","duration_s":3600,"on_trainer":true,"source":"trainer","status":"done"})");
+    EXPECT_EQ(
+        core::json::encodeText(built),
+        R"({"activity_id":"a1","duration_s":3600,"on_trainer":true,"source":"trainer","status":"done"})");
 }
 
 TEST(TrainerSessionsOut, SessionsDifferingOnlyInDoneTssAreNotEqual)

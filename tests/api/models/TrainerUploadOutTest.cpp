@@ -1,8 +1,8 @@
-#include "api/models/Health.h"
-#include "api/models/Me.h"
 #include "api/models/TrainerUploadOut.h"
 
 #include "RecordCases.h"
+#include "api/models/Health.h"
+#include "api/models/Me.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,8 @@ TEST(TrainerUploadOut, CodingCases)
 TEST(MeAndHealth, CodingCases)
 {
     checkCases<Me>({
-        {"both keys", J(R"({"athlete_id":"a","role":"athlete"})"), J(R"({"athlete_id":"a","role":"athlete"})")},
+        {"both keys", J(R"({"athlete_id":"a","role":"athlete"})"),
+         J(R"({"athlete_id":"a","role":"athlete"})")},
         {"without role", J(R"({"athlete_id":"a"})"), std::nullopt},
         {"null athlete", J(R"({"athlete_id":null,"role":"x"})"), std::nullopt},
     });
