@@ -2,19 +2,10 @@
 
 #include "store/Crc32.h"
 
+#include "core/support/Text.h"
+
 namespace taldo::store::JournalLine {
 namespace {
-
-int hexValue(std::uint8_t c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 std::span<const std::uint8_t> bytesOf(std::string_view s)
 {
@@ -50,7 +41,7 @@ std::optional<JournalEvent> decode(std::span<const std::uint8_t> line)
         return std::nullopt;
     std::uint32_t expected = 0;
     for (std::size_t i = comma + 1; i < line.size(); ++i) {
-        const int v = hexValue(line[i]);
+        const int v = core::text::hexDigitValue(static_cast<char>(line[i]));
         if (v < 0)
             return std::nullopt;
         expected = (expected << 4) | static_cast<std::uint32_t>(v);

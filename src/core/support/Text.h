@@ -38,6 +38,18 @@ std::string_view trimmed(std::string_view s);
 // infinity, as strtod does; callers that need finite values check.
 std::optional<double> parseDecimal(std::string_view s);
 
+// The value of a hexadecimal digit in either case, or -1.
+constexpr int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 // Reads a whole base-10 integer (optional sign, digits only).
 std::optional<std::int64_t> parseInteger(std::string_view s);
 

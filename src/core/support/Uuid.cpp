@@ -1,24 +1,12 @@
 #include "core/support/Uuid.h"
 
+#include "core/support/Text.h"
+
 #include <QUuid>
 
 #include <algorithm>
 
 namespace taldo::core {
-namespace {
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
 
 std::optional<Uuid> Uuid::parse(std::string_view text)
 {
@@ -33,8 +21,8 @@ std::optional<Uuid> Uuid::parse(std::string_view text)
             ++i;
             continue;
         }
-        const int hi = hexValue(text[i]);
-        const int lo = hexValue(text[i + 1]);
+        const int hi = text::hexDigitValue(text[i]);
+        const int lo = text::hexDigitValue(text[i + 1]);
         if (hi < 0 || lo < 0)
             return std::nullopt;
         out.bytes[byte++] = static_cast<std::uint8_t>(hi * 16 + lo);
