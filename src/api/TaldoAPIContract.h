@@ -11,10 +11,13 @@
 #include "api/models/AvatarOut.h"
 #include "api/models/BrickOut.h"
 #include "api/models/CalendarDay.h"
+#include "api/models/CalendarSession.h"
 #include "api/models/CalibEvaluateIn.h"
 #include "api/models/CalibEvaluationOut.h"
 #include "api/models/CalibIssueOut.h"
 #include "api/models/CalibPlannedOut.h"
+#include "api/models/CalibProtocolOut.h"
+#include "api/models/CalibProtocolsOut.h"
 #include "api/models/CalibRegisterIn.h"
 #include "api/models/CalibRegisteredOut.h"
 #include "api/models/CalibResultOut.h"
@@ -56,11 +59,16 @@
 #include "api/models/MetabolicVersionOut.h"
 #include "api/models/MetabolicVisitOut.h"
 #include "api/models/MetabolicWeightOut.h"
+#include "api/models/PlanCalendar.h"
+#include "api/models/PlanCalendarPlanned.h"
 #include "api/models/PlanCompliance.h"
 #include "api/models/PlanEstimate.h"
 #include "api/models/PlanMetric.h"
 #include "api/models/PlanMissing.h"
 #include "api/models/PlanNote.h"
+#include "api/models/PlanSession.h"
+#include "api/models/PlanSessionIn.h"
+#include "api/models/PlanSessionPatch.h"
 #include "api/models/PlanTarget.h"
 #include "api/models/PlanThreshold.h"
 #include "api/models/PlanTpDeletion.h"
@@ -87,6 +95,7 @@
 #include "api/models/RecordDeclaredRef.h"
 #include "api/models/RecordMark.h"
 #include "api/models/SessionFluidOut.h"
+#include "api/models/SessionFuelOut.h"
 #include "api/models/SessionNote.h"
 #include "api/models/StimulusOut.h"
 #include "api/models/StravaUploadOut.h"
@@ -137,16 +146,15 @@ struct ContractModel {
 
 // Every type whose JSON shape a contract check compares with the API's
 // contract document: the API records and the program's wire types, each
-// once. The application itself does not read it.
+// once: the 119 API records and the 7 wire types. The application itself
+// does not read it.
 class TaldoAPIContract {
 public:
     TaldoAPIContract() = delete;
 
-    // FIXME: the planned-session, calendar and threshold-protocol records that
-    // are not declared yet join the list, in its order, when they are.
     using Models = ModelList<
         DoneFuelOut, ActivityCoverOut, CarriedFrom, SessionNote, ActivityPhotoOut, SweatCellOut,
-        StimulusOut, SessionFluidOut, core::TrainerProgram, core::ProgramRoad,
+        StimulusOut, SessionFuelOut, SessionFluidOut, core::TrainerProgram, core::ProgramRoad,
         core::ProgramRoadValue, core::ProgramStep, core::ThresholdUsed, core::Zone, core::WBalModel,
         Me, Health, ActivityDetail, ActivityFuelOut, BrickOut, Duplicate, ActivityFinding,
         ActivityFuelCell, IngestInfo, Lap, RaceFlag, TpUploadInfo, CarriedTss, WeatherOut,
@@ -156,20 +164,21 @@ public:
         ProfilePerKgOut, ProfileWeighInOut, ProfileZoneProposalOut, ProfileThresholdOut,
         ProfileZoneSetOut, ProfileZoneOut, ProfilePerKgPoint, ThresholdsOut, ThresholdEntry,
         ThresholdValue, TrainerSessionsOut, TrainerUploadOut, TrainerRidesOut, TrainerRideDetailOut,
-        TrainerSessionOut, TrainerRideOut, TrainerRideLapOut, TrainerDoneOut, PlanTpDeletion,
-        CalendarDay, PlanWeek, PlanEstimate, TrainingTotals, PlanCompliance, PlanMissing,
-        PlanThreshold, ZoneTotals, PlanMetric, ZoneThresholdRef, CalibEvaluateIn,
-        CalibEvaluationOut, CalibRegisterIn, CalibRegisteredOut, CalibScheduleTestIn,
-        CalibPlannedOut, CalibIssueOut, CalibResultOut, CalibSegmentOut, ThresholdVersionOut,
-        ThresholdActivityRef, MetabolicOut, MetabolicCandidatesOut, MetabolicFitIn,
-        MetabolicProfileOut, MetabolicScheduleIn, MetabolicScheduleOut, MetabolicArchetypePointOut,
-        MetabolicCurvesOut, MetabolicProtocolOut, MetabolicChangeOut, MetabolicSeriesOut,
-        MetabolicVersionOut, MetabolicWeightOut, MetabolicCandidatesItem, MetabolicTrialIn,
-        MetabolicArchetypeOut, MetabolicRangeOut, MetabolicTrialOut, MetabolicPlannedOut,
-        MetabolicVisitOut, MetabolicPointOut, MetabolicCandidateOut, MetabolicAffinityOut,
-        AvatarOut, TrainerRideDistanceOut, MetabolicAnchorOut, MetabolicRadarAxisOut,
-        MetabolicEconomyRefOut, TrainerRideRoomOut, TrainerRoomRiderOut, StravaUploadOut, PlanNote,
-        PlanTarget>;
+        TrainerSessionOut, TrainerRideOut, TrainerRideLapOut, TrainerDoneOut, PlanCalendar,
+        PlanTpDeletion, PlanSession, PlanSessionIn, PlanSessionPatch, CalendarDay,
+        PlanCalendarPlanned, CalendarSession, PlanWeek, PlanEstimate, TrainingTotals,
+        PlanCompliance, PlanMissing, PlanThreshold, ZoneTotals, PlanMetric, ZoneThresholdRef,
+        CalibProtocolsOut, CalibEvaluateIn, CalibEvaluationOut, CalibRegisterIn, CalibRegisteredOut,
+        CalibScheduleTestIn, CalibPlannedOut, CalibProtocolOut, CalibIssueOut, CalibResultOut,
+        CalibSegmentOut, ThresholdVersionOut, ThresholdActivityRef, MetabolicOut,
+        MetabolicCandidatesOut, MetabolicFitIn, MetabolicProfileOut, MetabolicScheduleIn,
+        MetabolicScheduleOut, MetabolicArchetypePointOut, MetabolicCurvesOut, MetabolicProtocolOut,
+        MetabolicChangeOut, MetabolicSeriesOut, MetabolicVersionOut, MetabolicWeightOut,
+        MetabolicCandidatesItem, MetabolicTrialIn, MetabolicArchetypeOut, MetabolicRangeOut,
+        MetabolicTrialOut, MetabolicPlannedOut, MetabolicVisitOut, MetabolicPointOut,
+        MetabolicCandidateOut, MetabolicAffinityOut, AvatarOut, TrainerRideDistanceOut,
+        MetabolicAnchorOut, MetabolicRadarAxisOut, MetabolicEconomyRefOut, TrainerRideRoomOut,
+        TrainerRoomRiderOut, StravaUploadOut, PlanNote, PlanTarget>;
 
     // The list above, made once on first use.
     static const std::vector<ContractModel> &allModels();
