@@ -52,7 +52,9 @@ QCoro::Task<HTTPResult> HTTP::send(HTTPTransport &transport, HTTPRequest request
 {
     std::string failure;
     try {
-        co_return co_await transport.send(std::move(request), std::move(stop));
+        // Built before it is awaited: g++ 12 mishandles temporaries inside co_await.
+        auto sending = transport.send(std::move(request), std::move(stop));
+        co_return co_await std::move(sending);
     } catch (const std::exception &e) {
         failure = e.what();
     } catch (...) {

@@ -130,14 +130,13 @@
 
 namespace taldo::api {
 
-template <class... T> struct ModelList
-{
+template <class... T>
+struct ModelList {
     static constexpr std::size_t size = sizeof...(T);
 };
 
 // What a contract check reads of one listed type.
-struct ContractModel
-{
+struct ContractModel {
     std::string_view typeName;
     std::string_view schemaName;
     std::vector<std::string> codingKeyNames;
@@ -147,36 +146,39 @@ struct ContractModel
 
 // Every type whose JSON shape a contract check compares with the API's
 // contract document: the API records and the program's wire types, each
-// once. The application itself does not read it.
-class TaldoAPIContract
-{
+// once: the 119 API records and the 7 wire types. The application itself
+// does not read it.
+class TaldoAPIContract {
 public:
     TaldoAPIContract() = delete;
 
     using Models = ModelList<
-        DoneFuelOut, ActivityCoverOut, CarriedFrom, SessionNote, ActivityPhotoOut, SweatCellOut, StimulusOut,
-        SessionFuelOut, SessionFluidOut, core::TrainerProgram, core::ProgramRoad, core::ProgramRoadValue,
-        core::ProgramStep, core::ThresholdUsed, core::Zone, core::WBalModel, Me, Health, ActivityDetail,
-        ActivityFuelOut, BrickOut, Duplicate, ActivityFinding, ActivityFuelCell, IngestInfo, Lap, RaceFlag,
-        TpUploadInfo, CarriedTss, WeatherOut, FuelMinuteOut, RecordMark, Device, RecordActivityRef,
-        RecordDeclaredRef, ProfileOut, ProfileZonesOut, ProfileEventOut, ProfilePhotoOut, ProfileRaceOut,
-        ProfileSeriesOut, ProfileWeightOut, ProfileZoneTableOut, ProfileSeriesPoint, ProfileWeightPoint,
-        ProfilePerKgOut, ProfileWeighInOut, ProfileZoneProposalOut, ProfileThresholdOut, ProfileZoneSetOut,
-        ProfileZoneOut, ProfilePerKgPoint, ThresholdsOut, ThresholdEntry, ThresholdValue, TrainerSessionsOut,
-        TrainerUploadOut, TrainerRidesOut, TrainerRideDetailOut, TrainerSessionOut, TrainerRideOut,
-        TrainerRideLapOut, TrainerDoneOut, PlanCalendar, PlanTpDeletion, PlanSession, PlanSessionIn,
-        PlanSessionPatch, CalendarDay, PlanCalendarPlanned, CalendarSession, PlanWeek, PlanEstimate,
-        TrainingTotals, PlanCompliance, PlanMissing, PlanThreshold, ZoneTotals, PlanMetric, ZoneThresholdRef,
+        DoneFuelOut, ActivityCoverOut, CarriedFrom, SessionNote, ActivityPhotoOut, SweatCellOut,
+        StimulusOut, SessionFuelOut, SessionFluidOut, core::TrainerProgram, core::ProgramRoad,
+        core::ProgramRoadValue, core::ProgramStep, core::ThresholdUsed, core::Zone, core::WBalModel,
+        Me, Health, ActivityDetail, ActivityFuelOut, BrickOut, Duplicate, ActivityFinding,
+        ActivityFuelCell, IngestInfo, Lap, RaceFlag, TpUploadInfo, CarriedTss, WeatherOut,
+        FuelMinuteOut, RecordMark, Device, RecordActivityRef, RecordDeclaredRef, ProfileOut,
+        ProfileZonesOut, ProfileEventOut, ProfilePhotoOut, ProfileRaceOut, ProfileSeriesOut,
+        ProfileWeightOut, ProfileZoneTableOut, ProfileSeriesPoint, ProfileWeightPoint,
+        ProfilePerKgOut, ProfileWeighInOut, ProfileZoneProposalOut, ProfileThresholdOut,
+        ProfileZoneSetOut, ProfileZoneOut, ProfilePerKgPoint, ThresholdsOut, ThresholdEntry,
+        ThresholdValue, TrainerSessionsOut, TrainerUploadOut, TrainerRidesOut, TrainerRideDetailOut,
+        TrainerSessionOut, TrainerRideOut, TrainerRideLapOut, TrainerDoneOut, PlanCalendar,
+        PlanTpDeletion, PlanSession, PlanSessionIn, PlanSessionPatch, CalendarDay,
+        PlanCalendarPlanned, CalendarSession, PlanWeek, PlanEstimate, TrainingTotals,
+        PlanCompliance, PlanMissing, PlanThreshold, ZoneTotals, PlanMetric, ZoneThresholdRef,
         CalibProtocolsOut, CalibEvaluateIn, CalibEvaluationOut, CalibRegisterIn, CalibRegisteredOut,
         CalibScheduleTestIn, CalibPlannedOut, CalibProtocolOut, CalibIssueOut, CalibResultOut,
-        CalibSegmentOut, ThresholdVersionOut, ThresholdActivityRef, MetabolicOut, MetabolicCandidatesOut,
-        MetabolicFitIn, MetabolicProfileOut, MetabolicScheduleIn, MetabolicScheduleOut,
-        MetabolicArchetypePointOut, MetabolicCurvesOut, MetabolicProtocolOut, MetabolicChangeOut,
-        MetabolicSeriesOut, MetabolicVersionOut, MetabolicWeightOut, MetabolicCandidatesItem,
-        MetabolicTrialIn, MetabolicArchetypeOut, MetabolicRangeOut, MetabolicTrialOut, MetabolicPlannedOut,
-        MetabolicVisitOut, MetabolicPointOut, MetabolicCandidateOut, MetabolicAffinityOut, AvatarOut,
-        TrainerRideDistanceOut, MetabolicAnchorOut, MetabolicRadarAxisOut, MetabolicEconomyRefOut,
-        TrainerRideRoomOut, TrainerRoomRiderOut, StravaUploadOut, PlanNote, PlanTarget>;
+        CalibSegmentOut, ThresholdVersionOut, ThresholdActivityRef, MetabolicOut,
+        MetabolicCandidatesOut, MetabolicFitIn, MetabolicProfileOut, MetabolicScheduleIn,
+        MetabolicScheduleOut, MetabolicArchetypePointOut, MetabolicCurvesOut, MetabolicProtocolOut,
+        MetabolicChangeOut, MetabolicSeriesOut, MetabolicVersionOut, MetabolicWeightOut,
+        MetabolicCandidatesItem, MetabolicTrialIn, MetabolicArchetypeOut, MetabolicRangeOut,
+        MetabolicTrialOut, MetabolicPlannedOut, MetabolicVisitOut, MetabolicPointOut,
+        MetabolicCandidateOut, MetabolicAffinityOut, AvatarOut, TrainerRideDistanceOut,
+        MetabolicAnchorOut, MetabolicRadarAxisOut, MetabolicEconomyRefOut, TrainerRideRoomOut,
+        TrainerRoomRiderOut, StravaUploadOut, PlanNote, PlanTarget>;
 
     // The list above, made once on first use.
     static const std::vector<ContractModel> &allModels();

@@ -2,9 +2,11 @@
 #include "api/TaldoAPIModule.h"
 
 #include <QDir>
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <set>
 #include <sstream>
 
@@ -13,9 +15,9 @@ namespace {
 
 namespace json = core::json;
 
-json::Json contractFixture()
+json::Json fixture(const char *name)
 {
-    std::ifstream in(std::string(TALDO_FIXTURES) + "/api/contract.json");
+    std::ifstream in(std::string(TALDO_FIXTURES) + "/api/" + name);
     std::stringstream text;
     text << in.rdbuf();
     return json::parse(text.str());
@@ -38,7 +40,7 @@ const ContractModel &find(std::string_view typeName)
     throw std::runtime_error("not listed: " + std::string(typeName));
 }
 
-TEST(Contract, TheListHoldsThe126TypesInTheContractOrder)
+TEST(Contract, ListsAll126ModelsOnceInOrder)
 {
     const auto &models = TaldoAPIContract::allModels();
     EXPECT_EQ(models.size(), TaldoAPIContract::Models::size);
@@ -47,16 +49,31 @@ TEST(Contract, TheListHoldsThe126TypesInTheContractOrder)
         listed.emplace_back(m.typeName);
     EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()).size(), listed.size());
 
-    std::vector<std::string> expected = contractFixture().at("allModels");
+    const std::vector<std::string> expected = fixture("contract.json").at("allModels");
     ASSERT_EQ(expected.size(), 126u);
-    EXPECT_EQ(listed, expected)
-        << "a type is missing or unexpected, or the order of the contract list is broken";
+    EXPECT_EQ(listed, expected);
+}
+
+TEST(Contract, EveryListedRecordHasItsKeysInASchemaFixture)
+{
+    std::set<std::string> described;
+    for (const char *name : {"ride-and-activity-schemas.json", "plan-and-test-schemas.json"}) {
+        const json::Json records = fixture(name).at("records");
+        for (const auto &[record, rows] : records.items())
+            EXPECT_TRUE(described.insert(record).second) << record << " is in two fixtures";
+    }
+    const auto wire = fixture("contract.json").at("wireTypes");
+    std::set<std::string> records;
+    for (const auto &m : TaldoAPIContract::allModels())
+        if (!wire.contains(std::string(m.schemaName)))
+            records.emplace(m.typeName);
+    EXPECT_EQ(records.size(), 119u);
+    EXPECT_EQ(described, records);
 }
 
 TEST(Contract, EveryDeclaredRecordIsListed)
 {
-    // A record header under src/api/models is an API record: it must be in
-    // the list, and a type missing from the list must not exist yet.
+    // Every header under src/api/models declares one API record.
     std::set<std::string> listed;
     for (const auto &m : TaldoAPIContract::allModels())
         listed.emplace(m.typeName);
@@ -66,14 +83,13 @@ TEST(Contract, EveryDeclaredRecordIsListed)
 
 TEST(Contract, APIRecordsMirrorTheSchemaOfTheirOwnName)
 {
-    const auto wire = contractFixture().at("wireTypes");
+    const auto wire = fixture("contract.json").at("wireTypes");
     for (const auto &m : TaldoAPIContract::allModels()) {
         SCOPED_TRACE(std::string(m.typeName));
         std::vector<std::string> described;
         for (const auto &f : m.fields)
             described.push_back(f.key);
-        EXPECT_EQ(m.codingKeyNames, described)
-            << "declared keys differ from the keys the type reads and writes";
+        EXPECT_EQ(m.codingKeyNames, described) << "declared keys differ from the keys the type reads and writes";
         if (wire.contains(std::string(m.schemaName))) {
             EXPECT_NE(m.schemaName, m.typeName);
             continue;
@@ -86,7 +102,7 @@ TEST(Contract, APIRecordsMirrorTheSchemaOfTheirOwnName)
 
 TEST(Contract, WireTypesDeclareTheirSchemasAndKeyLists)
 {
-    const auto wire = contractFixture().at("wireTypes");
+    const auto wire = fixture("contract.json").at("wireTypes");
     ASSERT_EQ(wire.size(), 7u);
     for (const auto &[schema, entry] : wire.items()) {
         SCOPED_TRACE(schema);
