@@ -79,12 +79,7 @@
 #include "api/models/ZoneThresholdRef.h"
 #include "api/models/ZoneTotals.h"
 
-#include <algorithm>
-#include <fstream>
-#include <gtest/gtest.h>
-#include <set>
-#include <sstream>
-#include <string>
+#include "SchemaFixture.h"
 
 // Each record's declaration against the schema fixture: every key with its
 // presence and JSON kind, in the declared order, which is the sorted order.
@@ -93,10 +88,7 @@ namespace {
 
 using namespace taldo;
 using namespace taldo::api;
-namespace json = core::json;
-
-template <class... T> struct TypeList
-{};
+using taldo::api::testing::TypeList;
 
 using Records = TypeList<
     AvatarOut, CalendarDay, CalendarSession, CalibEvaluateIn, CalibEvaluationOut, CalibIssueOut,
@@ -115,41 +107,9 @@ using Records = TypeList<
     SessionFuelOut, ThresholdActivityRef, ThresholdEntry, ThresholdValue, ThresholdVersionOut, ThresholdsOut,
     TrainingTotals, ZoneThresholdRef, ZoneTotals>;
 
-json::Json fixture()
-{
-    std::ifstream in(std::string(TALDO_FIXTURES) + "/api/plan-and-test-schemas.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    return json::parse(text.str()).at("records");
-}
-
-template <class T> void checkRecord(const json::Json &records, std::set<std::string> &seen)
-{
-    const std::string name(json::schemaName<T>());
-    SCOPED_TRACE(name);
-    seen.insert(name);
-    ASSERT_TRUE(records.contains(name));
-    std::vector<json::FieldInfo> expected;
-    for (const auto &row : records.at(name))
-        expected.push_back({row.at("key"), row.at("required"), row.at("kind")});
-    EXPECT_EQ(json::describe<T>(), expected);
-    const auto keys = json::keys<T>();
-    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
-    EXPECT_TRUE(json::addedKeys<T>().empty());
-}
-
-template <class... T> void checkAll(TypeList<T...>, const json::Json &records, std::set<std::string> &seen)
-{
-    (checkRecord<T>(records, seen), ...);
-}
-
 TEST(PlanAndTestRecordSchemas, EveryDeclarationMatchesTheFixture)
 {
-    const auto records = fixture();
-    std::set<std::string> seen;
-    checkAll(Records{}, records, seen);
-    for (const auto &[name, rows] : records.items())
-        EXPECT_TRUE(seen.contains(name)) << name << " is in the fixture but not declared";
+    taldo::api::testing::checkSchemas(Records{}, "plan-and-test-schemas.json");
 }
 
 } // namespace

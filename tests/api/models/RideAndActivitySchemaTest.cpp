@@ -38,12 +38,7 @@
 #include "api/models/TrainerUploadOut.h"
 #include "api/models/WeatherOut.h"
 
-#include <algorithm>
-#include <fstream>
-#include <gtest/gtest.h>
-#include <set>
-#include <sstream>
-#include <string>
+#include "SchemaFixture.h"
 
 // Each ride and activity record's declaration against the schema fixture
 // (every key with its presence and JSON kind, in declared order, which is the
@@ -52,10 +47,7 @@
 namespace taldo::api {
 namespace {
 
-namespace json = core::json;
-
-template <class... T> struct TypeList
-{};
+using taldo::api::testing::TypeList;
 
 using Records =
     TypeList<ActivityCoverOut, ActivityDetail, ActivityFinding, ActivityFuelCell, ActivityFuelOut,
@@ -66,41 +58,9 @@ using Records =
              TrainerRideOut, TrainerRideRoomOut, TrainerRidesOut, TrainerRoomRiderOut, TrainerSessionOut,
              TrainerSessionsOut, TrainerUploadOut, WeatherOut>;
 
-json::Json fixture()
-{
-    std::ifstream in(std::string(TALDO_FIXTURES) + "/api/ride-and-activity-schemas.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    return json::parse(text.str()).at("records");
-}
-
-template <class T> void checkRecord(const json::Json &records, std::set<std::string> &seen)
-{
-    const std::string name(json::schemaName<T>());
-    SCOPED_TRACE(name);
-    seen.insert(name);
-    ASSERT_TRUE(records.contains(name));
-    std::vector<json::FieldInfo> expected;
-    for (const auto &row : records.at(name))
-        expected.push_back({row.at("key"), row.at("required"), row.at("kind")});
-    EXPECT_EQ(json::describe<T>(), expected);
-    const auto keys = json::keys<T>();
-    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
-    EXPECT_TRUE(json::addedKeys<T>().empty());
-}
-
-template <class... T> void checkAll(TypeList<T...>, const json::Json &records, std::set<std::string> &seen)
-{
-    (checkRecord<T>(records, seen), ...);
-}
-
 TEST(RideAndActivityRecordSchemas, EveryDeclarationMatchesTheFixture)
 {
-    const auto records = fixture();
-    std::set<std::string> seen;
-    checkAll(Records{}, records, seen);
-    for (const auto &[name, rows] : records.items())
-        EXPECT_TRUE(seen.contains(name)) << name << " is in the fixture but not declared";
+    taldo::api::testing::checkSchemas(Records{}, "ride-and-activity-schemas.json");
 }
 
 } // namespace
