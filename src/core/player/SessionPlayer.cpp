@@ -308,6 +308,10 @@ void SessionPlayer::pause(std::int64_t t)
         return;
     m_state.status = PlayerStatus::paused;
     m_pausedAt = t;
+    // Seconds stopped before the pause are kept in the ride; counting them on
+    // after the resume would take them out again and start the auto-pause
+    // inside the pause just recorded.
+    m_stopped = 0;
     clearCadenceAlert();
 }
 

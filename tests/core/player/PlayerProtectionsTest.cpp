@@ -81,6 +81,31 @@ TEST(AutoPause, ThresholdBelowOneSecondIsOff)
     EXPECT_EQ(ride.state().elapsed, 5);
 }
 
+TEST(AutoPause, StoppedSecondsDoNotCountAcrossAPause)
+{
+    // Three stopped seconds, a pause by the athlete, then two stopped seconds
+    // after resuming: the stop before the pause is already part of the ride.
+    Ride ride({freeStep(0, std::nullopt)});
+    ride.seconds(100, riding(150));
+    ride.seconds(3, stopped());
+    ride.player.pause(ride.t);
+    const auto pausedAt = ride.t;
+    ride.t += 600'000;
+    ride.player.resume(ride.t);
+    const auto resumedAt = ride.t;
+    EXPECT_TRUE(ride.seconds(2, stopped()).empty());
+    EXPECT_EQ(ride.state().status, PlayerStatus::running);
+    EXPECT_EQ(ride.state().elapsed, 105);
+
+    // A real stop after the resume still pauses, from its own first second.
+    EXPECT_EQ(ride.seconds(3, stopped()), Notices{Notice::autopause()});
+    EXPECT_EQ(ride.state().elapsed, 103);
+    ride.t += 10'000;
+    const auto movedAt = ride.t;
+    ride.second(riding(150));
+    EXPECT_EQ(ride.player.pauses(), (std::vector<Pause>{{pausedAt, resumedAt}, {resumedAt, movedAt}}));
+}
+
 TEST(AutoPause, ReplaysTheVirtualRoad)
 {
     const RoadParams road{74, 0.358, 0.00527, 0.976, 1.2041};
