@@ -48,20 +48,24 @@ void JournalAppender::writeBuffer()
         // Keep only what did not reach the file.
         if (done > 0)
             m_unsynced = true;
-        m_buffer.erase(0, done);
-        while (done > 0 && !m_lineSizes.empty()) {
-            if (m_lineSizes.front() <= done) {
-                done -= m_lineSizes.front();
+        std::size_t at = 0;
+        while (at < done && !m_lineSizes.empty()) {
+            if (m_lineSizes.front() <= done - at) {
+                at += m_lineSizes.front();
                 m_lineSizes.pop_front();
+                m_writtenHead.clear();
             } else {
-                m_lineSizes.front() -= done;
-                done = 0;
+                m_writtenHead.append(m_buffer, at, done - at);
+                m_lineSizes.front() -= done - at;
+                at = done;
             }
         }
+        m_buffer.erase(0, done);
         throw;
     }
     m_buffer.clear();
     m_lineSizes.clear();
+    m_writtenHead.clear();
     m_unsynced = true;
 }
 
@@ -110,7 +114,7 @@ std::vector<std::string> JournalAppender::unwrittenLines() const
     std::vector<std::string> out;
     std::size_t at = 0;
     for (auto size : m_lineSizes) {
-        out.push_back(m_buffer.substr(at, size));
+        out.push_back((out.empty() ? m_writtenHead : std::string()) + m_buffer.substr(at, size));
         at += size;
     }
     return out;
@@ -132,6 +136,7 @@ void JournalAppender::close()
     auto lines = unwrittenLines();
     m_buffer.clear();
     m_lineSizes.clear();
+    m_writtenHead.clear();
     if (m_file)
         m_file->close();
     if (failure)

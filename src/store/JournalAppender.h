@@ -64,6 +64,9 @@ private:
     // Sizes of the lines in m_buffer, oldest first; the first may be the end
     // of a line whose beginning is already in the file.
     std::deque<std::size_t> m_lineSizes;
+    // The beginning of the first waiting line that is already in the file,
+    // so that a failed close can hand back that line whole.
+    std::string m_writtenHead;
     bool m_unsynced = false;
     bool m_closed = false;
     std::exception_ptr m_timerError;

@@ -115,7 +115,8 @@ QCoro::Task<std::optional<RecoveredRide>> recoverActive(const Database &db, std:
                 merged.push_back(*all[i]);
         }
 
-        if (!record.startedAtMs && merged.empty() && !journalHoldsRide(journal)) {
+        // Chunk rows that could not be read still show seconds were recorded.
+        if (!record.startedAtMs && merged.empty() && stored.damagedChunks == 0 && !journalHoldsRide(journal)) {
             auto removeTask = rides.remove(record.id);
             co_await std::move(removeTask);
             removeQuietly(journalPath);

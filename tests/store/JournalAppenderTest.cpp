@@ -223,6 +223,23 @@ TEST(JournalAppender, FailedCloseReportsTheUnwrittenLines)
     EXPECT_THROW(f.appender.append(notice(4)), JournalError);
 }
 
+TEST(JournalAppender, FailedCloseReportsAHalfWrittenLineWhole)
+{
+    Faulty f;
+    f.controls.shortWrite = 7;
+    f.controls.failAfterShort = true;
+    f.appender.append(notice(1)); // 7 bytes reach the file, then the write fails
+    f.appender.append(notice(2)); // 7 more bytes of line 1, then a failure
+    f.controls.refuseWrites = true;
+    try {
+        f.appender.close();
+        FAIL() << "close succeeded";
+    } catch (const JournalCloseError &e) {
+        EXPECT_EQ(e.unwrittenLines(), (std::vector<std::string>{JournalLine::encode(notice(1)), JournalLine::encode(notice(2))}));
+    }
+    EXPECT_EQ(contentsOf(f.path), JournalLine::encode(notice(1)).substr(0, 14));
+}
+
 TEST(JournalAppender, DevFullIsARealFailure)
 {
     if (!std::filesystem::exists("/dev/full"))

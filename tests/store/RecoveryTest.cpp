@@ -212,6 +212,22 @@ TEST(Recovery, DamagedChunkWithoutStartStillOffersTheRide)
     EXPECT_TRUE(std::filesystem::exists(p.journalOf(ride.id)));
 }
 
+TEST(Recovery, UnreadableChunkRowsWithoutStartOrJournalKeepTheRide)
+{
+    Partition p;
+    const auto ride = newRide(uuidFrom(1), RideState::running); // its start never reached the row
+    await(p.repo.upsert(ride));
+    p.chunks(ride.id, seconds(1000, 10));
+    p.db.writer()->write([](SQLite::Database &c) { c.exec("UPDATE ride_chunk SET samples = 'not json'"); });
+    const auto got = p.recover();
+    ASSERT_TRUE(got); // seconds were recorded: the ride is offered, not erased
+    EXPECT_EQ(got->record.id, ride.id);
+    EXPECT_TRUE(got->samples.empty());
+    EXPECT_TRUE(await(p.repo.get(ride.id)));
+    const auto rows = p.db.writer()->read([](SQLite::Database &c) { return c.execAndGet("SELECT count(*) FROM ride_chunk").getInt(); });
+    EXPECT_EQ(rows, 2);
+}
+
 TEST(Recovery, JournalWithAStartButNoSecondsIsNotErased)
 {
     Partition p;
