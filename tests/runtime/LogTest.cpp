@@ -98,6 +98,10 @@ TEST(LogSink, MasksWhatLooksLikeASecret)
         {"apikey=k1 sent", "apikey=<oculto> sent"},
         {"refresh failed: 401 (token expired)", "refresh failed: 401 (token expired)"},
         {"ride 3F2A saved, 120 samples", "ride 3F2A saved, 120 samples"},
+        // A quoted secret is hidden up to its closing quote, spaces and commas included.
+        {R"({"password":"correct horse, battery","email":"a@b.c"})",
+         R"({"password":"<oculto>","email":"a@b.c"})"},
+        {"secret='two words' kept", "secret='<oculto>' kept"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(LogSink::maskSecrets(c.in), c.out) << c.in;
