@@ -102,6 +102,8 @@ TEST(LogSink, MasksWhatLooksLikeASecret)
         {R"({"password":"correct horse, battery","email":"a@b.c"})",
          R"({"password":"<oculto>","email":"a@b.c"})"},
         {"secret='two words' kept", "secret='<oculto>' kept"},
+        // A string logged through QDebug arrives quoted, its own quotes escaped.
+        {R"(body "{\"refresh_token\":\"r1 x\",\"n\":1}")", R"(body "{\"refresh_token\":\"<oculto>\",\"n\":1}")"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(LogSink::maskSecrets(c.in), c.out) << c.in;
