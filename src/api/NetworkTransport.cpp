@@ -66,11 +66,13 @@ bool isHttp(const QUrl &url)
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
-// Errors that come with a complete HTTP answer (4xx and 5xx statuses).
+// Errors that come with a complete HTTP answer (4xx and 5xx statuses). Qt
+// files 400 and 418 under the protocol errors.
 bool isStatusError(QNetworkReply::NetworkError error)
 {
     const int code = static_cast<int>(error);
-    return error == QNetworkReply::NoError || (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
+    return error == QNetworkReply::NoError || error == QNetworkReply::ProtocolInvalidOperationError ||
+           (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
 }
 
 } // namespace

@@ -117,8 +117,12 @@ std::string LogSink::maskSecrets(std::string message)
         QRegularExpression(QStringLiteral(R"(eyJ[A-Za-z0-9_-]+\.[A-Za-z0-9_-]+\.[A-Za-z0-9_-]*)")),
         QRegularExpression(QStringLiteral(R"((?i)(bearer\s+)[^\s"',;]+)")),
         // "access_token":"…", refresh_token=…, "password": "…", apikey: …
+        // A quoted value is hidden up to its closing quote: it may hold
+        // spaces and commas. A string logged through QDebug arrives with its
+        // quotes escaped (\"access_token\":\"…\").
         QRegularExpression(QStringLiteral(
-            R"((?i)(["']?[a-z_]*(?:token|password|secret|apikey|api_key|anon_key)["']?\s*[:=]\s*["']?)[^"'&\s,}]+)")),
+            R"((?i)(\\?["']?[a-z_]*(?:token|password|secret|apikey|api_key|anon_key)\\?["']?\s*[:=]\s*\\?["']?))"
+            R"((?:(?<=\\")(?:[^"\\]|\\[^"])*|(?<=")(?:[^"\\]|\\.)*|(?<=')[^']*|[^"'&\s,}]+))")),
     };
     QString text = QString::fromStdString(message);
     const QString hidden = QStringLiteral("<oculto>");

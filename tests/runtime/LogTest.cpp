@@ -98,6 +98,12 @@ TEST(LogSink, MasksWhatLooksLikeASecret)
         {"apikey=k1 sent", "apikey=<oculto> sent"},
         {"refresh failed: 401 (token expired)", "refresh failed: 401 (token expired)"},
         {"ride 3F2A saved, 120 samples", "ride 3F2A saved, 120 samples"},
+        // A quoted secret is hidden up to its closing quote, spaces and commas included.
+        {R"({"password":"correct horse, battery","email":"a@b.c"})",
+         R"({"password":"<oculto>","email":"a@b.c"})"},
+        {"secret='two words' kept", "secret='<oculto>' kept"},
+        // A string logged through QDebug arrives quoted, its own quotes escaped.
+        {R"(body "{\"refresh_token\":\"r1 x\",\"n\":1}")", R"(body "{\"refresh_token\":\"<oculto>\",\"n\":1}")"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(LogSink::maskSecrets(c.in), c.out) << c.in;

@@ -104,6 +104,20 @@ TEST_F(NetworkTransportTest, ReturnsStatusBodyAndHeadersOfAnyAnswer)
     EXPECT_TRUE(busy.body.empty());
 }
 
+TEST_F(NetworkTransportTest, EveryClientAndServerErrorStatusIsAnAnswerWithItsBody)
+{
+    // Qt files some statuses under protocol errors (400, 418) rather than
+    // content or server errors; each is still a complete answer.
+    for (const int status : {400, 401, 403, 404, 409, 410, 418, 422, 429, 500, 501, 502, 503, 599}) {
+        server.respond = [status](const LoopbackServer::Request &) {
+            return LoopbackServer::answer(status, "X", R"({"title":"t"})");
+        };
+        const HTTPResult result = runtime::syncWait(HTTP::send(transport, get("/v1/plan/sessions")));
+        EXPECT_EQ(result.response.statusCode, status);
+        EXPECT_EQ(text(result.body), R"({"title":"t"})") << status;
+    }
+}
+
 TEST_F(NetworkTransportTest, SendsMethodHeadersAndBody)
 {
     server.respond = [](const LoopbackServer::Request &) { return LoopbackServer::answer(201, "Created", "{}"); };
