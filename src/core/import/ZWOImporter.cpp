@@ -8,15 +8,22 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+#include <utility>
+
 namespace taldo::core {
 
 namespace {
 
-// True when the prolog holds a document type with an internal subset. The
-// parser would process its declarations: entities, parameter entities
-// expanded in place without any bound on their total, default attributes.
-// Only the markup characters matter here, so the text is scanned as bytes
-// (UTF-16 and UTF-32 files are first decoded).
+// True when the document holds a document type with an internal subset. The
+// parser would process its declarations (entities, parameter entities
+// expanded in place without any bound on their total, default attributes),
+// and it takes a document type even inside or after the root element, so the
+// whole text is searched, past comments, CDATA sections and processing
+// instructions. Only the markup characters matter, so the text is scanned as
+// bytes (UTF-16 and UTF-32 files are first decoded).
 bool hasInternalSubset(std::span<const std::uint8_t> data)
 {
     const QByteArrayView raw(data.data(), static_cast<qsizetype>(data.size()));
@@ -27,39 +34,39 @@ bool hasInternalSubset(std::span<const std::uint8_t> data)
         decoded = QString(QStringDecoder(*encoding).decode(raw)).toLatin1();
         s = std::string_view(decoded.constData(), static_cast<std::size_t>(decoded.size()));
     }
-    std::size_t at = s.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-    for (;;) {
-        at = s.find_first_not_of(" \t\r\n", at);
-        if (at == std::string_view::npos)
-            return false;
+    constexpr std::pair<std::string_view, std::string_view> skipped[] = {
+        {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
+    std::size_t at = s.find('<');
+    while (at != std::string_view::npos) {
         const std::string_view rest = s.substr(at);
-        std::string_view close;
-        if (rest.starts_with("<?"))
-            close = "?>";
-        else if (rest.starts_with("<!--"))
-            close = "-->";
-        else
-            break;
-        at = s.find(close, at + 2);
-        if (at == std::string_view::npos)
-            return false;
-        at += close.size();
-    }
-    if (!s.substr(at).starts_with("<!DOCTYPE"))
-        return false;
-    char quote = 0;
-    for (at += 9; at < s.size(); ++at) {
-        const char c = s[at];
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '[') {
-            return true;
-        } else if (c == '>') {
-            return false;
+        const auto skip = std::find_if(std::begin(skipped), std::end(skipped),
+                                       [&](const auto &open) { return rest.starts_with(open.first); });
+        if (skip != std::end(skipped)) {
+            at = s.find(skip->second, at + skip->first.size());
+            if (at == std::string_view::npos)
+                return false;
+            at = s.find('<', at + skip->second.size());
+            continue;
         }
+        if (rest.starts_with("<!DOCTYPE")) {
+            char quote = 0;
+            for (at += 9; at < s.size(); ++at) {
+                const char c = s[at];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '[') {
+                    return true;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            if (at >= s.size())
+                return false;
+        }
+        at = s.find('<', at + 1);
     }
     return false;
 }

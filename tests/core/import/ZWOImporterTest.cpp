@@ -208,6 +208,14 @@ TEST(ZWOImporter, UntrustedXml)
     for (int i = 0; i < 1000; ++i)
         expanding += "%p;";
     EXPECT_EQ(errorOf(expanding + "]><w><workout><FreeRide Duration=\"60\"/></workout></w>"), notXml);
+    // The parser also takes a document type inside or after the root element.
+    EXPECT_EQ(errorOf("<w><workout><FreeRide Duration=\"60\"/></workout>" + expanding + "]></w>"), notXml);
+    EXPECT_EQ(errorOf("<w><workout><FreeRide Duration=\"60\"/></workout></w>" + expanding + "]>"), notXml);
+    // Markup-like text inside comments and CDATA sections is only text.
+    EXPECT_EQ(parse("<w><!-- <!DOCTYPE w [ --><name><![CDATA[<!DOCTYPE w [x]>]]></name>"
+                    "<workout><FreeRide Duration=\"60\"/></workout></w>")
+                  .name,
+              "<!DOCTYPE w [x]>");
     // The same in UTF-16 with its byte-order mark.
     const std::u16string wide = u"\uFEFF<!DOCTYPE w [<!ENTITY x \"hola\">]><w><name>&x;</name>"
                                 u"<workout><FreeRide Duration=\"60\"/></workout></w>";
