@@ -205,6 +205,9 @@ ImportedWorkout MRCImporter::parse(std::string_view text, WorkoutOrigin origin)
     if (segments.empty())
         throw StructureError("el archivo no contiene segmentos en [COURSE DATA]");
 
+    // Past the item limit the validator refuses the structure on its count
+    // alone; cues are then not matched, which would cost segments x cues.
+    const bool matchCues = segments.size() <= static_cast<std::size_t>(StructureValidator::maxItems);
     LocalStructure structure;
     for (std::size_t i = 0; i < segments.size(); ++i) {
         const Segment &seg = segments[i];
@@ -221,6 +224,8 @@ ImportedWorkout MRCImporter::parse(std::string_view text, WorkoutOrigin origin)
             step.ramp = Ramp{seg.from, seg.to};
         std::vector<const Cue *> inside;
         for (const Cue &cue : cues) {
+            if (!matchCues)
+                break;
             const double end = seg.start + seg.duration;
             if (cue.t >= seg.start && (cue.t < end || (last && cue.t == end)))
                 inside.push_back(&cue);

@@ -5,15 +5,83 @@
 #include "core/support/Text.h"
 
 #include <QByteArray>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
+
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+#include <utility>
 
 namespace taldo::core {
 
+namespace {
+
+// True when the document holds a document type with an internal subset. The
+// parser would process its declarations (entities, parameter entities
+// expanded in place without any bound on their total, default attributes),
+// and it takes a document type even inside or after the root element, so the
+// whole text is searched, past comments, CDATA sections and processing
+// instructions. Only the markup characters matter, so the text is scanned as
+// bytes (UTF-16 and UTF-32 files are first decoded).
+bool hasInternalSubset(std::span<const std::uint8_t> data)
+{
+    const QByteArrayView raw(data.data(), static_cast<qsizetype>(data.size()));
+    QByteArray decoded;
+    std::string_view s(reinterpret_cast<const char *>(data.data()), data.size());
+    if (const auto encoding = QStringConverter::encodingForData(raw, u'<');
+        encoding && *encoding != QStringConverter::Utf8 && *encoding != QStringConverter::Latin1) {
+        decoded = QString(QStringDecoder(*encoding).decode(raw)).toLatin1();
+        s = std::string_view(decoded.constData(), static_cast<std::size_t>(decoded.size()));
+    }
+    constexpr std::pair<std::string_view, std::string_view> skipped[] = {
+        {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
+    std::size_t at = s.find('<');
+    while (at != std::string_view::npos) {
+        const std::string_view rest = s.substr(at);
+        const auto skip = std::find_if(std::begin(skipped), std::end(skipped),
+                                       [&](const auto &open) { return rest.starts_with(open.first); });
+        if (skip != std::end(skipped)) {
+            at = s.find(skip->second, at + skip->first.size());
+            if (at == std::string_view::npos)
+                return false;
+            at = s.find('<', at + skip->second.size());
+            continue;
+        }
+        if (rest.starts_with("<!DOCTYPE")) {
+            char quote = 0;
+            for (at += 9; at < s.size(); ++at) {
+                const char c = s[at];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '[') {
+                    return true;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            if (at >= s.size())
+                return false;
+        }
+        at = s.find('<', at + 1);
+    }
+    return false;
+}
+
+} // namespace
+
 ImportedWorkout ZWOImporter::parse(std::span<const std::uint8_t> data)
 {
+    if (hasInternalSubset(data))
+        throw StructureError("el archivo ZWO no es un XML válido");
     ZWOReader reader;
-    // QXmlStreamReader resolves no external entity, loads no external DTD and
-    // caps entity expansion; namespace processing is off so names stay as written.
+    // QXmlStreamReader resolves no external entity and loads no external DTD;
+    // with no DTD declarations left, only the predefined entities and
+    // character references expand. Namespace processing is off so names
+    // stay as written.
     QXmlStreamReader xml(QByteArray::fromRawData(reinterpret_cast<const char *>(data.data()),
                                                  static_cast<qsizetype>(data.size())));
     xml.setNamespaceProcessing(false);

@@ -157,6 +157,20 @@ TEST(MRCImporter, ValidatorVerdictIsPassedOn)
     EXPECT_NE(errorOf(course(data)).message().find("200"), std::string::npos);
 }
 
+// A hostile file with very many points and cues is refused on its item
+// count; matching every cue against every segment would take hours.
+TEST(MRCImporter, ManyPointsAndCuesAreRefusedOnTheirCount)
+{
+    std::string data;
+    std::string cues;
+    for (int i = 0; i < 400'000; ++i) {
+        data += std::to_string(i) + " 50\n";
+        cues += std::to_string(i * 60) + " \"a\"\n";
+    }
+    EXPECT_EQ(errorOf(course(data, "", cues)).message(),
+              "un entrenamiento tiene como máximo 200 elementos y este tiene 399999");
+}
+
 // Every cut and every single-byte change of a real file reads or fails with
 // a StructureError.
 TEST(MRCImporter, DamagedFilesFailCleanly)

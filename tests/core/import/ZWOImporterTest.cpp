@@ -195,11 +195,47 @@ TEST(ZWOImporter, UntrustedXml)
     EXPECT_EQ(errorOf(""), notXml);
     EXPECT_EQ(errorOf("<w><workout><FreeRide Duration=\"60\"/></workout>"), notXml);
     EXPECT_EQ(errorOf("<w>\xFF</w>"), notXml);
-    // An external entity is never fetched: the name stays empty.
-    EXPECT_EQ(parse("<!DOCTYPE w [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
-                    "<w><name>&x;</name><workout><FreeRide Duration=\"60\"/></workout></w>")
+    // Declarations of the document's own DTD are never processed: a file
+    // that carries them (entities, parameter entities expanded in place,
+    // default attributes) is refused before the parser reads them.
+    const std::string body = "<w><name>&x;</name><workout><SteadyState Duration=\"60\"/></workout></w>";
+    EXPECT_EQ(errorOf("<!DOCTYPE w [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>" + body), notXml);
+    EXPECT_EQ(errorOf("<?xml version=\"1.0\"?>\n<!-- a -->\n<!DOCTYPE w [<!ENTITY x \"hola\">]>" + body), notXml);
+    EXPECT_EQ(errorOf("<!DOCTYPE w SYSTEM 'a>b' [<!ATTLIST SteadyState Power CDATA \"9\">]>"
+                      "<w><workout><SteadyState Duration=\"60\"/></workout></w>"),
+              notXml);
+    std::string expanding = "<!DOCTYPE w [<!ENTITY % p \"<!-- " + std::string(4000, 'x') + " -->\">";
+    for (int i = 0; i < 1000; ++i)
+        expanding += "%p;";
+    EXPECT_EQ(errorOf(expanding + "]><w><workout><FreeRide Duration=\"60\"/></workout></w>"), notXml);
+    // The parser also takes a document type inside or after the root element.
+    EXPECT_EQ(errorOf("<w><workout><FreeRide Duration=\"60\"/></workout>" + expanding + "]></w>"), notXml);
+    EXPECT_EQ(errorOf("<w><workout><FreeRide Duration=\"60\"/></workout></w>" + expanding + "]>"), notXml);
+    // Markup-like text inside comments and CDATA sections is only text.
+    EXPECT_EQ(parse("<w><!-- <!DOCTYPE w [ --><name><![CDATA[<!DOCTYPE w [x]>]]></name>"
+                    "<workout><FreeRide Duration=\"60\"/></workout></w>")
                   .name,
-              "Entrenamiento ZWO");
+              "<!DOCTYPE w [x]>");
+    // The same in UTF-16 with its byte-order mark.
+    const std::u16string wide = u"\uFEFF<!DOCTYPE w [<!ENTITY x \"hola\">]><w><name>&x;</name>"
+                                u"<workout><FreeRide Duration=\"60\"/></workout></w>";
+    Bytes wideBytes;
+    for (const char16_t c : wide) {
+        wideBytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
+        wideBytes.push_back(static_cast<std::uint8_t>(c >> 8));
+    }
+    try {
+        ZWOImporter::parse(wideBytes);
+        ADD_FAILURE() << "a UTF-16 file with DTD declarations was read";
+    } catch (const StructureError &e) {
+        EXPECT_EQ(e.message(), notXml);
+    }
+    // A document type without declarations of its own is read; its external
+    // DTD is never fetched.
+    EXPECT_EQ(parse("<!DOCTYPE w SYSTEM \"file:///etc/[passwd]\"><w><name>Uno</name>"
+                    "<workout><FreeRide Duration=\"60\"/></workout></w>")
+                  .name,
+              "Uno");
     // Entity expansion is bounded.
     std::string laughs = "<!DOCTYPE w [<!ENTITY a0 \"lol\">";
     for (int i = 1; i < 12; ++i)
