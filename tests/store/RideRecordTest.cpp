@@ -55,7 +55,7 @@ TEST(RideRecord, FullRecordRoundTrips)
     RideRepository repo(db);
     auto ride = newRide(core::Uuid::random(), RideState::savedLocal, 12.5);
     ride.ftpUsedW = 250.5;
-    ride.devices = {core::FitDevice{"KICKR", "trainer", std::string("Wahoo"), std::nullopt}};
+    ride.devices = {core::FitDevice{"Rodillo T2", "trainer", std::string("Acme"), std::nullopt}};
     ride.startedAtMs = 1'700'000'000'000;
     ride.laps = {core::FitLap{1, 2, 3, core::LapTrigger::time}};
     ride.pauses = {core::Pause{10, 20}};

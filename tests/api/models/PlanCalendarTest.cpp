@@ -86,9 +86,9 @@ TEST(PlanCalendarPlanned, DecodesAndEncodesByItsKeys)
         {"recoverable and fuel null", with(with(planned, "/recoverable", nullptr), "/fuel", nullptr),
          planned},
         {"texts the program does not know",
-         with(with(with(planned, "/compliance/status", "skipped"), "/source", "garmin"), "/plan_kind",
+         with(with(with(planned, "/compliance/status", "skipped"), "/source", "reloj"), "/plan_kind",
               "race"),
-         with(with(with(planned, "/compliance/status", "skipped"), "/source", "garmin"), "/plan_kind",
+         with(with(with(planned, "/compliance/status", "skipped"), "/source", "reloj"), "/plan_kind",
               "race")},
         {"a fractional exercises count", with(planned, "/exercises", 2.5), std::nullopt},
     });

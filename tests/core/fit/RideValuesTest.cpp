@@ -104,7 +104,7 @@ FitActivity sampleRide()
     s.t = 1000;
     s.power_w = 200;
     return FitActivity{0, {s}, {FitLap{0, 2000, std::nullopt, LapTrigger::manual}}, {Pause{100, 200}}, 4000000000u, 1,
-                       "TALDO", {FitDevice{"KICKR", "trainer", "Acme", "T2"}}, 60, {}};
+                       "TALDO", {FitDevice{"Rodillo T2", "trainer", "Acme", "T2"}}, 60, {}};
 }
 
 TEST(FitActivityJson, MissingOrNullSourceEventsReadAsEmptyAndAreWrittenBack)
