@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -173,10 +174,21 @@ std::optional<double> parseDecimal(std::string_view s)
     const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
     if (ec == std::errc::result_out_of_range) {
         // from_chars leaves the value alone on range errors: decide between
-        // overflow and underflow from the exponent's sign.
-        const auto e = s.find_first_of("eE");
-        const bool tiny = e != std::string_view::npos && e + 1 < s.size() && s[e + 1] == '-';
-        value = tiny ? 0.0 : HUGE_VAL;
+        // overflow and underflow from the power of ten of the first non-zero
+        // digit ("0.000…1" underflows even without an exponent).
+        const auto e = std::min(s.find_first_of("eE"), s.size());
+        const auto mantissa = s.substr(mantissaStart, e - mantissaStart);
+        const auto point = std::min(mantissa.find('.'), mantissa.size());
+        const auto first = mantissa.find_first_not_of("0.");
+        long long magnitude = first < point ? static_cast<long long>(point - first) - 1
+                                            : -static_cast<long long>(first - point);
+        long long exponent = 0;
+        const bool negativeExponent = e + 1 < s.size() && s[e + 1] == '-';
+        for (std::size_t k = e + 1; k < s.size(); ++k)
+            if (s[k] >= '0' && s[k] <= '9')
+                exponent = std::min(exponent * 10 + (s[k] - '0'), 1000000000LL);
+        magnitude += negativeExponent ? -exponent : exponent;
+        value = magnitude < 0 ? 0.0 : HUGE_VAL;
     } else if (ec != std::errc{} || ptr != last) {
         return std::nullopt;
     }

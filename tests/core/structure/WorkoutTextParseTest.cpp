@@ -243,5 +243,13 @@ TEST(WorkoutTextParse, HugeValuesAreRefusedNotOverflowed)
     EXPECT_EQ(errorOf(std::string(400, '9') + "h").message(), "la duración debe ser mayor que 0");
 }
 
+TEST(WorkoutTextParse, TinyValuesWithoutExponentAreNearZeroNotInfinite)
+{
+    // Written out in full, a number too small for a double rounds to zero.
+    const std::string tiny = "0." + std::string(400, '0') + "1";
+    EXPECT_EQ(only("10' " + tiny + "-100%").target, power(0, 100));
+    EXPECT_EQ(errorOf("10' rpe " + tiny + "-5").message(), "un objetivo de RPE va de 1 a 10");
+}
+
 } // namespace
 } // namespace taldo::core
