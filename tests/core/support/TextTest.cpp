@@ -52,6 +52,9 @@ TEST(Text, ParsesDecimalNumbersOnly)
     EXPECT_EQ(text::parseDecimal("1e400"), HUGE_VAL);
     EXPECT_EQ(text::parseDecimal("-1e400"), -HUGE_VAL);
     EXPECT_EQ(text::parseDecimal("1e-400"), 0.0);
+    EXPECT_EQ(text::parseDecimal("0." + std::string(400, '0') + "1"), 0.0); // tiny without an exponent
+    EXPECT_EQ(text::parseDecimal("1" + std::string(400, '0') + "e-10"), HUGE_VAL);
+    EXPECT_EQ(text::parseDecimal("0.0001e-400"), 0.0);
     EXPECT_EQ(text::parseInteger("-42"), -42);
     EXPECT_EQ(text::parseInteger("+7"), 7);
     EXPECT_EQ(text::parseInteger("+-7"), std::nullopt);
