@@ -53,3 +53,24 @@ workout('workout-no-name.fit', null, [
   { intensity: 'rest', durationType: 'time', durationValue: 60000 },
   repeat(0, 1),
 ]);
+
+// Power held over a window (3 s, 10 s, 30 s, the lap) and heart rate over the lap.
+workout('workout-window-targets.fit', 'Ventanas', [
+  { intensity: 'active', durationType: 'time', durationValue: 60000,
+    targetType: 'power3s', customTargetValueLow: 1200, customTargetValueHigh: 1250 },
+  { intensity: 'active', durationType: 'time', durationValue: 60000,
+    targetType: 'power10s', customTargetValueLow: 95, customTargetValueHigh: 105 },
+  { intensity: 'active', durationType: 'time', durationValue: 60000,
+    targetType: 'power30s', customTargetValueLow: 1300, customTargetValueHigh: 1280 },
+  { intensity: 'active', durationType: 'time', durationValue: 60000,
+    targetType: 'powerLap', customTargetValueLow: 0, customTargetValueHigh: 90 },
+  { intensity: 'rest', durationType: 'time', durationValue: 60000,
+    targetType: 'heartRateLap', customTargetValueLow: 240, customTargetValueHigh: 250 },
+  { intensity: 'rest', durationType: 'time', durationValue: 60000,
+    targetType: 'heartRateLap', customTargetValueLow: 80, customTargetValueHigh: 90 },
+]);
+
+workout('workout-window-mixed.fit', 'Mezcla por vuelta', [
+  { intensity: 'active', durationType: 'time', durationValue: 60000,
+    targetType: 'powerLap', customTargetValueLow: 95, customTargetValueHigh: 1250 },
+]);

@@ -131,12 +131,18 @@ LocalStep map(const RawStep &raw)
     if ((low == 0 && high == 0) || !raw.targetType)
         return step;
     switch (*raw.targetType) {
-    case 4: {
+    // Power held over 3 s, 10 s, 30 s or the lap is still a power target.
+    case 4:
+    case 7:
+    case 8:
+    case 9:
+    case 10: {
         const Bounds b = range(low, high, 1000, "el paso mezcla vatios y % FTP");
         step.target = Target{TargetType::power, b.lo, b.hi, b.absolute ? "w" : "pct_ftp"};
         break;
     }
-    case 1: {
+    case 1:
+    case 13: { // heart rate, or heart rate averaged over the lap
         const Bounds b = range(low, high, 100, "el paso mezcla pulsaciones y % de la FC máxima");
         step.target = Target{TargetType::hr, b.lo, b.hi, b.absolute ? "bpm" : "pct_hr_max"};
         break;

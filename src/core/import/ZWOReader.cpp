@@ -49,6 +49,23 @@ Target steady(double fraction)
     return Target{TargetType::power, p, p, "pct_ftp"};
 }
 
+// A block held at one power: `power` when written; several editors write
+// the pair of low and high attributes instead, often equal, and those are
+// read only when `power` is absent. Never a ramp.
+std::optional<Target> heldPower(const ZWOReader::AttributeMap &attrs, const std::string &power, const std::string &low,
+                                const std::string &high, const std::string &element)
+{
+    if (const auto value = ZWOReader::number(attrs, power, element))
+        return steady(*value);
+    const auto l = ZWOReader::number(attrs, low, element);
+    const auto h = ZWOReader::number(attrs, high, element);
+    if (!l && !h)
+        return std::nullopt;
+    const double a = pct(l ? *l : *h);
+    const double b = pct(h ? *h : *l);
+    return Target{TargetType::power, std::min(a, b), std::max(a, b), "pct_ftp"};
+}
+
 std::optional<std::string> joinNotes(const std::vector<std::string> &notes)
 {
     if (notes.empty())
@@ -188,8 +205,8 @@ void ZWOReader::append(const Pending &block)
         const double times = required(attrs, "repeat", name);
         const double on = required(attrs, "onduration", name);
         const double off = required(attrs, "offduration", name);
-        const auto onPower = number(attrs, "onpower", name);
-        const auto offPower = number(attrs, "offpower", name);
+        const auto onPower = heldPower(attrs, "onpower", "poweronlow", "poweronhigh", name);
+        const auto offPower = heldPower(attrs, "offpower", "powerofflow", "poweroffhigh", name);
         const auto onCadence = number(attrs, "cadence", name);
         const auto offCadence = number(attrs, "cadenceresting", name);
         if (times != std::floor(times) || times < 1 || times > 100)
@@ -197,16 +214,14 @@ void ZWOReader::append(const Pending &block)
         LocalStep work;
         work.kind = StepKind::work;
         work.duration_s = on;
-        if (onPower)
-            work.target = steady(*onPower);
+        work.target = onPower;
         if (onCadence)
             work.cadence = CadenceRange{*onCadence, *onCadence};
         work.notes = notes;
         LocalStep rest;
         rest.kind = StepKind::rest;
         rest.duration_s = off;
-        if (offPower)
-            rest.target = steady(*offPower);
+        rest.target = offPower;
         if (offCadence)
             rest.cadence = CadenceRange{*offCadence, *offCadence};
         m_items.push_back(LocalItem::repeat(static_cast<std::int64_t>(times), {std::move(work), std::move(rest)}));
@@ -221,8 +236,7 @@ void ZWOReader::append(const Pending &block)
         step.kind = StepKind::free;
     } else if (name == "steadystate" || name == "solidstate") {
         step.kind = StepKind::work;
-        if (const auto power = number(attrs, "power", name))
-            step.target = steady(*power);
+        step.target = heldPower(attrs, "power", "powerlow", "powerhigh", name);
     } else {
         step.kind = name == "warmup" ? StepKind::warmup : name == "cooldown" ? StepKind::cooldown : StepKind::work;
         const auto low = number(attrs, "powerlow", name);

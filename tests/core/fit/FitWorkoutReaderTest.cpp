@@ -96,6 +96,23 @@ TEST(FitWorkoutReader, FixtureFailuresAndAbsentName)
                                             LocalItem::step(step(StepKind::rest, 60))}}));
 }
 
+TEST(FitWorkoutReader, WindowTargetsFromTheSdkEncoder)
+{
+    const FitWorkout w = FitWorkoutReader::read(fixture("workout-window-targets.fit"));
+    std::vector<std::optional<Target>> targets;
+    for (const auto &item : w.structure.items)
+        targets.push_back(item.asStep()->target);
+    EXPECT_EQ(targets, (std::vector<std::optional<Target>>{
+                           Target{TargetType::power, 200, 250, "w"},
+                           Target{TargetType::power, 95, 105, "pct_ftp"},
+                           Target{TargetType::power, 280, 300, "w"},
+                           Target{TargetType::power, 0, 90, "pct_ftp"},
+                           Target{TargetType::hr, 140, 150, "bpm"},
+                           Target{TargetType::hr, 80, 90, "pct_hr_max"},
+                       }));
+    EXPECT_EQ(errorOf(fixture("workout-window-mixed.fit")), "el paso mezcla vatios y % FTP");
+}
+
 TEST(FitWorkoutReader, Targets)
 {
     struct Row {
@@ -116,7 +133,16 @@ TEST(FitWorkoutReader, Targets)
         {"mixed hr", 1, 90, 150, {}, {}, "el paso mezcla pulsaciones y % de la FC máxima"},
         {"cadence from 0", 3, 0, 95, {}, CadenceRange{1, 95}, ""},
         {"cadence", 3, 95, 85, {}, CadenceRange{85, 95}, ""},
+        {"power over 3 s", 7, 1200, 1250, Target{TargetType::power, 200, 250, "w"}, {}, ""},
+        {"power over 10 s", 8, 95, 105, Target{TargetType::power, 95, 105, "pct_ftp"}, {}, ""},
+        {"power over 30 s", 9, 0, 1250, Target{TargetType::power, 0, 250, "w"}, {}, ""},
+        {"power over the lap", 10, 1250, 1200, Target{TargetType::power, 200, 250, "w"}, {}, ""},
+        {"mixed power over 3 s", 7, 95, 1250, {}, {}, "el paso mezcla vatios y % FTP"},
+        {"heart rate over the lap", 13, 240, 250, Target{TargetType::hr, 140, 150, "bpm"}, {}, ""},
+        {"mixed heart rate over the lap", 13, 90, 150, {}, {}, "el paso mezcla pulsaciones y % de la FC máxima"},
         {"speed is dropped", 0, 10, 20, {}, {}, ""},
+        {"speed over the lap is dropped", 12, 10, 20, {}, {}, ""},
+        {"grade is dropped", 5, 10, 20, {}, {}, ""},
         {"both zero", 4, 0, 0, {}, {}, ""},
     };
     for (const auto &row : rows) {

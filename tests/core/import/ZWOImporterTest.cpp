@@ -95,6 +95,61 @@ TEST(ZWOImporter, SteadyStateWithCadence)
     EXPECT_FALSE(s.target);
 }
 
+// Steady blocks and intervals written with low and high power instead of one
+// power keep their target; the one power wins when it is there.
+TEST(ZWOImporter, HeldPowerFromLowAndHigh)
+{
+    const std::optional<Target> none;
+    const auto pctFtp = [](double lo, double hi) { return std::optional<Target>(Target{TargetType::power, lo, hi, "pct_ftp"}); };
+    struct Row {
+        const char *block;
+        std::optional<Target> on, off;
+        std::string error;
+    };
+    const Row rows[] = {
+        {R"(<SteadyState Duration="300" PowerLow="0.88" PowerHigh="0.88"/>)", pctFtp(88, 88), none, ""},
+        {R"(<SolidState Duration="300" PowerLow="0.9" PowerHigh="0.8"/>)", pctFtp(80, 90), none, ""},
+        {R"(<SteadyState Duration="300" PowerHigh="0.75"/>)", pctFtp(75, 75), none, ""},
+        {R"(<SteadyState Duration="300" powerlow="0.6"/>)", pctFtp(60, 60), none, ""},
+        {R"(<SteadyState Duration="300" Power="0.5" PowerLow="0.9" PowerHigh="x"/>)", pctFtp(50, 50), none, ""},
+        {R"(<SteadyState Duration="300"/>)", none, none, ""},
+        {R"(<SteadyState Duration="300" PowerLow="abc" PowerHigh="0.8"/>)", none, none,
+         "el valor 'abc' de powerlow en steadystate no es un número"},
+        {R"(<SolidState Duration="300" PowerLow="0.8" PowerHigh="inf"/>)", none, none,
+         "el valor 'inf' de powerhigh en solidstate no es un número"},
+        {R"(<IntervalsT Repeat="3" OnDuration="30" OffDuration="60" PowerOnLow="1.1" PowerOnHigh="1.2" )"
+         R"(PowerOffLow="0.5" PowerOffHigh="0.5"/>)",
+         pctFtp(110, 120), pctFtp(50, 50), ""},
+        {R"(<IntervalsT Repeat="3" OnDuration="30" OffDuration="60" PowerOnHigh="1.05" PowerOffLow="0.4"/>)",
+         pctFtp(105, 105), pctFtp(40, 40), ""},
+        {R"(<IntervalsT Repeat="3" OnDuration="30" OffDuration="60" OnPower="1.3" PowerOnLow="1.1" )"
+         R"(OffPower="0.45" PowerOffHigh="0.6"/>)",
+         pctFtp(130, 130), pctFtp(45, 45), ""},
+        {R"(<IntervalsT Repeat="3" OnDuration="30" OffDuration="60" PowerOnLow="1.1" PowerOffHigh=""/>)", none, none,
+         "el valor '' de poweroffhigh en intervalst no es un número"},
+    };
+    for (const auto &row : rows) {
+        const std::string xml = file(row.block);
+        SCOPED_TRACE(row.block);
+        if (!row.error.empty()) {
+            EXPECT_EQ(errorOf(xml), row.error);
+            continue;
+        }
+        const ImportedWorkout w = parse(xml);
+        const auto &item = w.structure.items.at(0);
+        if (const Repeat *r = item.asRepeat()) {
+            EXPECT_EQ(r->steps.at(0).target, row.on);
+            EXPECT_EQ(r->steps.at(1).target, row.off);
+            EXPECT_FALSE(r->steps[0].ramp || r->steps[1].ramp);
+        } else {
+            EXPECT_EQ(item.asStep()->kind, StepKind::work);
+            EXPECT_EQ(item.asStep()->duration_s, 300);
+            EXPECT_EQ(item.asStep()->target, row.on);
+            EXPECT_FALSE(item.asStep()->ramp);
+        }
+    }
+}
+
 TEST(ZWOImporter, IntervalsT)
 {
     const auto w = parse(file("<IntervalsT Repeat=\"5\" OnDuration=\"30\" OffDuration=\"30\" OnPower=\"1.2\" "
