@@ -50,9 +50,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -267,6 +269,24 @@ struct Coder<std::vector<T>> {
         return out;
     }
     Json encode(const std::vector<T> &v) const
+    {
+        Json out = Json::array();
+        for (const auto &element : v)
+            out.push_back(Coder<T>{}.encode(element));
+        return out;
+    }
+};
+
+// A set is an array in ascending order; repeated elements read as one.
+template <class T>
+struct Coder<std::set<T>> {
+    static constexpr std::string_view kind = "array";
+    std::set<T> decode(const Json &j) const
+    {
+        auto elements = Coder<std::vector<T>>{}.decode(j);
+        return {std::make_move_iterator(elements.begin()), std::make_move_iterator(elements.end())};
+    }
+    Json encode(const std::set<T> &v) const
     {
         Json out = Json::array();
         for (const auto &element : v)

@@ -154,5 +154,19 @@ TEST(Record, EnumNames)
     EXPECT_EQ(parseEnum<Colour>("Red"), std::nullopt);
 }
 
+TEST(Record, SetsAreSortedArraysWhoseRepeatsCollapse)
+{
+    const auto set = json::decodeText<std::set<std::string>>(R"(["b","a","b"])");
+    EXPECT_EQ(set, (std::set<std::string>{"a", "b"}));
+    EXPECT_EQ(json::encodeText(set), R"(["a","b"])");
+    EXPECT_EQ(json::encodeText(std::set<std::string>{}), "[]");
+    try {
+        json::decodeText<std::set<std::string>>(R"(["a",1])");
+        FAIL() << "a number in a set of texts decoded";
+    } catch (const json::DecodeError &e) {
+        EXPECT_EQ(e.path(), "[1]");
+    }
+}
+
 } // namespace
 } // namespace taldo::core
