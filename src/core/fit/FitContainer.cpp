@@ -39,6 +39,7 @@ void FitContainer::forEach(std::span<const std::uint8_t> data, const Body &body)
         throw StructureError(badCrc);
 
     std::array<std::optional<Definition>, 16> definitions;
+    std::array<std::size_t, 16> lengths{}; // bytes of a data message of each local type
     std::size_t p = h;
     while (p < end) {
         const std::uint8_t header = data[p++];
@@ -64,6 +65,10 @@ void FitContainer::forEach(std::span<const std::uint8_t> data, const Body &body)
                 for (std::size_t i = 0; i < m; ++i, p += 3)
                     def.devSize += data[p + 1];
             }
+            std::size_t length = static_cast<std::size_t>(def.devSize);
+            for (const auto &f : def.fields)
+                length += static_cast<std::size_t>(f.size);
+            lengths[header & 0x0F] = length;
             definitions[header & 0x0F] = std::move(def);
             continue;
         }
@@ -71,9 +76,7 @@ void FitContainer::forEach(std::span<const std::uint8_t> data, const Body &body)
         const auto &def = definitions[local];
         if (!def)
             throw StructureError(incomplete);
-        std::size_t length = static_cast<std::size_t>(def->devSize);
-        for (const auto &f : def->fields)
-            length += static_cast<std::size_t>(f.size);
+        const std::size_t length = lengths[local];
         if (end - p < length)
             throw StructureError(incomplete);
         body(*def, data.subspan(p, length));

@@ -42,40 +42,6 @@ std::optional<std::string> string(std::span<const std::uint8_t> bytes)
     return QString::fromUtf8(reinterpret_cast<const char *>(bytes.data()), length).toStdString();
 }
 
-void consume(const FitContainer::Definition &def, std::span<const std::uint8_t> bytes,
-             std::optional<std::string> &name, std::vector<RawStep> &steps)
-{
-    if (def.global != workoutMesg && def.global != workoutStepMesg)
-        return;
-    RawStep raw;
-    std::size_t offset = 0;
-    for (const auto &f : def.fields) {
-        const auto field = bytes.subspan(offset, static_cast<std::size_t>(f.size));
-        offset += static_cast<std::size_t>(f.size);
-        if (def.global == workoutMesg) {
-            if (f.num == 8)
-                if (auto text = string(field))
-                    name = std::move(text);
-            continue;
-        }
-        const auto value = [&] { return FitContainer::unsigned_(field, def.bigEndian); };
-        switch (f.num) {
-        case 0: raw.name = string(field); break;
-        case 1: raw.durationType = value(); break;
-        case 2: raw.durationValue = value(); break;
-        case 3: raw.targetType = value(); break;
-        case 4: raw.targetValue = value(); break;
-        case 5: raw.low = value(); break;
-        case 6: raw.high = value(); break;
-        case 7: raw.intensity = value(); break;
-        case 8: raw.notes = string(field); break;
-        default: break;
-        }
-    }
-    if (def.global == workoutStepMesg)
-        steps.push_back(std::move(raw));
-}
-
 struct Bounds {
     double lo = 0;
     double hi = 0;
@@ -156,42 +122,100 @@ LocalStep map(const RawStep &raw)
     return step;
 }
 
-std::vector<LocalItem> build(const std::vector<RawStep> &steps)
-{
-    std::vector<LocalItem> items;
-    // For each raw step, the position of its item; nothing for repeat
-    // markers and for steps folded into a repeat.
-    std::vector<std::optional<std::size_t>> position;
-    for (std::size_t k = 0; k < steps.size(); ++k) {
-        const RawStep &raw = steps[k];
-        if (raw.durationType != repeatUntilStepsComplete) {
-            position.push_back(items.size());
-            items.push_back(LocalItem::step(map(raw)));
-            continue;
+// Turns the raw steps into items as they are read, so that a file far past
+// the item limit is refused before it is read whole. A repeat marker can only
+// reach back to the steps after the previous marker (its range would
+// otherwise cover that marker or a folded block), and those are the last
+// items of the list, all plain steps.
+class Builder {
+public:
+    // Holds the first error of a step or marker; the walk goes on so that a
+    // damaged record later in the file is still reported first.
+    void add(const RawStep &raw)
+    {
+        if (m_failure)
+            return;
+        try {
+            if (raw.durationType == repeatUntilStepsComplete)
+                marker(raw);
+            else
+                m_items.push_back(LocalItem::step(map(raw)));
+        } catch (const StructureError &e) {
+            m_failure = e;
+            return;
         }
-        if (!raw.durationValue || *raw.durationValue >= k)
+        ++m_read;
+        // A marker folds at most a full repeat's worth of steps into one
+        // item: with this many items no continuation fits the limit.
+        constexpr auto hopeless = StructureValidator::maxItems + StructureValidator::repeatSteps.hi;
+        if (static_cast<std::int64_t>(m_items.size()) >= hopeless)
+            StructureValidator::validateItemCount(static_cast<std::int64_t>(m_items.size()));
+    }
+
+    std::vector<LocalItem> take()
+    {
+        if (m_failure)
+            throw *m_failure;
+        return std::move(m_items);
+    }
+
+private:
+    void marker(const RawStep &raw)
+    {
+        if (!raw.durationValue || *raw.durationValue >= m_read || *raw.durationValue < m_tailFirst)
             throw StructureError(badRepeat);
-        const std::size_t from = *raw.durationValue;
-        for (std::size_t i = from; i < k; ++i)
-            if (!position[i])
-                throw StructureError(badRepeat);
         const std::uint32_t times = raw.targetValue.value_or(0);
         if (times >= 2) {
-            const auto first = items.begin() + static_cast<std::ptrdiff_t>(*position[from]);
+            const auto first = m_items.begin() + static_cast<std::ptrdiff_t>(m_tailItem + (*raw.durationValue - m_tailFirst));
             std::vector<LocalStep> block;
-            for (auto it = first; it != items.end(); ++it) {
-                if (!it->asStep())
-                    throw StructureError(badRepeat);
+            for (auto it = first; it != m_items.end(); ++it)
                 block.push_back(*it->asStep());
-            }
-            items.erase(first, items.end());
-            items.push_back(LocalItem::repeat(times, std::move(block)));
-            for (std::size_t i = from; i < k; ++i)
-                position[i].reset();
+            m_items.erase(first, m_items.end());
+            m_items.push_back(LocalItem::repeat(times, std::move(block)));
         }
-        position.push_back(std::nullopt);
+        m_tailFirst = m_read + 1;
+        m_tailItem = m_items.size();
     }
-    return items;
+
+    std::vector<LocalItem> m_items;
+    std::optional<StructureError> m_failure;
+    std::size_t m_read = 0;      // raw steps read, markers included
+    std::size_t m_tailFirst = 0; // the first raw step after the last marker
+    std::size_t m_tailItem = 0;  // and its position in m_items
+};
+
+void consume(const FitContainer::Definition &def, std::span<const std::uint8_t> bytes,
+             std::optional<std::string> &name, Builder &steps)
+{
+    if (def.global != workoutMesg && def.global != workoutStepMesg)
+        return;
+    RawStep raw;
+    std::size_t offset = 0;
+    for (const auto &f : def.fields) {
+        const auto field = bytes.subspan(offset, static_cast<std::size_t>(f.size));
+        offset += static_cast<std::size_t>(f.size);
+        if (def.global == workoutMesg) {
+            if (f.num == 8)
+                if (auto text = string(field))
+                    name = std::move(text);
+            continue;
+        }
+        const auto value = [&] { return FitContainer::unsigned_(field, def.bigEndian); };
+        switch (f.num) {
+        case 0: raw.name = string(field); break;
+        case 1: raw.durationType = value(); break;
+        case 2: raw.durationValue = value(); break;
+        case 3: raw.targetType = value(); break;
+        case 4: raw.targetValue = value(); break;
+        case 5: raw.low = value(); break;
+        case 6: raw.high = value(); break;
+        case 7: raw.intensity = value(); break;
+        case 8: raw.notes = string(field); break;
+        default: break;
+        }
+    }
+    if (def.global == workoutStepMesg)
+        steps.add(raw);
 }
 
 } // namespace
@@ -199,11 +223,11 @@ std::vector<LocalItem> build(const std::vector<RawStep> &steps)
 FitWorkout FitWorkoutReader::read(std::span<const std::uint8_t> data)
 {
     std::optional<std::string> name;
-    std::vector<RawStep> steps;
+    Builder builder;
     FitContainer::forEach(data, [&](const FitContainer::Definition &def, std::span<const std::uint8_t> bytes) {
-        consume(def, bytes, name, steps);
+        consume(def, bytes, name, builder);
     });
-    LocalStructure structure{build(steps)};
+    LocalStructure structure{builder.take()};
     StructureValidator::validate(structure);
     return {std::move(name), std::move(structure)};
 }

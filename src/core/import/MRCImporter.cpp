@@ -23,19 +23,26 @@ struct Point {
     double value;
 };
 
-struct Cue {
-    double t;
-    std::string text;
-};
-
 struct Segment {
     double duration, from, to, start;
+    std::optional<std::string> notes;
+    std::size_t noteCodePoints = 0;
 };
 
 const std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 std::string upper(std::string_view s)
 {
+    // Most lines are ASCII, which needs no full case mapping (and no copy
+    // through UTF-16); any other character may map to ASCII letters ("ı" to
+    // "I"), so such a line takes the full mapping.
+    if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string out(s);
+        for (char &c : out)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+        return out;
+    }
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toUpper().toStdString();
 }
 
@@ -64,22 +71,48 @@ std::size_t lineBreakAt(std::string_view s, std::size_t at)
     return 0;
 }
 
-std::vector<std::string_view> splitLines(std::string_view s)
+// Calls visit(section, line number, line) for every line that is not empty
+// once trimmed and does not select a section. Lines are taken one at a time
+// from the text: nothing is kept per line.
+template <class Visit>
+void scan(std::string_view s, Visit &&visit)
 {
-    std::vector<std::string_view> lines;
+    Section section = Section::none;
+    std::size_t number = 0;
     std::size_t begin = 0;
-    std::size_t at = 0;
-    while (at < s.size()) {
-        if (const std::size_t n = lineBreakAt(s, at)) {
-            lines.push_back(s.substr(begin, at - begin));
-            at += n;
-            begin = at;
-        } else {
-            ++at;
+    for (std::size_t at = 0;;) {
+        std::size_t n = 0;
+        if (at < s.size()) {
+            // Every line break starts with one of these bytes.
+            const auto c = static_cast<unsigned char>(s[at]);
+            const bool candidate = c == '\n' || c == '\r' || c == 0x0B || c == 0x0C || c == 0xC2 || c == 0xE2;
+            if (!candidate || (n = lineBreakAt(s, at)) == 0) {
+                ++at;
+                continue;
+            }
         }
+        ++number;
+        const std::string_view line = trimSpaceTab(s.substr(begin, at - begin));
+        if (!line.empty()) {
+            if (line.front() == '[') {
+                const std::string upperLine = upper(line);
+                if (upperLine.starts_with("[COURSE HEADER]"))
+                    section = Section::header;
+                else if (upperLine.starts_with("[COURSE DATA]"))
+                    section = Section::data;
+                else if (upperLine.starts_with("[COURSE TEXT]"))
+                    section = Section::text;
+                else
+                    section = Section::none;
+            } else {
+                visit(section, number, line);
+            }
+        }
+        if (at == s.size())
+            return;
+        at += n;
+        begin = at;
     }
-    lines.push_back(s.substr(begin));
-    return lines;
 }
 
 std::optional<double> number(std::string_view token)
@@ -90,30 +123,35 @@ std::optional<double> number(std::string_view token)
     return v;
 }
 
-std::vector<std::string_view> tokens(std::string_view line)
+// The first two tokens of a data line, cut at spaces, tabs and commas.
+std::pair<std::string_view, std::string_view> firstTwoTokens(std::string_view line)
 {
-    std::vector<std::string_view> out;
-    std::size_t at = 0;
-    while (at < line.size()) {
+    std::string_view out[2];
+    std::size_t found = 0;
+    for (std::size_t at = 0; found < 2 && at < line.size();) {
         const auto begin = line.find_first_not_of(" \t,", at);
         if (begin == std::string_view::npos)
             break;
         const auto end = std::min(line.find_first_of(" \t,", begin), line.size());
-        out.push_back(line.substr(begin, end - begin));
+        out[found++] = line.substr(begin, end - begin);
         at = end;
     }
-    return out;
+    return {out[0], out[1]};
 }
 
-std::string joinNotes(const std::vector<const Cue *> &cues)
+// Joins a cue to its segment's notes. Past the length a step's notes may
+// have the step is refused whatever follows, so the rest is not kept.
+void addCue(Segment &segment, std::string_view cue)
 {
-    std::string out;
-    for (const Cue *cue : cues) {
-        if (!out.empty())
-            out += " \xC2\xB7 ";
-        out += cue->text;
+    if (segment.noteCodePoints > StructureValidator::maxNotesCodePoints)
+        return;
+    std::string &notes = segment.notes ? *segment.notes : segment.notes.emplace();
+    if (!notes.empty()) {
+        notes += " \xC2\xB7 ";
+        segment.noteCodePoints += 3;
     }
-    return out;
+    notes += cue;
+    segment.noteCodePoints += text::codePointCount(cue);
 }
 
 std::string withoutExtension(const std::string &fileName)
@@ -129,32 +167,20 @@ ImportedWorkout MRCImporter::parse(std::string_view text, WorkoutOrigin origin)
     while (text.starts_with(byteOrderMark))
         text.remove_prefix(byteOrderMark.size());
 
-    Section section = Section::none;
     bool watts = origin == WorkoutOrigin::erg;
     std::string description;
     std::string fileName;
-    std::vector<Point> points;
-    std::vector<Cue> cues;
+    std::optional<Point> last;
+    std::vector<Segment> segments;
+    double start = 0;
+    bool anyCue = false;
 
-    const auto lines = splitLines(text);
-    for (std::size_t index = 0; index < lines.size(); ++index) {
-        const std::string_view line = trimSpaceTab(lines[index]);
-        if (line.empty())
-            continue;
-        const std::string upperLine = upper(line);
-        if (upperLine.starts_with("[")) {
-            if (upperLine.starts_with("[COURSE HEADER]"))
-                section = Section::header;
-            else if (upperLine.starts_with("[COURSE DATA]"))
-                section = Section::data;
-            else if (upperLine.starts_with("[COURSE TEXT]"))
-                section = Section::text;
-            else
-                section = Section::none;
-            continue;
-        }
+    // First the header and the segments: a segment needs only the point
+    // before it, and the first segment past the item limit ends the reading.
+    scan(text, [&](Section section, std::size_t lineNumber, std::string_view line) {
         switch (section) {
-        case Section::header:
+        case Section::header: {
+            const std::string upperLine = upper(line);
             if (upperLine.starts_with("MINUTES")) {
                 if (upperLine.find("WATTS") != std::string::npos)
                     watts = true;
@@ -162,76 +188,76 @@ ImportedWorkout MRCImporter::parse(std::string_view text, WorkoutOrigin origin)
                     watts = false;
             } else if (const auto eq = line.find('='); eq != std::string_view::npos) {
                 const std::string key = upper(text::trimmed(line.substr(0, eq)));
-                const std::string value(text::trimmed(line.substr(eq + 1)));
                 if (key == "DESCRIPTION")
-                    description = value;
+                    description = text::trimmed(line.substr(eq + 1));
                 else if (key == "FILE NAME")
-                    fileName = value;
+                    fileName = text::trimmed(line.substr(eq + 1));
             }
             break;
+        }
         case Section::data: {
-            const auto parts = tokens(line);
-            const auto minutes = parts.size() >= 2 ? number(parts[0]) : std::nullopt;
-            const auto value = parts.size() >= 2 ? number(parts[1]) : std::nullopt;
+            const auto [first, second] = firstTwoTokens(line);
+            const auto minutes = number(first);
+            const auto value = number(second);
             if (!minutes || !value || *minutes < 0 || *value < 0)
-                throw StructureError("línea de datos no válida en el archivo", static_cast<std::int64_t>(index + 1));
-            points.push_back({*minutes, *value});
+                throw StructureError("línea de datos no válida en el archivo", static_cast<std::int64_t>(lineNumber));
+            const Point point{*minutes, *value};
+            if (last && point.minutes > last->minutes) {
+                const double duration = roundHalfAwayFromZero((point.minutes - last->minutes) * 60 * 100) / 100;
+                segments.push_back({duration, last->value, point.value, start, std::nullopt, 0});
+                start += duration;
+                StructureValidator::validateItemCount(static_cast<std::int64_t>(segments.size()));
+            }
+            last = point;
             break;
         }
-        case Section::text: {
-            const auto first = line.find('"');
-            const auto last = line.rfind('"');
-            if (first == std::string_view::npos || last == first)
-                break;
-            if (const auto t = number(text::trimmed(line.substr(0, first))))
-                cues.push_back({*t, std::string(line.substr(first + 1, last - first - 1))});
-            break;
-        }
+        case Section::text: anyCue = true; break;
         case Section::none: break;
         }
-    }
-
-    std::vector<Segment> segments;
-    double start = 0;
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        const Point &a = points[i - 1];
-        const Point &b = points[i];
-        if (b.minutes <= a.minutes)
-            continue;
-        const double duration = roundHalfAwayFromZero((b.minutes - a.minutes) * 60 * 100) / 100;
-        segments.push_back({duration, a.value, b.value, start});
-        start += duration;
-    }
+    });
     if (segments.empty())
         throw StructureError("el archivo no contiene segmentos en [COURSE DATA]");
 
-    // Past the item limit the validator refuses the structure on its count
-    // alone; cues are then not matched, which would cost segments x cues.
-    const bool matchCues = segments.size() <= static_cast<std::size_t>(StructureValidator::maxItems);
+    // Then the cues, now that the segments' times are known, in file order.
+    // A cue belongs to the segment whose time it falls in; the segments
+    // follow one another, so that is the last one starting at or before it.
+    if (anyCue)
+        scan(text, [&](Section section, std::size_t, std::string_view line) {
+            if (section != Section::text)
+                return;
+            const auto first = line.find('"');
+            const auto lastQuote = line.rfind('"');
+            if (first == std::string_view::npos || lastQuote == first)
+                return;
+            const auto t = number(text::trimmed(line.substr(0, first)));
+            if (!t)
+                return;
+            const auto after = std::upper_bound(segments.begin(), segments.end(), *t,
+                                                [](double v, const Segment &seg) { return v < seg.start; });
+            if (after == segments.begin())
+                return;
+            Segment &seg = *(after - 1);
+            const bool isLast = after == segments.end();
+            const double end = seg.start + seg.duration;
+            if (*t < end || (isLast && *t == end))
+                addCue(seg, line.substr(first + 1, lastQuote - first - 1));
+        });
+
     LocalStructure structure;
     for (std::size_t i = 0; i < segments.size(); ++i) {
-        const Segment &seg = segments[i];
-        const bool last = i + 1 == segments.size();
+        Segment &seg = segments[i];
+        const bool isLast = i + 1 == segments.size();
         LocalStep step;
         if (segments.size() == 1)
             step.kind = StepKind::work;
         else
-            step.kind = i == 0 ? StepKind::warmup : last ? StepKind::cooldown : StepKind::work;
+            step.kind = i == 0 ? StepKind::warmup : isLast ? StepKind::cooldown : StepKind::work;
         step.duration_s = seg.duration;
         step.target = Target{TargetType::power, std::min(seg.from, seg.to), std::max(seg.from, seg.to),
                              watts ? "w" : "pct_ftp"};
         if (seg.from != seg.to)
             step.ramp = Ramp{seg.from, seg.to};
-        std::vector<const Cue *> inside;
-        for (const Cue &cue : cues) {
-            if (!matchCues)
-                break;
-            const double end = seg.start + seg.duration;
-            if (cue.t >= seg.start && (cue.t < end || (last && cue.t == end)))
-                inside.push_back(&cue);
-        }
-        if (!inside.empty())
-            step.notes = joinNotes(inside);
+        step.notes = std::move(seg.notes);
         structure.items.push_back(LocalItem::step(std::move(step)));
     }
     StructureValidator::validate(structure);

@@ -1,6 +1,6 @@
 #include "core/import/ZWOExporter.h"
 
-#include "core/import/Utf8.h"
+#include "core/support/Utf8.h"
 #include "core/support/Rounding.h"
 #include "core/support/Text.h"
 

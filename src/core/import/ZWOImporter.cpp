@@ -81,22 +81,40 @@ ImportedWorkout ZWOImporter::parse(std::span<const std::uint8_t> data)
     // QXmlStreamReader resolves no external entity and loads no external DTD;
     // with no DTD declarations left, only the predefined entities and
     // character references expand. Namespace processing is off so names
-    // stay as written.
-    QXmlStreamReader xml(QByteArray::fromRawData(reinterpret_cast<const char *>(data.data()),
-                                                 static_cast<qsizetype>(data.size())));
+    // stay as written. The document is handed over in pieces, which the
+    // parser reads exactly as the whole, so that it never decodes more than
+    // a piece of it at a time.
+    QXmlStreamReader xml;
     xml.setNamespaceProcessing(false);
+    constexpr std::size_t piece = 64 * 1024;
+    std::size_t fed = 0;
+    const auto feed = [&] {
+        const std::size_t n = std::min(piece, data.size() - fed);
+        xml.addData(QByteArray::fromRawData(reinterpret_cast<const char *>(data.data()) + fed, static_cast<qsizetype>(n)));
+        fed += n;
+    };
+    feed();
     bool aborted = false;
-    while (!xml.atEnd() && !aborted) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            ZWOReader::Attributes attributes;
-            for (const auto &a : xml.attributes())
-                attributes.emplace_back(a.qualifiedName().toString().toStdString(), a.value().toString().toStdString());
-            reader.startElement(xml.qualifiedName().toString().toStdString(), attributes);
+    while (!aborted) {
+        if (xml.atEnd()) {
+            if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && fed < data.size()) {
+                feed();
+                continue;
+            }
             break;
         }
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            aborted = !reader.startElement(xml.qualifiedName().toString().toStdString(), [&] {
+                ZWOReader::Attributes attributes;
+                for (const auto &a : xml.attributes())
+                    attributes.emplace_back(a.qualifiedName().toString().toStdString(), a.value().toString().toStdString());
+                return attributes;
+            });
+            break;
         case QXmlStreamReader::Characters:
-            reader.characters(xml.text().toString().toStdString());
+            if (reader.collectsText())
+                reader.characters(xml.text().toString().toStdString());
             break;
         case QXmlStreamReader::EndElement:
             aborted = !reader.endElement(xml.qualifiedName().toString().toStdString());

@@ -1,6 +1,7 @@
 #include "core/import/ZWOReader.h"
 
-#include "core/import/Utf8.h"
+#include "core/support/Utf8.h"
+#include "core/structure/StructureValidator.h"
 #include "core/support/Rounding.h"
 #include "core/support/Text.h"
 
@@ -66,17 +67,20 @@ std::optional<Target> heldPower(const ZWOReader::AttributeMap &attrs, const std:
     return Target{TargetType::power, std::min(a, b), std::max(a, b), "pct_ftp"};
 }
 
-std::optional<std::string> joinNotes(const std::vector<std::string> &notes)
+// Joins the messages of a block's text events. Once the notes are longer
+// than a step may carry the step is refused whatever follows, so the rest is
+// not kept: a block of endless text events costs no more than that.
+void addNote(ZWOReader::Pending &block, const std::string &message)
 {
-    if (notes.empty())
-        return std::nullopt;
-    std::string out;
-    for (const auto &note : notes) {
-        if (!out.empty())
-            out += " \xC2\xB7 ";
-        out += note;
+    if (message.empty() || block.noteCodePoints > StructureValidator::maxNotesCodePoints)
+        return;
+    std::string &notes = block.notes ? *block.notes : block.notes.emplace();
+    if (!notes.empty()) {
+        notes += " \xC2\xB7 ";
+        block.noteCodePoints += 3;
     }
-    return out;
+    notes += message;
+    block.noteCodePoints += text::codePointCount(message);
 }
 
 } // namespace
@@ -88,36 +92,43 @@ const std::vector<std::string_view> &ZWOReader::blocks()
     return names;
 }
 
-void ZWOReader::startElement(std::string_view elementName, const Attributes &attributes)
+bool ZWOReader::startElement(std::string_view elementName, const std::function<Attributes()> &attributes)
 {
-    ++m_depth;
+    if (++m_depth > maxDepth) {
+        if (!m_failure)
+            m_failure = StructureError(notXml);
+        return false;
+    }
+    if (m_depth > 4)
+        return true;
     const std::string name = lower(elementName);
     if (m_depth == 2 && !m_inWorkout) {
         if (name == "workout") {
             m_inWorkout = true;
-        } else {
+        } else if (name == "name" || name == "description" || name == "sporttype") {
+            // Other header elements are never used; their text is not kept.
             m_headerKey = name;
             m_text.clear();
         }
-        return;
+        return true;
     }
     if (m_depth == 3 && m_inWorkout) {
         if (std::find(blocks().begin(), blocks().end(), name) != blocks().end()) {
             AttributeMap attrs;
-            for (const auto &[key, value] : attributes)
+            for (const auto &[key, value] : attributes())
                 attrs.emplace(lower(key), value);
-            m_pending = Pending{name, std::move(attrs), {}};
+            m_pending = Pending{name, std::move(attrs), std::nullopt, 0};
         }
-        return;
+        return true;
     }
     if (m_depth == 4 && m_inWorkout && name == "textevent" && m_pending) {
-        for (const auto &[key, value] : attributes)
+        for (const auto &[key, value] : attributes())
             if (lower(key) == "message") {
-                if (!value.empty())
-                    m_pending->notes.push_back(value);
+                addNote(*m_pending, value);
                 break;
             }
     }
+    return true;
 }
 
 void ZWOReader::characters(std::string_view text)
@@ -128,10 +139,9 @@ void ZWOReader::characters(std::string_view text)
 
 bool ZWOReader::endElement(std::string_view elementName)
 {
-    const std::string name = lower(elementName);
     bool goOn = true;
     if (m_depth == 2) {
-        if (m_inWorkout && name == "workout") {
+        if (m_inWorkout && lower(elementName) == "workout") {
             m_inWorkout = false;
         } else if (m_headerKey) {
             m_fields[*m_headerKey] = std::string(text::trimmed(m_text));
@@ -143,6 +153,8 @@ bool ZWOReader::endElement(std::string_view elementName)
         if (block && !m_failure) {
             try {
                 append(*block);
+                // Every block is one item: stop at the first one past the limit.
+                StructureValidator::validateItemCount(static_cast<std::int64_t>(m_items.size()));
             } catch (const StructureError &e) {
                 m_failure = e;
                 goOn = false;
@@ -199,7 +211,7 @@ void ZWOReader::append(const Pending &block)
 {
     const std::string &name = block.name;
     const AttributeMap &attrs = block.attrs;
-    const std::optional<std::string> notes = joinNotes(block.notes);
+    const std::optional<std::string> &notes = block.notes;
 
     if (name == "intervalst") {
         const double times = required(attrs, "repeat", name);

@@ -4,6 +4,7 @@
 #include "core/structure/StructureError.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -13,10 +14,11 @@
 namespace taldo::core {
 
 // The event handler of one ZWO parse: takes the XML parser's element, text
-// and error events, collects the header fields (depth 2) and turns every
-// recognised block inside a depth-2 `workout` element into steps. Element
-// and attribute names are compared lowercased. The first error is kept; the
-// driver stops the parser when an event returns false.
+// and error events, collects the header fields it uses (name, description
+// and sport type, at depth 2) and turns every recognised block inside a
+// depth-2 `workout` element into steps, stopping at the first block past the
+// item limit. Element and attribute names are compared lowercased. The first
+// error is kept; the driver stops the parser when an event returns false.
 class ZWOReader {
 public:
     using Attributes = std::vector<std::pair<std::string, std::string>>;
@@ -25,13 +27,24 @@ public:
     struct Pending {
         std::string name;
         AttributeMap attrs;
-        std::vector<std::string> notes;
+        // The messages of its text events joined with " · "; absent when none.
+        std::optional<std::string> notes;
+        std::size_t noteCodePoints = 0;
     };
 
     // The seven block names, lowercased.
     static const std::vector<std::string_view> &blocks();
 
-    void startElement(std::string_view name, const Attributes &attributes);
+    // A ZWO file nests four levels. The XML parser keeps hundreds of bytes
+    // for every open element, so a document nested deeper than this is
+    // refused as not valid XML rather than held in memory.
+    static constexpr std::int64_t maxDepth = 256;
+
+    // False when the parse must stop (nested too deep). The attributes are
+    // asked for only for the elements that use them.
+    bool startElement(std::string_view name, const std::function<Attributes()> &attributes);
+    // True while character data is kept (inside a used header element).
+    bool collectsText() const { return m_headerKey.has_value(); }
     void characters(std::string_view text);
     // False when the parse must stop (a block could not be converted).
     bool endElement(std::string_view name);

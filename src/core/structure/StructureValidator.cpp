@@ -46,9 +46,7 @@ void validate(const LocalStructure &structure)
     const auto n = static_cast<std::int64_t>(structure.items.size());
     if (n == 0)
         fail("el entrenamiento necesita al menos un paso");
-    if (n > maxItems)
-        fail("un entrenamiento tiene como máximo " + std::to_string(maxItems) + " elementos y este tiene " +
-             std::to_string(n));
+    validateItemCount(n);
     std::int64_t position = 0;
     for (const auto &item : structure.items) {
         ++position;
@@ -64,6 +62,13 @@ void validate(const LocalStructure &structure)
             fail("elemento " + std::to_string(position) + ": " + e.message());
         }
     }
+}
+
+void validateItemCount(std::int64_t count)
+{
+    if (count > maxItems)
+        fail("un entrenamiento tiene como máximo " + std::to_string(maxItems) + " elementos y este tiene " +
+             std::to_string(count));
 }
 
 void validateRepeat(std::int64_t times, std::int64_t count)

@@ -33,6 +33,9 @@ inline constexpr std::size_t maxNotesCodePoints = 2000;
 const std::map<TargetType, std::set<std::string>> &unitsByType();
 
 void validate(const LocalStructure &structure);
+// The item limit alone, for readers that stop as soon as it is passed rather
+// than build the rest of a workout the limit refuses anyway.
+void validateItemCount(std::int64_t count);
 void validateStep(const LocalStep &step);
 void validateRepeat(std::int64_t times, std::int64_t count);
 

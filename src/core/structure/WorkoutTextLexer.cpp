@@ -1,11 +1,11 @@
 #include "core/structure/WorkoutTextLexer.h"
 
 #include "core/support/Text.h"
+#include "core/support/Utf8.h"
 
 #include <QChar>
-#include <QList>
-#include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -16,124 +16,131 @@ namespace {
 
 std::optional<double> number(std::string_view s) { return text::parseDecimal(s); }
 
-std::u32string codePoints(std::string_view utf8)
+// Every step of the normalisation only replaces a character by a shorter one
+// or removes characters, so each runs in place over the UTF-8 text, writing
+// behind where it reads: a long body is never copied, nor widened to code
+// points.
+
+// The code point at byte `at` and its length; a byte that starts no
+// well-formed sequence stands for itself.
+std::pair<char32_t, std::size_t> at(std::string_view s, std::size_t i)
 {
-    const auto ucs4 = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toUcs4();
-    return {ucs4.begin(), ucs4.end()};
+    if (static_cast<unsigned char>(s[i]) < 0x80)
+        return {static_cast<char32_t>(s[i]), 1};
+    const auto [c, length] = utf8::decodeAt(s, i);
+    return {c.value_or(static_cast<unsigned char>(s[i])), length};
 }
 
-std::string utf8(const std::u32string &s)
-{
-    return QString::fromUcs4(s.data(), static_cast<qsizetype>(s.size())).toStdString();
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
-
-bool isSpace(char32_t c) { return text::isWhiteSpace(c); }
+bool isSpaceAt(std::string_view s, std::size_t i) { return i < s.size() && text::isWhiteSpace(at(s, i).first); }
 
 bool isWordChar(char32_t c) { return c == U'_' || QChar::isLetterOrNumber(c) || QChar::isMark(c); }
 
-void replaceCharacters(std::u32string &s)
+std::size_t skipSpaces(std::string_view s, std::size_t i)
 {
-    for (auto &c : s) {
-        switch (c) {
-        case 0x2019:
-        case 0x2032:
-            c = U'\'';
-            break;
-        case 0x2033:
-        case 0x201C:
-        case 0x201D:
-            c = U'"';
-            break;
-        case 0x2013:
-        case 0x2014:
-            c = U'-';
-            break;
-        case 0x00D7:
-            c = U'x';
-            break;
-        default:
-            break;
-        }
-    }
-}
-
-std::size_t skipSpaces(const std::u32string &s, std::size_t i)
-{
-    while (i < s.size() && isSpace(s[i]))
-        ++i;
+    while (isSpaceAt(s, i))
+        i += at(s, i).second;
     return i;
 }
 
-// "60 - 95" -> "60-95"; a digit that ends one join does not start the next.
-std::u32string joinRanges(const std::u32string &s)
+void replaceCharacters(std::string &s)
 {
-    std::u32string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        if (isDigit(s[i])) {
-            const std::size_t dash = skipSpaces(s, i + 1);
-            if (dash < s.size() && s[dash] == U'-') {
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < s.size();) {
+        const auto [c, length] = at(s, r);
+        char plain = 0;
+        switch (c) {
+        case 0x2019:
+        case 0x2032: plain = '\''; break;
+        case 0x2033:
+        case 0x201C:
+        case 0x201D: plain = '"'; break;
+        case 0x2013:
+        case 0x2014: plain = '-'; break;
+        case 0x00D7: plain = 'x'; break;
+        default: break;
+        }
+        if (plain) {
+            s[w++] = plain;
+        } else {
+            for (std::size_t k = 0; k < length; ++k)
+                s[w++] = s[r + k];
+        }
+        r += length;
+    }
+    s.resize(w);
+}
+
+// "60 - 95" -> "60-95"; a digit that ends one join does not start the next.
+void joinRanges(std::string &s)
+{
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < s.size();) {
+        if (isDigit(s[r])) {
+            const std::size_t dash = skipSpaces(s, r + 1);
+            if (dash < s.size() && s[dash] == '-') {
                 const std::size_t next = skipSpaces(s, dash + 1);
                 if (next < s.size() && isDigit(s[next])) {
-                    out += s[i];
-                    out += U'-';
-                    out += s[next];
-                    i = next + 1;
+                    const char first = s[r];
+                    const char last = s[next];
+                    s[w++] = first;
+                    s[w++] = '-';
+                    s[w++] = last;
+                    r = next + 1;
                     continue;
                 }
             }
         }
-        out += s[i++];
+        s[w++] = s[r++];
     }
-    return out;
+    s.resize(w);
 }
 
-// Length of the unit at `at` that may follow a number ("300 w" -> "300w"), or 0.
-std::size_t unitAt(const std::u32string &s, std::size_t at)
+// Length of the unit at `i` that may follow a number ("300 w" -> "300w"), or 0.
+std::size_t unitAt(std::string_view s, std::size_t i)
 {
-    static constexpr std::array<std::u32string_view, 12> units{U"%", U"w", U"bpm", U"rpm", U"km",  U"m",
-                                                               U"min", U"sec", U"s",  U"h",   U"'", U"\""};
+    static constexpr std::array<std::string_view, 12> units{"%",   "w",   "bpm", "rpm", "km", "m",
+                                                            "min", "sec", "s",   "h",   "'",  "\""};
     for (const auto unit : units) {
-        if (s.compare(at, unit.size(), unit) != 0)
+        if (s.substr(i, unit.size()) != unit)
             continue;
-        const bool letters = unit.front() >= U'a' && unit.front() <= U'z';
-        const std::size_t end = at + unit.size();
-        if (letters && end < s.size() && isWordChar(s[end]))
+        const bool letters = unit.front() >= 'a' && unit.front() <= 'z';
+        const std::size_t end = i + unit.size();
+        if (letters && end < s.size() && isWordChar(at(s, end).first))
             continue;
         return unit.size();
     }
     return 0;
 }
 
-std::u32string joinUnits(const std::u32string &s)
+void joinUnits(std::string &s)
 {
-    std::u32string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        out += s[i];
-        if (isDigit(s[i]) && i + 1 < s.size() && isSpace(s[i + 1])) {
-            const std::size_t unit = skipSpaces(s, i + 1);
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < s.size();) {
+        const char c = s[r];
+        s[w++] = c;
+        if (isDigit(c) && isSpaceAt(s, r + 1)) {
+            const std::size_t unit = skipSpaces(s, r + 1);
             if (unit < s.size() && unitAt(s, unit) > 0) {
-                i = unit;
+                r = unit;
                 continue;
             }
         }
-        ++i;
+        ++r;
     }
-    return out;
+    s.resize(w);
 }
 
-std::u32string joinAt(const std::u32string &s)
+void joinAt(std::string &s)
 {
-    std::u32string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        out += s[i];
-        i = s[i] == U'@' ? skipSpaces(s, i + 1) : i + 1;
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < s.size();) {
+        const char c = s[r];
+        s[w++] = c;
+        r = c == '@' ? skipSpaces(s, r + 1) : r + 1;
     }
-    return out;
+    s.resize(w);
 }
 
 // "m:s" or "h:m:s", parts 0 or more.
@@ -194,25 +201,31 @@ std::optional<double> compoundDuration(std::string_view token)
 
 } // namespace
 
-std::string normalize(std::string_view lowered)
+std::string normalize(std::string lowered)
 {
-    auto s = codePoints(lowered);
-    replaceCharacters(s);
-    return utf8(joinAt(joinUnits(joinRanges(s))));
+    replaceCharacters(lowered);
+    joinRanges(lowered);
+    joinUnits(lowered);
+    joinAt(lowered);
+    return lowered;
 }
 
-std::vector<std::string> tokens(std::string_view body)
+std::optional<std::string_view> Tokens::next()
 {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= body.size(); ++i) {
-        if (i == body.size() || body[i] == ' ' || body[i] == '\t') {
-            if (i > start)
-                out.emplace_back(body.substr(start, i - start));
-            start = i + 1;
-        }
+    const auto separator = [](char c) { return c == ' ' || c == '\t'; };
+    std::size_t begin = 0;
+    while (begin < m_rest.size() && separator(m_rest[begin]))
+        ++begin;
+    if (begin == m_rest.size()) {
+        m_rest = {};
+        return std::nullopt;
     }
-    return out;
+    std::size_t end = begin;
+    while (end < m_rest.size() && !separator(m_rest[end]))
+        ++end;
+    const std::string_view token = m_rest.substr(begin, end - begin);
+    m_rest.remove_prefix(end);
+    return token;
 }
 
 std::optional<Length> parseLength(std::string_view token)

@@ -13,10 +13,19 @@ namespace taldo::core::WorkoutText::lexer {
 // Curly quotes, primes and dashes made plain; spaces inside "60 - 95", between
 // a number and its unit ("300 w") and after "@" removed. `lowered` is already
 // lower-cased.
-std::string normalize(std::string_view lowered);
+std::string normalize(std::string lowered);
 
-// Cut at spaces and tabs; empty tokens dropped.
-std::vector<std::string> tokens(std::string_view body);
+// The tokens of a body, cut at spaces and tabs with empty tokens dropped,
+// taken one at a time: a line of endless words keeps no list of them.
+class Tokens {
+public:
+    explicit Tokens(std::string_view body) : m_rest(body) {}
+    // The next token; nothing after the last.
+    std::optional<std::string_view> next();
+
+private:
+    std::string_view m_rest;
+};
 
 struct Length {
     enum class Kind { duration, distance, open } kind = Kind::open;

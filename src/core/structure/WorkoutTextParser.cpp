@@ -73,14 +73,16 @@ LocalStep parseStep(std::string_view line)
     if (notes && notes->find("//") != std::string::npos)
         fail("las notas no pueden contener '//'");
 
-    const auto words = tokens(normalize(text::lowercased(trimmed(body))));
-    if (words.empty())
+    const std::string normalized = normalize(text::lowercased(trimmed(body)));
+    Tokens words(normalized);
+    const auto first = words.next();
+    if (!first)
         fail("un paso necesita una duración o una distancia");
 
     LocalStep step{.kind = StepKind::work, .name = std::move(name), .notes = std::move(notes)};
-    const auto length = parseLength(words[0]);
+    const auto length = parseLength(*first);
     if (!length)
-        fail("'" + words[0] + "' no es una duración ni una distancia (10', 30\", 1:30, 1h, 5km, 800m, open)");
+        fail("'" + std::string(*first) + "' no es una duración ni una distancia (10', 30\", 1:30, 1h, 5km, 800m, open)");
     if (length->kind == Length::Kind::duration)
         step.duration_s = length->value;
     else if (length->kind == Length::Kind::distance)
@@ -89,11 +91,11 @@ LocalStep parseStep(std::string_view line)
 
     std::optional<StepKind> kind;
     bool allOut = false;
-    std::size_t i = 1;
-    const auto value = [&](const std::string &word) -> const std::string & {
-        if (i + 1 >= words.size())
-            fail("falta el valor de '" + word + "'");
-        return words[++i];
+    const auto value = [&](std::string_view word) {
+        const auto v = words.next();
+        if (!v)
+            fail("falta el valor de '" + std::string(word) + "'");
+        return *v;
     };
     const auto setTarget = [&](Target target, std::optional<Ramp> ramp = std::nullopt) {
         if (step.target)
@@ -102,8 +104,8 @@ LocalStep parseStep(std::string_view line)
         step.ramp = ramp;
     };
 
-    for (; i < words.size(); ++i) {
-        const std::string &word = words[i];
+    while (const auto next = words.next()) {
+        const std::string_view word = *next;
         if (word == "hr" || word == "fc") {
             const std::string_view v = value(word);
             const bool percent = v.ends_with("%");
@@ -112,7 +114,7 @@ LocalStep parseStep(std::string_view line)
         } else if (word == "hrmax" || word == "fcmax") {
             const std::string_view v = value(word);
             if (!v.ends_with("%"))
-                fail("'" + word + "' lleva un porcentaje, por ejemplo hrmax 85-90%");
+                fail("'" + std::string(word) + "' lleva un porcentaje, por ejemplo hrmax 85-90%");
             const auto r = range(dropSuffix(v, "%"), word);
             setTarget({TargetType::hr, r.lo, r.hi, "pct_hr_max"});
         } else if (word == "rpe") {
@@ -131,7 +133,7 @@ LocalStep parseStep(std::string_view line)
             const bool percent = v.ends_with("%");
             const auto r = range(dropSuffix(v, "%"), word);
             const bool pace = word == "pace";
-            std::string unit = percent ? (pace ? "pct_threshold_speed" : "pct_css_speed") : value(word);
+            std::string unit(percent ? (pace ? "pct_threshold_speed" : "pct_css_speed") : value(word));
             setTarget({pace ? TargetType::pace : TargetType::css, r.lo, r.hi, std::move(unit)});
         } else if (const auto k = kindWord(word)) {
             kind = *k;
@@ -142,15 +144,15 @@ LocalStep parseStep(std::string_view line)
         } else if (word == "erg") {
             step.control = Control::erg;
         } else if (word.starts_with("@")) {
-            const auto r = range(dropSuffix(std::string_view(word).substr(1), "rpm"), "cadencia");
+            const auto r = range(dropSuffix(word.substr(1), "rpm"), "cadencia");
             step.cadence = CadenceRange{r.lo, r.hi};
         } else if (word.ends_with("%") || word.ends_with("w")) {
-            const auto r = readRange(std::string_view(word).substr(0, word.size() - 1));
+            const auto r = readRange(word.substr(0, word.size() - 1));
             if (!r)
-                fail("no se entiende '" + word + "'");
+                fail("no se entiende '" + std::string(word) + "'");
             setTarget({TargetType::power, r->lo, r->hi, word.ends_with("%") ? "pct_ftp" : "w"});
         } else {
-            fail("no se entiende '" + word + "'");
+            fail("no se entiende '" + std::string(word) + "'");
         }
     }
 
@@ -200,6 +202,15 @@ struct OpenBlock {
     std::vector<LocalStep> steps;
 };
 
+// A repeat past the most steps it may hold is refused at once with the
+// repeat check's error, rather than after the rest of a hostile text.
+void addRepeatStep(std::vector<LocalStep> &steps, std::int64_t times, LocalStep step)
+{
+    if (static_cast<std::int64_t>(steps.size()) == StructureValidator::repeatSteps.hi)
+        StructureValidator::validateRepeat(times, StructureValidator::repeatSteps.hi + 1);
+    steps.push_back(std::move(step));
+}
+
 // Runs `f`, giving `line` to an error that has none.
 template <class F>
 auto atLine(std::int64_t line, F f)
@@ -213,7 +224,7 @@ auto atLine(std::int64_t line, F f)
     }
 }
 
-std::vector<LocalStep> oneLineRepeat(std::string_view rest)
+std::vector<LocalStep> oneLineRepeat(std::int64_t times, std::string_view rest)
 {
     if (rest.size() >= 2 && rest.front() == '(' && rest.back() == ')')
         rest = rest.substr(1, rest.size() - 2);
@@ -225,10 +236,18 @@ std::vector<LocalStep> oneLineRepeat(std::string_view rest)
             slash = rest.size();
         const auto piece = trimmed(rest.substr(start, slash - start));
         if (!piece.empty())
-            steps.push_back(parseStep(piece));
+            addRepeatStep(steps, times, parseStep(piece));
         start = slash + 1;
     }
     return steps;
+}
+
+// Appends an item; the first one past the item limit ends the reading with
+// the final check's error, before the rest of a hostile text is read.
+void addItem(LocalStructure &out, LocalItem item)
+{
+    out.items.push_back(std::move(item));
+    StructureValidator::validateItemCount(static_cast<std::int64_t>(out.items.size()));
 }
 
 } // namespace
@@ -259,7 +278,7 @@ LocalStructure parse(std::string_view text)
             atLine(block->headerLine, [&] {
                 StructureValidator::validateRepeat(block->times, static_cast<std::int64_t>(block->steps.size()));
             });
-            out.items.push_back(LocalItem::repeat(block->times, std::move(block->steps)));
+            addItem(out, LocalItem::repeat(block->times, std::move(block->steps)));
             block.reset();
         } else if (const auto header = repeatHeader(line)) {
             if (block)
@@ -267,18 +286,19 @@ LocalStructure parse(std::string_view text)
             if (header->rest == "(") {
                 block = OpenBlock{header->times, lineNumber, {}};
             } else {
-                atLine(lineNumber, [&] {
-                    auto steps = oneLineRepeat(header->rest);
-                    StructureValidator::validateRepeat(header->times, static_cast<std::int64_t>(steps.size()));
-                    out.items.push_back(LocalItem::repeat(header->times, std::move(steps)));
+                auto steps = atLine(lineNumber, [&] {
+                    auto read = oneLineRepeat(header->times, header->rest);
+                    StructureValidator::validateRepeat(header->times, static_cast<std::int64_t>(read.size()));
+                    return read;
                 });
+                addItem(out, LocalItem::repeat(header->times, std::move(steps)));
             }
         } else {
             auto step = atLine(lineNumber, [&] { return parseStep(line); });
             if (block)
-                block->steps.push_back(std::move(step));
+                atLine(block->headerLine, [&] { addRepeatStep(block->steps, block->times, std::move(step)); });
             else
-                out.items.push_back(LocalItem::step(std::move(step)));
+                addItem(out, LocalItem::step(std::move(step)));
         }
     }
     if (block)

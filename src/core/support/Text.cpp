@@ -102,6 +102,14 @@ bool isValidUtf8(std::string_view s)
 
 std::string lowercased(std::string_view s)
 {
+    // ASCII text lower-cases letter by letter, without the trip through UTF-16.
+    if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string out(s);
+        for (char &c : out)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    }
     // Qt applies the full mapping, including the special cases that turn one
     // character into several.
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toLower().toStdString();
@@ -124,14 +132,17 @@ std::string_view trimmed(std::string_view s)
             break;
         begin += n;
     }
-    // Scan forward once more to find the end of the last non-space character.
-    std::size_t end = begin;
-    for (std::size_t i = begin; i < s.size();) {
+    // From the back: every character starts at a byte that is not a
+    // continuation byte, and only well-formed sequences can be white space.
+    std::size_t end = s.size();
+    while (end > begin) {
+        std::size_t start = end - 1;
+        while (start > begin && end - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80)
+            --start;
         char32_t c = 0;
-        const std::size_t n = step(s, i, &c);
-        i += n;
-        if (!isWhiteSpace(c))
-            end = i;
+        if (sequenceLength(s, start, &c) != end - start || !isWhiteSpace(c))
+            break;
+        end = start;
     }
     return s.substr(begin, end - begin);
 }

@@ -208,6 +208,37 @@ TEST(FitWorkoutReader, NamesAndEmptyFiles)
     EXPECT_NE(errorOf(workoutFile({}, {timed(0)})), "");
 }
 
+// A file far past the item limit is refused as soon as no repeat marker
+// could bring it back under the limit (a repeat folds at most 50 steps into
+// one item); what follows, even a damaged record, is never read.
+TEST(FitWorkoutReader, RefusedOnceNoRepeatCanBringItUnderTheLimit)
+{
+    const Bytes file = workoutFile({}, std::vector<StepSpec>(300, timed(1000)));
+    // The same with a data message of a local type never defined at its end
+    // (data size and CRC made right).
+    const std::size_t header = file.at(0);
+    Bytes damaged(file.begin(), file.end() - 2);
+    damaged.push_back(0x0F);
+    const auto size = static_cast<std::uint32_t>(damaged.size() - header);
+    for (int i = 0; i < 4; ++i)
+        damaged[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(size >> (8 * i));
+    const auto crc = FitCRC::crc(damaged);
+    damaged.push_back(static_cast<std::uint8_t>(crc));
+    damaged.push_back(static_cast<std::uint8_t>(crc >> 8));
+    const std::string tooMany = "un entrenamiento tiene como máximo 200 elementos y este tiene 250";
+    EXPECT_EQ(errorOf(file), tooMany);
+    EXPECT_EQ(errorOf(damaged), tooMany);
+    // Below that the whole file is read and the validator counts every item.
+    EXPECT_EQ(errorOf(workoutFile({}, std::vector<StepSpec>(249, timed(1000)))),
+              "un entrenamiento tiene como máximo 200 elementos y este tiene 249");
+    // 249 steps whose last 50 are repeated make 200 items: a valid workout.
+    std::vector<StepSpec> folded(249, timed(1000));
+    folded.push_back(marker(199, 2));
+    const auto w = FitWorkoutReader::read(workoutFile({}, folded));
+    ASSERT_EQ(w.structure.items.size(), 200u);
+    EXPECT_EQ(w.structure.items[199].asRepeat()->steps.size(), 50u);
+}
+
 // Every single-byte change of a real workout file, with its CRC made right
 // again, reads or fails with a StructureError.
 TEST(FitWorkoutReader, DamagedFilesFailCleanly)

@@ -1,5 +1,6 @@
 #include "core/import/MRCImporter.h"
 #include "core/structure/StructureError.h"
+#include "core/support/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -157,18 +158,40 @@ TEST(MRCImporter, ValidatorVerdictIsPassedOn)
     EXPECT_NE(errorOf(course(data)).message().find("200"), std::string::npos);
 }
 
-// A hostile file with very many points and cues is refused on its item
-// count; matching every cue against every segment would take hours.
-TEST(MRCImporter, ManyPointsAndCuesAreRefusedOnTheirCount)
+// A hostile file with very many points and cues is refused at the first
+// segment past the item limit; nothing after it is read.
+TEST(MRCImporter, ManyPointsAndCuesAreRefusedAtTheItemLimit)
 {
+    const std::string tooMany = "un entrenamiento tiene como máximo 200 elementos y este tiene 201";
     std::string data;
     std::string cues;
     for (int i = 0; i < 400'000; ++i) {
         data += std::to_string(i) + " 50\n";
         cues += std::to_string(i * 60) + " \"a\"\n";
     }
-    EXPECT_EQ(errorOf(course(data, "", cues)).message(),
-              "un entrenamiento tiene como máximo 200 elementos y este tiene 399999");
+    EXPECT_EQ(errorOf(course(data, "", cues)).message(), tooMany);
+    const auto e = errorOf(course(data.substr(0, data.find("202 50")) + "bad\n"));
+    EXPECT_EQ(e.message(), tooMany);
+    EXPECT_FALSE(e.line());
+    // Up to the limit a later bad line is still reported.
+    EXPECT_EQ(errorOf(course(data.substr(0, data.find("201 50")) + "bad\n")).message(), badLine);
+}
+
+// Cues are matched once the segments are known, wherever their section is;
+// a step's notes past their limit are refused as they were.
+TEST(MRCImporter, CuesBeforeTheDataAndTooManyOfThem)
+{
+    const auto w = MRCImporter::parse("[COURSE TEXT]\n30 \"Antes\"\n[END COURSE TEXT]\n" + course("0 50\n1 60\n"),
+                                      WorkoutOrigin::mrc);
+    EXPECT_EQ(steps(w)[0].notes, "Antes");
+    std::string cues;
+    for (int i = 0; i < 5000; ++i)
+        cues += "10 \"a\"\n";
+    EXPECT_EQ(errorOf(course("0 50\n1 60\n", "", cues)).message(),
+              "elemento 1: las notas de un paso tienen como máximo 2000 caracteres");
+    // 500 cues of one character: 500 + 3 × 499 = 1997 characters, still accepted.
+    const auto kept = steps(MRCImporter::parse(course("0 50\n1 60\n", "", cues.substr(0, 500 * 7)), WorkoutOrigin::mrc));
+    EXPECT_EQ(text::codePointCount(*kept[0].notes), 1997u);
 }
 
 // Every cut and every single-byte change of a real file reads or fails with

@@ -304,6 +304,64 @@ TEST(ZWOImporter, UntrustedXml)
     EXPECT_EQ(errorOf(laughs), notXml);
 }
 
+// A file far past the item limit is refused at the first block past it;
+// what follows, even broken XML, is never read.
+TEST(ZWOImporter, RefusedAtTheFirstBlockPastTheItemLimit)
+{
+    std::string blocks;
+    for (int i = 0; i < 201; ++i)
+        blocks += "<FreeRide Duration=\"60\"/>";
+    const std::string tooMany = "un entrenamiento tiene como máximo 200 elementos y este tiene 201";
+    EXPECT_EQ(errorOf("<w><workout>" + blocks + "<broken"), tooMany);
+    EXPECT_EQ(errorOf(file(blocks + blocks, "<sportType>run</sportType>")), tooMany);
+    EXPECT_EQ(parse(file(blocks.substr(blocks.find('/') + 2))).structure.items.size(), 200u);
+}
+
+// The parser keeps hundreds of bytes for each open element: a document
+// nested deeper than a workout file could ever need is refused.
+TEST(ZWOImporter, DeepNestingIsRefused)
+{
+    const auto nested = [](int depth) {
+        std::string open, close;
+        for (int i = 0; i < depth; ++i) {
+            open += "<a>";
+            close += "</a>";
+        }
+        return "<w><workout><FreeRide Duration=\"60\">" + open + close + "</FreeRide></workout></w>";
+    };
+    EXPECT_EQ(parse(nested(253)).structure.items.size(), 1u);
+    EXPECT_EQ(errorOf(nested(254)), notXml);
+    EXPECT_EQ(errorOf(nested(100'000)), notXml);
+}
+
+// Text events past the notes a step may carry still refuse the step, and a
+// document read in pieces reads as a whole: texts across the pieces' edges,
+// wide encodings included.
+TEST(ZWOImporter, LongNotesAndLargeDocuments)
+{
+    const std::string event = "<textevent message=\"a\"/>";
+    std::string events;
+    for (int i = 0; i < 3000; ++i)
+        events += event;
+    EXPECT_EQ(errorOf(file("<FreeRide Duration=\"60\">" + events + "</FreeRide>")),
+              "elemento 1: las notas de un paso tienen como máximo 2000 caracteres");
+    EXPECT_EQ(first(file("<FreeRide Duration=\"60\">" + events.substr(0, 500 * event.size()) + "</FreeRide>")).notes->size(),
+              500 + 499 * 4u);
+
+    const std::string description(200'000, 'd');
+    const std::string xml = "<w><description>" + description + "</description><name>" + std::string(70'000, ' ') +
+                            "Nombre</name><workout><FreeRide Duration=\"60\"/></workout></w>";
+    const auto w = parse(xml);
+    EXPECT_EQ(w.description, description);
+    EXPECT_EQ(w.name, "Nombre");
+    Bytes wide{0xFF, 0xFE};
+    for (const char c : xml) {
+        wide.push_back(static_cast<std::uint8_t>(c));
+        wide.push_back(0);
+    }
+    EXPECT_EQ(ZWOImporter::parse(wide), w);
+}
+
 TEST(ZWOImporter, ValidatorVerdictIsPassedOn)
 {
     EXPECT_EQ(errorOf(file("<SteadyState Duration=\"0\" Power=\"0.5\"/>")), "elemento 1: la duración debe ser mayor que 0");

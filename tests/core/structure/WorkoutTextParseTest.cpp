@@ -235,6 +235,41 @@ TEST(WorkoutTextParse, StructureLimitsHaveNoLine)
     EXPECT_EQ(e.line(), std::nullopt);
 }
 
+// A text far past a limit is refused as soon as the limit is passed, with the
+// error the whole text would get from it; what follows is never read.
+TEST(WorkoutTextParse, LimitsStopTheReadingAtOnce)
+{
+    const std::string tooMany = "un entrenamiento tiene como máximo 200 elementos y este tiene 201";
+    const std::string tooLong = "una repetición contiene de 1 a 50 pasos";
+    std::string steps;
+    for (int i = 0; i < 300; ++i)
+        steps += "1' 50%\n";
+    std::string pieces = "3x 1' 50%";
+    for (int i = 1; i < 60; ++i)
+        pieces += " / 1' 50%";
+    const struct {
+        std::string text;
+        std::string message;
+        std::optional<std::int64_t> line;
+    } rows[] = {
+        {steps + "nada\n", tooMany, std::nullopt},
+        {"3x (\n" + steps, tooLong, 1},
+        {"\n2x (\n" + steps + ")\n", tooLong, 2},
+        {"0x (\n" + steps, "una repetición se hace de 1 a 100 veces", 1},
+        {pieces + " / nada", tooLong, 1},
+        // Up to the limits nothing changes: the later error is the one reported.
+        {"3x (\n" + steps.substr(0, 50 * 7) + "nada\n", "'nada" + kLengthHelp, 52},
+    };
+    for (const auto &row : rows) {
+        const auto e = errorOf(row.text);
+        EXPECT_EQ(e.message(), row.message) << row.text.substr(0, 40);
+        EXPECT_EQ(e.line(), row.line) << row.text.substr(0, 40);
+    }
+    // Exactly at the limits the text reads.
+    EXPECT_EQ(WorkoutText::parse(steps.substr(0, 200 * 7)).items.size(), 200u);
+    EXPECT_EQ(WorkoutText::parse("2x (\n" + steps.substr(0, 50 * 7) + ")").items[0].asRepeat()->steps.size(), 50u);
+}
+
 TEST(WorkoutTextParse, HugeValuesAreRefusedNotOverflowed)
 {
     // Finite but absurd values are the validator's to judge; nothing overflows here.
