@@ -63,6 +63,37 @@ QCoro::Task<HTTPResult> HTTP::send(HTTPTransport &transport, HTTPRequest request
     throw Problem(0, "Network error", std::move(failure));
 }
 
+std::optional<QUrl> HTTP::url(const QUrl &base, std::string_view encodedPath, const std::vector<QueryItem> &query)
+{
+    QString path = base.path(QUrl::FullyEncoded);
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    path += QLatin1Char('/') + QString::fromUtf8(encodedPath.data(), static_cast<qsizetype>(encodedPath.size()));
+    QUrl out = base;
+    out.setFragment({});
+    // Tolerant mode keeps an encoded "/" ("%2F") inside a segment as it is.
+    out.setPath(path, QUrl::TolerantMode);
+    if (query.empty()) {
+        out.setQuery(QString());
+    } else {
+        std::string text;
+        for (const auto &[name, value] : query) {
+            if (!text.empty())
+                text += '&';
+            text += encodeComponent(name) + '=' + encodeComponent(value);
+        }
+        out.setQuery(QString::fromStdString(text), QUrl::TolerantMode);
+    }
+    if (!out.isValid())
+        return std::nullopt;
+    return out;
+}
+
+std::string HTTP::encodeComponent(std::string_view text)
+{
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size())).toPercentEncoding().toStdString();
+}
+
 std::string HTTP::number(double value)
 {
     if (std::isfinite(value) && std::fabs(value) < 1e15 && value == std::trunc(value))

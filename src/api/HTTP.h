@@ -1,9 +1,13 @@
 #pragma once
 
 #include "api/HTTPTransport.h"
+#include "api/Problem.h"
 #include "core/support/Record.h"
 
 #include <cstdint>
+#include <exception>
+#include <optional>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -28,6 +32,47 @@ public:
         }
     };
     static const JSONEncoder &encoder();
+
+    // A request body written by encoder(); a value it cannot write (a number
+    // that is not finite) is Problem{400, "Invalid request", <why>}.
+    template <class T>
+    static std::vector<std::uint8_t> encode(const T &value)
+    {
+        try {
+            return encoder().encode(value);
+        } catch (const std::exception &e) {
+            throw Problem(400, "Invalid request", std::string(e.what()));
+        }
+    }
+
+    // A successful answer's body read as T; a body that is not one (an empty
+    // one included) is Problem{status, "Invalid response", <key path: why>}.
+    template <class T>
+    static T decode(std::span<const std::uint8_t> body, std::int64_t status)
+    {
+        try {
+            return core::json::decodeText<T>(
+                std::string_view(reinterpret_cast<const char *>(body.data()), body.size()));
+        } catch (const std::exception &e) {
+            throw Problem(status, "Invalid response", std::string(e.what()));
+        }
+    }
+
+    struct QueryItem {
+        std::string name;
+        std::string value;
+    };
+
+    // `base` with `encodedPath` (percent-encoded segments joined by "/")
+    // after its own path and exactly one "/", and `query` in the given order
+    // as its whole query (none at all when empty). nullopt when that is no
+    // valid URL.
+    static std::optional<QUrl> url(const QUrl &base, std::string_view encodedPath,
+                                   const std::vector<QueryItem> &query = {});
+
+    // Percent-encodes everything but letters, digits and "-._~", so that the
+    // text stays one path segment or one query name or value.
+    static std::string encodeComponent(std::string_view text);
 
     // A multipart/form-data body under construction. Only text fields: the
     // ride upload writes its file part and the closing delimiter itself.

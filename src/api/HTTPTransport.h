@@ -26,6 +26,10 @@ struct HTTPRequest {
     std::string method = "GET";
     std::vector<std::pair<std::string, std::string>> headers;
     std::vector<std::uint8_t> body;
+    // Requests that carry a credential (a bearer token, the auth service's
+    // key, a refresh token or a code) never follow a redirect: the 3xx is
+    // the answer. Those without one may follow to the same or a safer scheme.
+    bool followRedirects = false;
 
     void setHeader(std::string name, std::string value);
 };

@@ -1,6 +1,7 @@
 #include "api/NetworkTransport.h"
 
 #include "runtime/Errors.h"
+#include "runtime/Tasks.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkReply>
@@ -75,6 +76,22 @@ bool isStatusError(QNetworkReply::NetworkError error)
            (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
 }
 
+// Qt's error texts may quote the request's URL; its query (a signed link's
+// signature) and user-info never reach an error text or the log.
+std::string withoutSecrets(QString text, const QUrl &url)
+{
+    const QUrl bare = url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment);
+    for (const QUrl::ComponentFormattingOptions format :
+         {QUrl::ComponentFormattingOptions(QUrl::PrettyDecoded), QUrl::ComponentFormattingOptions(QUrl::FullyEncoded)}) {
+        for (const QString &full : {url.toString(format), url.toDisplayString(format)})
+            text.replace(full, bare.toString());
+        for (const QString &part : {url.query(format), url.userInfo(format), url.fragment(format)})
+            if (!part.isEmpty())
+                text.replace(part, QStringLiteral("…"));
+    }
+    return text.toStdString();
+}
+
 } // namespace
 
 NetworkTransport::NetworkTransport(QNetworkAccessManager &manager, runtime::Clock &clock)
@@ -89,6 +106,19 @@ NetworkTransport::NetworkTransport(QNetworkAccessManager &manager, runtime::Cloc
 
 QCoro::Task<HTTPResult> NetworkTransport::send(HTTPRequest request, std::stop_token stop)
 {
+    if (QThread::currentThread() != m_manager.thread()) {
+        auto hop = runtime::callOn(
+            &m_manager,
+            [this, request = std::move(request)](std::stop_token s) mutable { return sendHere(std::move(request), s); },
+            stop);
+        co_return co_await std::move(hop);
+    }
+    auto here = sendHere(std::move(request), std::move(stop));
+    co_return co_await std::move(here);
+}
+
+QCoro::Task<HTTPResult> NetworkTransport::sendHere(HTTPRequest request, std::stop_token stop)
+{
     Q_ASSERT(QThread::currentThread() == m_manager.thread());
     if (!request.url.isValid() || !isHttp(request.url))
         throw TransportError("Solo se admiten direcciones http y https.");
@@ -98,6 +128,9 @@ QCoro::Task<HTTPResult> NetworkTransport::send(HTTPRequest request, std::stop_to
     QNetworkRequest qrequest(request.url);
     for (const auto &[name, value] : request.headers)
         qrequest.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
+    qrequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                          request.followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                                  : QNetworkRequest::ManualRedirectPolicy);
     const QByteArray body(reinterpret_cast<const char *>(request.body.data()),
                           static_cast<qsizetype>(request.body.size()));
 
@@ -138,7 +171,7 @@ QCoro::Task<HTTPResult> NetworkTransport::send(HTTPRequest request, std::stop_to
 
     const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!isStatusError(r->error()))
-        throw TransportError(r->errorString().toStdString());
+        throw TransportError(withoutSecrets(r->errorString(), request.url));
     if (!status.isValid())
         throw TransportError("La respuesta del servidor no es HTTP.");
 

@@ -11,7 +11,8 @@
 namespace taldo::api {
 
 // The production transport, over Qt's network access manager.
-// Home: the thread of the manager (the main thread); call send() there.
+// Home: the thread of the manager (the main thread). send() may be called
+// from any thread: it runs the request there and resumes the caller on its own.
 //
 // - A request that sees no progress for `timeout` (30 s: no connection, no
 //   header, no byte sent or received) is aborted with runtime::TimeoutError.
@@ -21,6 +22,8 @@ namespace taldo::api {
 // - Only http and https URLs are sent; an answer that is not HTTP, and a
 //   body cut short by the connection, are TransportErrors.
 // - A stop request aborts the request with runtime::CancelledError.
+// - Redirects are followed only when the request allows it, and then never
+//   to a less safe scheme. Error texts never hold the URL's query or user-info.
 // Every HTTP status is an answer, returned with its body and headers.
 class NetworkTransport final : public HTTPTransport {
 public:
@@ -35,6 +38,8 @@ public:
     QCoro::Task<HTTPResult> send(HTTPRequest request, std::stop_token stop = {}) override;
 
 private:
+    QCoro::Task<HTTPResult> sendHere(HTTPRequest request, std::stop_token stop);
+
     QNetworkAccessManager &m_manager;
     runtime::Clock &m_clock;
     Options m_options;

@@ -1,15 +1,16 @@
 #include "api/NetworkTransport.h"
 
-#include "LoopbackServer.h"
 #include "api/HTTP.h"
 #include "api/Problem.h"
 #include "runtime/ManualClock.h"
 #include "runtime/Tasks.h"
+#include "support/LoopbackServer.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -21,16 +22,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::LoopbackServer;
-
-// Runs the event loop until `done` holds. Waiting is on socket events; the
-// deadline only keeps a broken test from hanging the suite.
-void pumpUntil(const std::function<bool()> &done)
-{
-    const QDeadlineTimer safety(10s);
-    while (!done() && !safety.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    ASSERT_TRUE(done()) << "the expected event did not come";
-}
+using test::pumpUntil;
+using test::Reply;
 
 struct Outcome {
     bool ended = false;
@@ -63,7 +56,7 @@ protected:
     HTTPRequest get(const char *path)
     {
         HTTPRequest request;
-        request.url = QUrl(QString::fromLatin1(server.url(path)));
+        request.url = QUrl(server.url(path));
         return request;
     }
 
@@ -82,12 +75,8 @@ protected:
 
 TEST_F(NetworkTransportTest, ReturnsStatusBodyAndHeadersOfAnyAnswer)
 {
-    server.respond = [](const LoopbackServer::Request &r) {
-        if (r.path == "/v1/me")
-            return LoopbackServer::answer(200, "OK", R"({"athlete_id":"a","role":"athlete"})",
-                                          "Content-Type: application/json\r\nX-Request-Id: 42\r\n");
-        return LoopbackServer::answer(404, "Not Found", R"({"title":"No existe"})");
-    };
+    server.route("GET", "/v1/me", Reply::json(200, R"({"athlete_id":"a","role":"athlete"})").header("X-Request-Id", "42"));
+    server.route("GET", "/v1/nothing", Reply::json(404, R"({"title":"No existe"})"));
     const HTTPResult ok = runtime::syncWait(HTTP::send(transport, get("/v1/me")));
     EXPECT_EQ(ok.response.statusCode, 200);
     EXPECT_EQ(text(ok.body), R"({"athlete_id":"a","role":"athlete"})");
@@ -98,7 +87,7 @@ TEST_F(NetworkTransportTest, ReturnsStatusBodyAndHeadersOfAnyAnswer)
     EXPECT_EQ(missing.response.statusCode, 404);
     EXPECT_EQ(text(missing.body), R"({"title":"No existe"})");
 
-    server.respond = [](const LoopbackServer::Request &) { return LoopbackServer::answer(503, "Busy", ""); };
+    server.route("GET", "/health", Reply::json(503, ""));
     const HTTPResult busy = runtime::syncWait(HTTP::send(transport, get("/health")));
     EXPECT_EQ(busy.response.statusCode, 503);
     EXPECT_TRUE(busy.body.empty());
@@ -109,9 +98,7 @@ TEST_F(NetworkTransportTest, EveryClientAndServerErrorStatusIsAnAnswerWithItsBod
     // Qt files some statuses under protocol errors (400, 418) rather than
     // content or server errors; each is still a complete answer.
     for (const int status : {400, 401, 403, 404, 409, 410, 418, 422, 429, 500, 501, 502, 503, 599}) {
-        server.respond = [status](const LoopbackServer::Request &) {
-            return LoopbackServer::answer(status, "X", R"({"title":"t"})");
-        };
+        server.route("GET", "/v1/plan/sessions", Reply::json(status, R"({"title":"t"})"));
         const HTTPResult result = runtime::syncWait(HTTP::send(transport, get("/v1/plan/sessions")));
         EXPECT_EQ(result.response.statusCode, status);
         EXPECT_EQ(text(result.body), R"({"title":"t"})") << status;
@@ -120,7 +107,7 @@ TEST_F(NetworkTransportTest, EveryClientAndServerErrorStatusIsAnAnswerWithItsBod
 
 TEST_F(NetworkTransportTest, SendsMethodHeadersAndBody)
 {
-    server.respond = [](const LoopbackServer::Request &) { return LoopbackServer::answer(201, "Created", "{}"); };
+    server.route("PATCH", "/v1/plan/sessions", Reply::json(201, "{}"));
     HTTPRequest request = get("/v1/plan/sessions");
     request.method = "PATCH";
     request.setHeader("Authorization", "Bearer t0k3n");
@@ -128,20 +115,21 @@ TEST_F(NetworkTransportTest, SendsMethodHeadersAndBody)
     const std::string body = R"({"name":"Umbral"})";
     request.body.assign(body.begin(), body.end());
     EXPECT_EQ(runtime::syncWait(HTTP::send(transport, request)).response.statusCode, 201);
-    ASSERT_EQ(server.requests.size(), 1u);
-    const auto &seen = server.requests[0];
+    ASSERT_EQ(server.requests().size(), 1u);
+    const auto &seen = server.requests()[0];
     EXPECT_EQ(seen.method, "PATCH");
-    EXPECT_EQ(seen.path, "/v1/plan/sessions");
-    EXPECT_EQ(seen.headers.at("authorization"), "Bearer t0k3n");
-    EXPECT_EQ(seen.headers.at("content-type"), "application/json");
+    EXPECT_EQ(seen.target, "/v1/plan/sessions");
+    EXPECT_EQ(seen.header("authorization"), "Bearer t0k3n");
+    EXPECT_EQ(seen.header("content-type"), "application/json");
     EXPECT_EQ(seen.body.toStdString(), body);
 }
 
 TEST_F(NetworkTransportTest, AnIdleRequestTimesOutAfterThirtySeconds)
 {
     // The server reads the request and never answers.
+    server.route("GET", "/v1/trainer/rides", Reply::held());
     auto task = HTTP::send(transport, get("/v1/trainer/rides"));
-    pumpUntil([&] { return server.requests.size() == 1; });
+    pumpUntil([&] { return server.requests().size() == 1; });
 
     Outcome outcome;
     auto waiter = collect(std::move(task), outcome);
@@ -155,10 +143,10 @@ TEST_F(NetworkTransportTest, AnIdleRequestTimesOutAfterThirtySeconds)
 
 TEST_F(NetworkTransportTest, ProgressRestartsTheTimeOut)
 {
-    server.respond = [](const LoopbackServer::Request &) { return QByteArray(); };
+    server.route("GET", "/fit", Reply::held());
     Outcome outcome;
     auto waiter = collect(HTTP::send(transport, get("/fit")), outcome);
-    pumpUntil([&] { return server.requests.size() == 1; });
+    pumpUntil([&] { return server.requests().size() == 1; });
 
     clock.advance(20s);
     server.writeToHeld("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n");
@@ -179,9 +167,10 @@ TEST_F(NetworkTransportTest, ProgressRestartsTheTimeOut)
 
 TEST_F(NetworkTransportTest, TheTimeOutIsAnOption)
 {
+    server.route("GET", "/slow", Reply::held());
     NetworkTransport quick(manager, clock, {.timeout = 5s});
     auto task = HTTP::send(quick, get("/slow"));
-    pumpUntil([&] { return server.requests.size() == 1; });
+    pumpUntil([&] { return server.requests().size() == 1; });
     Outcome outcome;
     auto waiter = collect(std::move(task), outcome);
     clock.advance(5s);
@@ -191,14 +180,11 @@ TEST_F(NetworkTransportTest, TheTimeOutIsAnOption)
 TEST_F(NetworkTransportTest, BodiesOverTheBoundAreRefused)
 {
     NetworkTransport bounded(manager, clock, {.maxBodyBytes = 1000});
-    server.respond = [](const LoopbackServer::Request &r) {
-        if (r.path == "/declared")
-            return LoopbackServer::answer(200, "OK", QByteArray(5000, 'x'));
-        if (r.path == "/exact")
-            return LoopbackServer::answer(200, "OK", QByteArray(1000, 'x'));
-        // No length: the body runs until the connection closes.
-        return QByteArray("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n") + QByteArray(5000, 'y');
-    };
+    server.route("GET", "/declared", Reply::bytes(200, QByteArray(5000, 'x')));
+    server.route("GET", "/exact", Reply::bytes(200, QByteArray(1000, 'x')));
+    // No length: the body runs until the connection closes.
+    server.route("GET", "/undeclared",
+                 Reply::verbatim(QByteArray("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n") + QByteArray(5000, 'y')));
     const Problem declared = problemOf(bounded, get("/declared"));
     EXPECT_EQ(declared.status, 0);
     EXPECT_EQ(declared.title, "Network error");
@@ -209,9 +195,9 @@ TEST_F(NetworkTransportTest, BodiesOverTheBoundAreRefused)
 
 TEST_F(NetworkTransportTest, ABodyCutShortIsATransportFailure)
 {
-    server.respond = [](const LoopbackServer::Request &) { return QByteArray(); };
+    server.route("GET", "/fit", Reply::held());
     auto task = HTTP::send(transport, get("/fit"));
-    pumpUntil([&] { return server.requests.size() == 1; });
+    pumpUntil([&] { return server.requests().size() == 1; });
     server.writeToHeld("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly ten b");
     server.closeHeld();
     Outcome outcome;
@@ -248,9 +234,10 @@ TEST_F(NetworkTransportTest, OnlyHttpAndHttpsAreSent)
 
 TEST_F(NetworkTransportTest, AStopRequestAbortsTheRequest)
 {
+    server.route("GET", "/v1/me", Reply::held());
     std::stop_source stop;
     auto task = HTTP::send(transport, get("/v1/me"), stop.get_token());
-    pumpUntil([&] { return server.requests.size() == 1; });
+    pumpUntil([&] { return server.requests().size() == 1; });
     Outcome outcome;
     auto waiter = collect(std::move(task), outcome);
     stop.request_stop();
@@ -261,9 +248,58 @@ TEST_F(NetworkTransportTest, AStopRequestAbortsTheRequest)
 
 TEST_F(NetworkTransportTest, AFinishedRequestLeavesNoSleepBehind)
 {
-    server.respond = [](const LoopbackServer::Request &) { return LoopbackServer::answer(204, "No Content", ""); };
+    server.route("GET", "/v1/x", Reply::json(204, ""));
     EXPECT_EQ(runtime::syncWait(HTTP::send(transport, get("/v1/x"))).response.statusCode, 204);
     EXPECT_EQ(clock.pendingSleeps(), 0u);
+}
+
+TEST_F(NetworkTransportTest, RedirectsAreFollowedOnlyWhenTheRequestAllowsIt)
+{
+    LoopbackServer elsewhere;
+    elsewhere.route("GET", "/landing", Reply::json(200, R"({"ok":true})"));
+    server.route("GET", "/moved", Reply::json(307, "").header("Location", elsewhere.url("/landing").toUtf8()));
+
+    HTTPRequest manual = get("/moved");
+    manual.setHeader("Authorization", "Bearer secret");
+    const HTTPResult stayed = runtime::syncWait(HTTP::send(transport, manual));
+    EXPECT_EQ(stayed.response.statusCode, 307);
+    EXPECT_TRUE(elsewhere.requests().empty());
+
+    HTTPRequest followed = get("/moved");
+    followed.followRedirects = true;
+    const HTTPResult landed = runtime::syncWait(HTTP::send(transport, followed));
+    EXPECT_EQ(landed.response.statusCode, 200);
+    EXPECT_EQ(elsewhere.count("GET", "/landing"), 1u);
+}
+
+TEST_F(NetworkTransportTest, AResetConnectionIsANetworkProblemWhoseTextHoldsNoQuery)
+{
+    server.route("GET", "/before", Reply::resetting(Reply::Reset::beforeReading));
+    server.route("GET", "/after", Reply::resetting(Reply::Reset::afterReading));
+    for (const char *path : {"/before?token=SECRET", "/after?token=SECRET"}) {
+        HTTPRequest request;
+        request.url = QUrl(server.url(path).replace("127.0.0.1", "user:SECRET@127.0.0.1"));
+        const Problem problem = problemOf(transport, request);
+        EXPECT_EQ(problem.status, 0) << path;
+        EXPECT_EQ(problem.title, "Network error");
+        EXPECT_EQ(problem.description().find("SECRET"), std::string::npos) << problem.description();
+    }
+    // (Qt sends a request once more when the connection ends before any answer.)
+    EXPECT_GE(server.requests().size(), 2u);
+}
+
+TEST_F(NetworkTransportTest, ACallFromAnotherThreadRunsOnTheManagersThread)
+{
+    server.route("GET", "/v1/me", Reply::json(200, "{}"));
+    QThread worker;
+    QObject actor;
+    actor.moveToThread(&worker);
+    worker.start();
+    const HTTPRequest request = get("/v1/me");
+    auto call = runtime::callOn(&actor, [this, request] { return HTTP::send(transport, request); });
+    EXPECT_EQ(runtime::syncWait(std::move(call)).response.statusCode, 200);
+    worker.quit();
+    worker.wait();
 }
 
 } // namespace
