@@ -124,5 +124,87 @@ TEST(HTTPSend, EveryTransportFailureBecomesANetworkProblem)
     EXPECT_EQ(sendExpectingProblem(transport).title, "Network error");
 }
 
+TEST(HTTPEncode, AValueThatCannotBeWrittenIsAnInvalidRequest)
+{
+    EXPECT_EQ(text(HTTP::encode(Body{"z", std::nullopt, 3})), R"({"mid":3,"zeta":"z"})");
+    struct Reading {
+        double watts = 0;
+        static auto fields() { return std::tuple{core::json::field("watts", &Reading::watts)}; }
+    };
+    try {
+        HTTP::encode(Reading{std::numeric_limits<double>::infinity()});
+        ADD_FAILURE() << "no Problem thrown";
+    } catch (const Problem &p) {
+        EXPECT_EQ(p.status, 400);
+        EXPECT_EQ(p.title, "Invalid request");
+        EXPECT_NE(p.detail.value_or("").find("watts"), std::string::npos) << p.description();
+    }
+}
+
+Problem decodeProblem(std::string_view body, std::int64_t status)
+{
+    try {
+        HTTP::decode<Body>(std::span(reinterpret_cast<const std::uint8_t *>(body.data()), body.size()), status);
+    } catch (const Problem &p) {
+        return p;
+    }
+    ADD_FAILURE() << "no Problem thrown for " << body;
+    return {};
+}
+
+TEST(HTTPDecode, ABodyThatIsNotTheRecordIsAnInvalidResponseOfItsStatus)
+{
+    const std::string good = R"({"zeta":"z","mid":2,"extra":[1]})";
+    const auto decoded = HTTP::decode<Body>(std::span(reinterpret_cast<const std::uint8_t *>(good.data()), good.size()), 200);
+    EXPECT_EQ(decoded.zeta, "z");
+    EXPECT_EQ(decoded.mid, 2);
+
+    const Problem missing = decodeProblem(R"({"mid":2})", 200);
+    EXPECT_EQ(missing.status, 200);
+    EXPECT_EQ(missing.title, "Invalid response");
+    EXPECT_EQ(missing.detail, "zeta: missing required key");
+    EXPECT_EQ(decodeProblem("", 204).status, 204);
+    EXPECT_EQ(decodeProblem("", 204).title, "Invalid response");
+    EXPECT_EQ(decodeProblem("<html>oops</html>", 299).status, 299);
+    EXPECT_EQ(decodeProblem(R"({"zeta":"z","mid":2.5})", 201).detail.value_or("").rfind("mid", 0), 0u);
+}
+
+TEST(HTTPURL, JoinsOnePathOntoTheBaseWithOneSlashAndTheQueryInOrder)
+{
+    struct Row {
+        const char *base;
+        std::vector<HTTP::QueryItem> query;
+        const char *expected;
+    };
+    const std::vector<Row> rows = {
+        {"https://api.example.org", {}, "https://api.example.org/v1/me"},
+        {"https://api.example.org/", {}, "https://api.example.org/v1/me"},
+        {"https://api.example.org/api", {}, "https://api.example.org/api/v1/me"},
+        {"https://api.example.org/api//", {}, "https://api.example.org/api/v1/me"},
+        {"https://api.example.org/api?old=1#top", {}, "https://api.example.org/api/v1/me"},
+        {"https://api.example.org", {{"to", "2025-03-31"}, {"from", "2025-03-01"}},
+         "https://api.example.org/v1/me?to=2025-03-31&from=2025-03-01"},
+        {"https://api.example.org", {{"planned_id", ""}}, "https://api.example.org/v1/me?planned_id="},
+        {"https://api.example.org", {{"q", "a&b=c d+é"}}, "https://api.example.org/v1/me?q=a%26b%3Dc%20d%2B%C3%A9"},
+    };
+    for (const auto &row : rows) {
+        const auto url = HTTP::url(QUrl(row.base), "v1/me", row.query);
+        ASSERT_TRUE(url) << row.base;
+        EXPECT_EQ(url->toEncoded().toStdString(), row.expected) << row.base;
+    }
+}
+
+TEST(HTTPURL, AnEncodedSegmentStaysOneSegment)
+{
+    for (const auto &[id, path] : std::vector<std::pair<std::string, std::string>>{
+             {"a/b", "a%2Fb"}, {"a?b", "a%3Fb"}, {"a#b", "a%23b"}, {"50%", "50%25"}, {"a b", "a%20b"}, {"ñ", "%C3%B1"}}) {
+        const auto url = HTTP::url(QUrl("https://api.example.org/api/"), "v1/rides/" + HTTP::encodeComponent(id));
+        ASSERT_TRUE(url);
+        EXPECT_EQ(url->toEncoded().toStdString(), "https://api.example.org/api/v1/rides/" + path) << id;
+        EXPECT_FALSE(url->hasQuery()) << id;
+        EXPECT_FALSE(url->hasFragment()) << id;
+    }
+}
+
 } // namespace
 } // namespace taldo::api
