@@ -15,7 +15,7 @@ namespace {
 
 // A read cannot tell a usable keychain: without an unlocked collection the
 // Secret Service answers reads "not found" and refuses writes.
-QCoro::Task<void> probe(std::shared_ptr<Keychain> keychain, std::stop_token stop)
+QCoro::Task<void> probe(std::shared_ptr<SecretStore> keychain, std::stop_token stop)
 {
     const std::string key = "auth.probe";
     auto writing = keychain->write(key, {'o', 'k'}, stop);
@@ -28,11 +28,17 @@ QCoro::Task<void> probe(std::shared_ptr<Keychain> keychain, std::stop_token stop
 
 QCoro::Task<SecretStoreChoice> chooseSecretStore(bool simulate, runtime::Clock &clock, std::stop_token stop)
 {
-    using namespace std::chrono_literals;
     if (simulate)
         co_return SecretStoreChoice{std::make_shared<MemorySecretStore>(), false, std::nullopt};
+    auto choosing = chooseSecretStore(std::make_shared<Keychain>(std::string(store::Paths::folderName)), clock,
+                                      std::move(stop));
+    co_return co_await std::move(choosing);
+}
 
-    auto keychain = std::make_shared<Keychain>(std::string(store::Paths::folderName));
+QCoro::Task<SecretStoreChoice> chooseSecretStore(std::shared_ptr<SecretStore> keychain, runtime::Clock &clock,
+                                                 std::stop_token stop)
+{
+    using namespace std::chrono_literals;
     std::string failure;
     try {
         auto probing = runtime::withTimeout(

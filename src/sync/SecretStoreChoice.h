@@ -33,5 +33,8 @@ struct SecretStoreChoice {
 // write) secrets stay in memory for this run and `notice` says so. Tokens are
 // never kept in a file or the settings instead. Only a stop request fails it.
 QCoro::Task<SecretStoreChoice> chooseSecretStore(bool simulate, runtime::Clock &clock, std::stop_token stop = {});
+// The same outside simulation mode, probing the keychain given.
+QCoro::Task<SecretStoreChoice> chooseSecretStore(std::shared_ptr<SecretStore> keychain, runtime::Clock &clock,
+                                                 std::stop_token stop = {});
 
 } // namespace taldo::sync

@@ -23,8 +23,9 @@ public:
     bool ok() const { return m_error.empty(); }
     const std::string &error() const { return m_error; }
 
-    // `secret-tool lookup server <service> user <key>`: the stored bytes, or
-    // nothing when no item matches.
+    // `secret-tool lookup server <service> user <key>`: what it prints, or
+    // nothing when no item matches. The keychain library stores bytes in
+    // base64 (attribute type = base64).
     std::optional<QByteArray> lookup(const std::string &service, const std::string &key) const;
     // The attributes of the items, as `secret-tool search --all` prints them.
     QByteArray search(const std::string &service, const std::string &key) const;
