@@ -160,16 +160,18 @@ QCoro::Task<std::string> AuthSession::accessToken(std::stop_token stop)
     // A comparison with NaN fails, so an expiry that cannot be compared refreshes.
     const double left = m_tokens->expiresAt - m_clock.wall();
     if (left >= static_cast<double>(refreshMargin.count()))
-        co_return m_tokens->accessToken;
+        co_return std::string(m_tokens->accessToken); // a copy: QCoro moves from a returned lvalue
     auto refreshing = refresh(std::move(stop));
-    co_return (co_await std::move(refreshing)).accessToken;
+    const api::Tokens fresh = co_await std::move(refreshing);
+    co_return fresh.accessToken;
 }
 
 QCoro::Task<std::string> AuthSession::forceRefresh(std::stop_token stop)
 {
     Q_ASSERT(runtime::isOnHome(this));
     auto refreshing = refresh(std::move(stop));
-    co_return (co_await std::move(refreshing)).accessToken;
+    const api::Tokens fresh = co_await std::move(refreshing);
+    co_return fresh.accessToken;
 }
 
 QCoro::Task<api::Tokens> AuthSession::refresh(std::stop_token stop)
@@ -198,7 +200,7 @@ QCoro::Task<api::Tokens> AuthSession::refresh(std::stop_token stop)
     // A sign-in or sign-out came while this caller waited.
     if (!m_tokens)
         throw notSignedIn();
-    co_return *m_tokens;
+    co_return api::Tokens(*m_tokens);
 }
 
 QCoro::Task<void> AuthSession::runRefresh(api::SupabaseAuth auth, std::string refreshToken, QPointer<AuthSession> self,

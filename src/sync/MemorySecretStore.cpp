@@ -10,7 +10,7 @@ QCoro::Task<std::optional<SecretStore::Bytes>> MemorySecretStore::read(std::stri
     const auto it = m_items->values.find(key);
     if (it == m_items->values.end())
         co_return std::nullopt;
-    co_return it->second;
+    co_return Bytes(it->second); // a copy: QCoro moves from a returned lvalue
 }
 
 QCoro::Task<void> MemorySecretStore::write(std::string key, Bytes value, std::stop_token)
