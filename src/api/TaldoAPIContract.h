@@ -182,6 +182,13 @@ public:
 
     // The list above, made once on first use.
     static const std::vector<ContractModel> &allModels();
+
+    // The contract as a compact OpenAPI 3.1 document: one object schema per
+    // listed type, keyed by its schema name, with each key's JSON kind, the
+    // required keys in declaration order and the keys the program adds
+    // ("x-taldo-local-keys"). It is committed as upstream/schema/openapi.json,
+    // whose SHA-256 the application reports as its contract fingerprint.
+    static std::string document();
 };
 
 } // namespace taldo::api

@@ -1,0 +1,25 @@
+#include "design/Components.h"
+
+#include "design/Tokens.h"
+
+namespace taldo::design {
+
+double Components::radiusOr(const std::map<std::string, double> &scale, std::string_view name, double fallback)
+{
+    const auto found = scale.find(std::string(name));
+    return found == scale.end() ? fallback : found->second;
+}
+
+double Components::cardRadius()
+{
+    static const double radius = radiusOr(Tokens::radius(), "radius-m", 8);
+    return radius;
+}
+
+double Components::controlRadius()
+{
+    static const double radius = radiusOr(Tokens::radius(), "radius-s", 3);
+    return radius;
+}
+
+} // namespace taldo::design
