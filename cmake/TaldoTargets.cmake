@@ -1,8 +1,9 @@
 # One library per source folder group. Sources are globbed so that adding a
 # file needs no edit here; a library without sources yet is an interface
-# target, so dependants link it all the same.
+# target, so dependants link it all the same. EXCLUDE lists files (relative
+# to src/) that another target builds, such as a QML module's C++ types.
 function(taldo_library name)
-  cmake_parse_arguments(ARG "" "" "FOLDERS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "FOLDERS;DEPS;EXCLUDE" ${ARGN})
   set(sources)
   foreach(folder IN LISTS ARG_FOLDERS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS
@@ -10,6 +11,9 @@ function(taldo_library name)
     list(APPEND sources ${found})
   endforeach()
   list(FILTER sources EXCLUDE REGEX "/src/app/main\\.cpp$")
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources "${PROJECT_SOURCE_DIR}/src/${excluded}")
+  endforeach()
   set(cpp ${sources})
   list(FILTER cpp INCLUDE REGEX "\\.cpp$")
   if(cpp)

@@ -2,6 +2,8 @@
 
 #include "design/Tokens.h"
 
+#include <algorithm>
+
 namespace taldo::design {
 
 double Components::radiusOr(const std::map<std::string, double> &scale, std::string_view name, double fallback)
@@ -20,6 +22,15 @@ double Components::controlRadius()
 {
     static const double radius = radiusOr(Tokens::radius(), "radius-s", 3);
     return radius;
+}
+
+double Components::fitScale(double natural, double available)
+{
+    if (!(natural > available))
+        return 1.0;
+    if (!(available > 0))
+        return minimumScale;
+    return std::max(minimumScale, available / natural);
 }
 
 } // namespace taldo::design

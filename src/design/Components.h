@@ -30,6 +30,11 @@ public:
     static constexpr double unitRatio = 0.4;
     static constexpr double minimumScale = 0.5;
 
+    // The scale a row `natural` wide takes to fit `available`: 1 when it
+    // fits (or nothing limits it), else the ratio, but never below
+    // minimumScale; what still does not fit is truncated.
+    static double fitScale(double natural, double available);
+
     static constexpr double cardPadding = 16;
 
     // Both buttons: a fixed text size, side padding and minimum height; a

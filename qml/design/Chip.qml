@@ -1,0 +1,27 @@
+import QtQuick
+import Taldo.Design
+
+// A small status tag coloured by its tone.
+Rectangle {
+    id: root
+
+    property string text
+    property int tone: Design.Neutral
+    property real size: 11
+    property int scheme: Design.scheme
+
+    implicitWidth: label.implicitWidth + 2 * Design.chipHorizontalPadding(size)
+    implicitHeight: label.implicitHeight + 2 * Design.chipVerticalPadding(size)
+    radius: Design.controlRadius
+    color: Design.chipFill(tone, scheme)
+
+    Text {
+        id: label
+        x: Design.chipHorizontalPadding(root.size)
+        y: Design.chipVerticalPadding(root.size)
+        text: Design.upper(root.text)
+        textFormat: Text.PlainText
+        font: Design.chipFont(root.size)
+        color: Design.chipForeground(root.tone, root.scheme)
+    }
+}

@@ -1,0 +1,34 @@
+import QtQuick
+import Taldo.Design
+import QtQuick.Templates as T
+
+// The main action, filled. A disabled button ignores presses and is drawn
+// at 40 % opacity. A press emits clicked().
+T.AbstractButton {
+    id: control
+
+    property string title
+    property int scheme: Design.scheme
+
+    text: title
+    leftPadding: Design.buttonPadding
+    rightPadding: Design.buttonPadding
+    topPadding: 0
+    bottomPadding: 0
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: Math.max(Design.buttonMinHeight, implicitContentHeight)
+    opacity: enabled ? 1 : Design.disabledOpacity
+
+    contentItem: Text {
+        text: Design.upper(control.title)
+        textFormat: Text.PlainText
+        font: Design.buttonFont()
+        color: Design.color("pacifico-ink", control.scheme)
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+    background: Rectangle {
+        radius: Design.controlRadius
+        color: Design.color("ink-000", control.scheme)
+    }
+}

@@ -1,0 +1,36 @@
+import QtQuick
+import Taldo.Design
+import QtQuick.Templates as T
+
+// The secondary action, outlined. The whole outlined rectangle takes the
+// press, its empty inside included; a press emits clicked().
+T.AbstractButton {
+    id: control
+
+    property string title
+    property int scheme: Design.scheme
+
+    text: title
+    leftPadding: Design.buttonPadding
+    rightPadding: Design.buttonPadding
+    topPadding: 0
+    bottomPadding: 0
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: Math.max(Design.buttonMinHeight, implicitContentHeight)
+    opacity: enabled ? 1 : Design.disabledOpacity
+
+    contentItem: Text {
+        text: Design.upper(control.title)
+        textFormat: Text.PlainText
+        font: Design.buttonFont()
+        color: Design.color("ink-000", control.scheme)
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+    background: Rectangle {
+        radius: Design.controlRadius
+        color: "transparent"
+        border.color: Design.color("line-200", control.scheme)
+        border.width: Design.strokeWidth
+    }
+}

@@ -1,0 +1,24 @@
+import QtQuick
+import Taldo.Design
+
+// A small upper-case label in the mono face.
+Item {
+    id: root
+
+    property string text
+    property real size: 11
+    property int scheme: Design.scheme
+
+    implicitWidth: label.implicitWidth
+    implicitHeight: label.implicitHeight
+
+    Text {
+        id: label
+        width: root.width
+        text: Design.upper(root.text)
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font: Design.labelFont(root.size)
+        color: Design.color("ink-200", root.scheme)
+    }
+}

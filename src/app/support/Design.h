@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+namespace taldo::app {
+
+// The design system as QML sees it: the colour scheme every shared
+// component follows by default, token colours by name, the faces, and the
+// colours and measures of the components. Every rule lives in
+// taldo::design; this only converts. Main thread.
+class Design : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+    Q_PROPERTY(Scheme scheme READ scheme WRITE setScheme NOTIFY schemeChanged)
+
+    Q_PROPERTY(qreal cardRadius READ cardRadius CONSTANT)
+    Q_PROPERTY(qreal controlRadius READ controlRadius CONSTANT)
+    Q_PROPERTY(qreal cardPadding READ cardPadding CONSTANT)
+    Q_PROPERTY(qreal buttonPadding READ buttonPadding CONSTANT)
+    Q_PROPERTY(qreal buttonMinHeight READ buttonMinHeight CONSTANT)
+    Q_PROPERTY(qreal disabledOpacity READ disabledOpacity CONSTANT)
+    Q_PROPERTY(qreal bannerPadding READ bannerPadding CONSTANT)
+    Q_PROPERTY(qreal bannerSpacing READ bannerSpacing CONSTANT)
+    Q_PROPERTY(qreal strokeWidth READ strokeWidth CONSTANT)
+    Q_PROPERTY(qreal unitRatio READ unitRatio CONSTANT)
+
+public:
+    enum Scheme { Light, Dark };
+    Q_ENUM(Scheme)
+
+    enum Tone { Neutral, Accent, Good, Warn, Bad };
+    Q_ENUM(Tone)
+
+    explicit Design(QObject *parent = nullptr);
+
+    // The scheme components draw in unless given one; at first the desktop's.
+    Scheme scheme() const { return scheme_; }
+    void setScheme(Scheme scheme);
+
+    // The token's colour in `scheme`; undefined for an unknown name.
+    Q_INVOKABLE QVariant color(const QString &token, Scheme scheme) const;
+    // The scheme a theme ("system", "obsidiana", "sal") draws with now; an
+    // unknown theme follows the desktop.
+    Q_INVOKABLE Scheme resolvedScheme(const QString &theme) const;
+    Q_INVOKABLE Scheme systemColorScheme() const;
+
+    // Faces by size and weight (Font.Normal, Font.DemiBold, ...).
+    Q_INVOKABLE QFont display(qreal size, int weight) const;
+    Q_INVOKABLE QFont text(qreal size, int weight) const;
+    Q_INVOKABLE QFont mono(qreal size, int weight) const;
+    Q_INVOKABLE QFont serif(qreal size, bool italic) const;
+
+    // The components' faces, tracking included.
+    Q_INVOKABLE QFont headingFont(qreal size) const;
+    Q_INVOKABLE QFont labelFont(qreal size) const;
+    Q_INVOKABLE QFont chipFont(qreal size) const;
+    Q_INVOKABLE QFont figureFont(qreal size) const;
+    Q_INVOKABLE QFont unitFont(qreal size, qreal unitRatio) const;
+    Q_INVOKABLE QFont buttonFont() const;
+    Q_INVOKABLE QFont bannerFont(qreal size) const;
+
+    // Headings, labels, chips and buttons show their texts upper-cased.
+    Q_INVOKABLE QString upper(const QString &text) const;
+
+    // A figure: its text ("—" for none) and colour (ink-000 unless given).
+    Q_INVOKABLE QString figureText(const QVariant &value) const;
+    Q_INVOKABLE QColor figureColor(const QVariant &color, Scheme scheme) const;
+    // The gap between figure and unit.
+    Q_INVOKABLE qreal figureSpacing(qreal size) const;
+    // How much a figure row `natural` wide shrinks to fit `available`.
+    Q_INVOKABLE qreal fitScale(qreal natural, qreal available) const;
+
+    Q_INVOKABLE QColor chipForeground(Tone tone, Scheme scheme) const;
+    Q_INVOKABLE QColor chipFill(Tone tone, Scheme scheme) const;
+    Q_INVOKABLE qreal chipHorizontalPadding(qreal size) const;
+    Q_INVOKABLE qreal chipVerticalPadding(qreal size) const;
+    // The dot's colour for an age in seconds; undefined or null is no age.
+    Q_INVOKABLE QColor dataAgeColor(const QVariant &ageSeconds, Scheme scheme) const;
+    Q_INVOKABLE QColor bannerAccent(Tone tone, Scheme scheme) const;
+
+    static qreal cardRadius();
+    static qreal controlRadius();
+    static qreal cardPadding();
+    static qreal buttonPadding();
+    static qreal buttonMinHeight();
+    static qreal disabledOpacity();
+    static qreal bannerPadding();
+    static qreal bannerSpacing();
+    static qreal strokeWidth();
+    static qreal unitRatio();
+
+signals:
+    void schemeChanged();
+
+private:
+    Scheme scheme_;
+};
+
+} // namespace taldo::app
