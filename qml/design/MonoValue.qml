@@ -18,7 +18,7 @@ Item {
     readonly property real scale: Design.fitScale(naturalWidth, width)
     readonly property real naturalWidth: figureMetrics.advanceWidth
         + (hasUnit ? Design.figureSpacing(size) + unitMetrics.advanceWidth : 0)
-    readonly property real gap: Design.figureSpacing(size * scale)
+    readonly property real gap: Design.figureSpacing(size, scale)
     readonly property real unitPart: hasUnit ? gap + unitText.implicitWidth : 0
 
     implicitWidth: naturalWidth
@@ -43,7 +43,7 @@ Item {
         textFormat: Text.PlainText
         elide: Text.ElideRight
         maximumLineCount: 1
-        font: Design.figureFont(root.size * root.scale)
+        font: Design.figureFont(root.size, root.scale)
         color: Design.figureColor(root.color, root.scheme)
     }
     Text {
@@ -54,7 +54,7 @@ Item {
         text: root.hasUnit ? root.unit : ""
         textFormat: Text.PlainText
         maximumLineCount: 1
-        font: Design.unitFont(root.size * root.scale, root.unitRatio)
+        font: Design.unitFont(root.size, root.unitRatio, root.scale)
         color: Design.color("ink-100", root.scheme)
     }
 }

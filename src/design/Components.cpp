@@ -3,6 +3,7 @@
 #include "design/Tokens.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace taldo::design {
 
@@ -31,6 +32,11 @@ double Components::fitScale(double natural, double available)
     if (!(available > 0))
         return minimumScale;
     return std::max(minimumScale, available / natural);
+}
+
+double Components::scaledSize(double size, double scale)
+{
+    return scale < 1 ? std::max(1.0, std::floor(size * scale)) : size;
 }
 
 } // namespace taldo::design

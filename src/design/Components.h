@@ -35,6 +35,10 @@ public:
     // minimumScale; what still does not fit is truncated.
     static double fitScale(double natural, double available);
 
+    // A text size under `scale`. Shrunk sizes round down to whole pixels,
+    // so that a row scaled to fit does fit at the sizes actually drawn.
+    static double scaledSize(double size, double scale);
+
     static constexpr double cardPadding = 16;
 
     // Both buttons: a fixed text size, side padding and minimum height; a

@@ -137,14 +137,14 @@ QFont Design::chipFont(qreal size) const
     return tracked(Fonts::mono(size, FontWeight::regular), Components::chipTracking * size);
 }
 
-QFont Design::figureFont(qreal size) const
+QFont Design::figureFont(qreal size, qreal scale) const
 {
-    return Fonts::mono(size, FontWeight::medium);
+    return Fonts::mono(Components::scaledSize(size, scale), FontWeight::medium);
 }
 
-QFont Design::unitFont(qreal size, qreal unitRatio) const
+QFont Design::unitFont(qreal size, qreal unitRatio, qreal scale) const
 {
-    return Fonts::mono(size * unitRatio, FontWeight::regular);
+    return Fonts::mono(Components::scaledSize(size * unitRatio, scale), FontWeight::regular);
 }
 
 QFont Design::buttonFont() const
@@ -178,9 +178,9 @@ QColor Design::figureColor(const QVariant &color, Scheme scheme) const
     return design::Tokens::ink000().color(toScheme(scheme));
 }
 
-qreal Design::figureSpacing(qreal size) const
+qreal Design::figureSpacing(qreal size, qreal scale) const
 {
-    return Components::monoValueSpacing * size;
+    return Components::monoValueSpacing * Components::scaledSize(size, scale);
 }
 
 qreal Design::fitScale(qreal natural, qreal available) const

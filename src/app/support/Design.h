@@ -61,8 +61,9 @@ public:
     Q_INVOKABLE QFont headingFont(qreal size) const;
     Q_INVOKABLE QFont labelFont(qreal size) const;
     Q_INVOKABLE QFont chipFont(qreal size) const;
-    Q_INVOKABLE QFont figureFont(qreal size) const;
-    Q_INVOKABLE QFont unitFont(qreal size, qreal unitRatio) const;
+    // A figure of `size` and its unit, shrunk by `scale` (see fitScale).
+    Q_INVOKABLE QFont figureFont(qreal size, qreal scale = 1) const;
+    Q_INVOKABLE QFont unitFont(qreal size, qreal unitRatio, qreal scale = 1) const;
     Q_INVOKABLE QFont buttonFont() const;
     Q_INVOKABLE QFont bannerFont(qreal size) const;
 
@@ -72,8 +73,8 @@ public:
     // A figure: its text ("—" for none) and colour (ink-000 unless given).
     Q_INVOKABLE QString figureText(const QVariant &value) const;
     Q_INVOKABLE QColor figureColor(const QVariant &color, Scheme scheme) const;
-    // The gap between figure and unit.
-    Q_INVOKABLE qreal figureSpacing(qreal size) const;
+    // The gap between a figure of `size` and its unit, shrunk by `scale`.
+    Q_INVOKABLE qreal figureSpacing(qreal size, qreal scale = 1) const;
     // How much a figure row `natural` wide shrinks to fit `available`.
     Q_INVOKABLE qreal fitScale(qreal natural, qreal available) const;
 
