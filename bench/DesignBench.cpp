@@ -1,10 +1,17 @@
 // The design values computed while drawing: the ride screen's layout on every
 // layout pass, zone colours for every zone-coloured element, and the cockpit
-// texts on every frame.
+// texts on every frame; the start-up font registration, a face on every text
+// binding, and one software-rendered frame of shared components.
 
+#include "app/support/Snapshot.h"
+#include "design/Fonts.h"
 #include "design/Format.h"
 #include "design/Tokens.h"
 #include "design/WorkoutLayout.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QQuickItem>
 
 #include <benchmark/benchmark.h>
 
@@ -50,3 +57,103 @@ static void cockpitTexts(benchmark::State &state)
     }
 }
 BENCHMARK(cockpitTexts);
+
+namespace {
+
+// The font and scene benchmarks need a GUI application; made on first use.
+void ensureApplication()
+{
+    static QGuiApplication *app = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        taldo::app::Snapshot::useSoftwareRenderer();
+        static int argc = 1;
+        static char name[] = "bench_DesignBench";
+        static char *argv[] = {name, nullptr};
+        return new QGuiApplication(argc, argv);
+    }();
+    (void)app;
+}
+
+} // namespace
+
+// The whole generated set, embedded, as at start-up.
+static void registerFonts(benchmark::State &state)
+{
+    ensureApplication();
+    for (auto _ : state) {
+        const auto count = Fonts::register_();
+        if (count != 17)
+            state.SkipWithError("the generated fonts are not embedded: run scripts/make-fonts");
+        state.PauseTiming();
+        QFontDatabase::removeAllApplicationFonts();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(registerFonts)->Unit(benchmark::kMillisecond);
+
+static void displayFont(benchmark::State &state)
+{
+    ensureApplication();
+    if (!QFontDatabase::hasFamily("Archivo"))
+        Fonts::register_();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Fonts::display(32, FontWeight::heavy));
+}
+BENCHMARK(displayFont);
+
+// One frame of twenty shared components drawn by the software renderer.
+static void softwareFrame(benchmark::State &state)
+{
+    ensureApplication();
+    if (!QFontDatabase::hasFamily("Archivo"))
+        Fonts::register_();
+    taldo::app::Snapshot snapshot(QSize(1280, 800), ColorScheme::dark);
+    const bool loaded = snapshot.loadText(R"(
+        import QtQuick
+        import QtQuick.Layouts
+        import Taldo.Design
+        Item {
+            ColumnLayout {
+                anchors.fill: parent
+                anchors.margins: 24
+                spacing: 12
+                TaldoHeading { text: "Entrenamiento" }
+                RowLayout {
+                    TaldoLabel { text: "potencia" }
+                    Chip { text: "neutral" }
+                    Chip { text: "accent"; tone: Design.Accent }
+                    Chip { text: "bad"; tone: Design.Bad }
+                    Chip { text: "good"; tone: Design.Good }
+                    DataAgeDot { ageSeconds: 0.4 }
+                    DataAgeDot { ageSeconds: 2 }
+                }
+                RowLayout {
+                    MonoValue { objectName: "power"; unit: "W"; size: 64 }
+                    MonoValue { value: "92"; unit: "rpm"; size: 64 }
+                    MonoValue { value: "1:02:03"; size: 64 }
+                }
+                Card { TaldoLabel { text: "tarjeta" } }
+                Card { raised: true; MonoValue { value: "87.5"; unit: "%"; size: 28 } }
+                RowLayout {
+                    PrimaryButton { title: "Empezar" }
+                    SecondaryButton { title: "Cancelar" }
+                    PrimaryButton { title: "Saltar"; enabled: false }
+                }
+                Banner { text: "Sin conexión"; tone: Design.Warn }
+                Banner { text: "Error al subir"; tone: Design.Bad; action: ({ title: "Reintentar", run: function () {} }) }
+            }
+        })", QStringLiteral("bench.qml"));
+    if (!loaded) {
+        state.SkipWithError(qPrintable(snapshot.errors().join('\n')));
+        return;
+    }
+    // A new figure every frame, as in the cockpit.
+    QObject *power = snapshot.root()->findChild<QObject *>("power");
+    int watts = 200;
+    for (auto _ : state) {
+        power->setProperty("value", QString::number(watts++ % 400));
+        benchmark::DoNotOptimize(snapshot.grab());
+    }
+}
+BENCHMARK(softwareFrame)->Unit(benchmark::kMillisecond);

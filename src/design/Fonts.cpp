@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <set>
 
 namespace taldo::design {
 
@@ -28,6 +30,18 @@ QFont sized(double size)
     return font;
 }
 
+// The families register_ has added. Asking the font database instead costs
+// a platform alias lookup on every call, and faces are built on every text
+// binding.
+std::mutex registeredMutex;
+std::set<QString> registeredFamilies;
+
+bool isRegistered(const QString &family)
+{
+    const std::lock_guard lock(registeredMutex);
+    return registeredFamilies.count(family) != 0;
+}
+
 QFont::Weight qtWeight(int axisValue)
 {
     return static_cast<QFont::Weight>(std::clamp(axisValue, 100, 900));
@@ -40,7 +54,7 @@ QFont weighted(std::string_view family, double size, FontWeight weight)
     QFont font = sized(size);
     const int axis = Fonts::axisValue(weight);
     const QString name = qstring(family);
-    if (QFontDatabase::hasFamily(name)) {
+    if (isRegistered(name)) {
         font.setFamilies({name});
         font.setWeight(qtWeight(axis));
     } else {
@@ -166,9 +180,15 @@ std::int64_t Fonts::register_()
 std::int64_t Fonts::register_(const std::vector<QString> &directories)
 {
     std::int64_t count = 0;
-    for (const QString &file : fontURLs(directories))
-        if (QFontDatabase::addApplicationFont(file) != -1)
-            ++count;
+    for (const QString &file : fontURLs(directories)) {
+        const int id = QFontDatabase::addApplicationFont(file);
+        if (id == -1)
+            continue;
+        ++count;
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        const std::lock_guard lock(registeredMutex);
+        registeredFamilies.insert(families.begin(), families.end());
+    }
     return count;
 }
 

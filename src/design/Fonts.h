@@ -31,8 +31,9 @@ public:
     static constexpr std::string_view monoFamily = "IBM Plex Mono";
     static constexpr std::string_view serifFamily = "DM Serif Display";
 
-    // Sizes are device-independent pixels. A family that is not registered
-    // gives the platform's default font at the size, with the fallback weight.
+    // Sizes are device-independent pixels. A family that register_ has not
+    // added gives the platform's default font at the size, with the fallback
+    // weight.
     static QFont display(double size, FontWeight weight);
     static QFont text(double size, FontWeight weight);
     // "IBMPlexMono-Medium" from axis weight 500 on, else "IBMPlexMono-Regular";

@@ -112,7 +112,7 @@ TEST(Fonts, ANonFontFileIsSkippedAndNotCounted)
 
 TEST(Fonts, UnregisteredFamiliesFallBackToTheDefaultFontAtTheFallbackWeight)
 {
-    QFontDatabase::removeAllApplicationFonts();
+    // Runs before any test of this program registers the display family.
     ASSERT_FALSE(QFontDatabase::hasFamily("Archivo"));
     const QFont heavy = Fonts::display(30, FontWeight::heavy);
     EXPECT_EQ(heavy.weight(), QFont::Bold);
