@@ -3,6 +3,7 @@
 // texts on every frame; the start-up font registration, a face on every text
 // binding, and one software-rendered frame of shared components.
 
+#include "app/support/Design.h"
 #include "app/support/Snapshot.h"
 #include "design/Fonts.h"
 #include "design/Format.h"
@@ -11,6 +12,7 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QQmlEngine>
 #include <QQuickItem>
 
 #include <benchmark/benchmark.h>
@@ -102,7 +104,9 @@ static void displayFont(benchmark::State &state)
 }
 BENCHMARK(displayFont);
 
-// One frame of twenty shared components drawn by the software renderer.
+// One frame of twenty shared components drawn by the software renderer:
+// with one figure changed (as in the cockpit), or with every component
+// recoloured by a change of scheme.
 static void softwareFrame(benchmark::State &state)
 {
     ensureApplication();
@@ -148,12 +152,18 @@ static void softwareFrame(benchmark::State &state)
         state.SkipWithError(qPrintable(snapshot.errors().join('\n')));
         return;
     }
-    // A new figure every frame, as in the cockpit.
     QObject *power = snapshot.root()->findChild<QObject *>("power");
-    int watts = 200;
+    auto *design = snapshot.view().engine()->singletonInstance<taldo::app::Design *>(
+        qmlTypeId("Taldo.Design", 1, 0, "Design"));
+    const bool everything = state.range(0) == 1;
+    int frame = 0;
     for (auto _ : state) {
-        power->setProperty("value", QString::number(watts++ % 400));
+        ++frame;
+        if (everything)
+            design->setScheme(frame % 2 ? taldo::app::Design::Light : taldo::app::Design::Dark);
+        else
+            power->setProperty("value", QString::number(200 + frame % 200));
         benchmark::DoNotOptimize(snapshot.grab());
     }
 }
-BENCHMARK(softwareFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(softwareFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
