@@ -22,8 +22,8 @@ function(taldo_qml_module target)
     get_filename_component(dir "${PROJECT_SOURCE_DIR}/src/${source}" DIRECTORY)
     list(APPEND source_dirs "${dir}")
   endforeach()
-  # The .qml files are listed by their paths relative to this folder so that
-  # they land at the top of the module, whatever folder they come from.
+  # The .qml files live outside the calling folder: their bare names put them
+  # at the top of the module.
   foreach(file IN LISTS qml_files)
     get_filename_component(name "${file}" NAME)
     set_source_files_properties("${file}" PROPERTIES QT_RESOURCE_ALIAS "${name}")

@@ -12,6 +12,7 @@ Rectangle {
     property var action: null     // { title: "…", run: function () { … } }
     property real size: 14
     property int scheme: Design.scheme
+    readonly property bool hasAction: action !== null && action !== undefined
 
     Layout.fillWidth: true
     implicitWidth: row.implicitWidth + 2 * Design.bannerPadding
@@ -36,8 +37,8 @@ Rectangle {
             color: Design.color("ink-000", root.scheme)
         }
         SecondaryButton {
-            visible: root.action !== null && root.action !== undefined
-            title: visible ? root.action.title : ""
+            visible: root.hasAction
+            title: root.hasAction ? root.action.title : ""
             scheme: root.scheme
             onClicked: root.action.run()
         }
