@@ -4,6 +4,7 @@
 #include "api/SupabaseAuth.h"
 #include "runtime/ManualClock.h"
 #include "runtime/Tasks.h"
+#include "support/FailureOf.h"
 #include "support/LoopbackServer.h"
 #include "sync/AuthSession.h"
 #include "sync/KeychainError.h"
@@ -108,20 +109,10 @@ protected:
     std::size_t refreshes() const { return server.count("POST", "/sb/auth/v1/token"); }
 };
 
-// The awaited task's Problem; fails the test when it ends otherwise.
 template <class Task>
 api::Problem problemOf(Task &&task)
 {
-    try {
-        runtime::syncWait(std::forward<Task>(task));
-    } catch (const api::Problem &p) {
-        return p;
-    } catch (const std::exception &e) {
-        ADD_FAILURE() << "not a Problem: " << e.what();
-        return {};
-    }
-    ADD_FAILURE() << "no Problem thrown";
-    return {};
+    return test::failureOf<api::Problem>(std::forward<Task>(task));
 }
 
 } // namespace taldo::sync

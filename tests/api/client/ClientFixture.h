@@ -6,6 +6,7 @@
 #include "api/TaldoClient.h"
 #include "runtime/ManualClock.h"
 #include "runtime/Tasks.h"
+#include "support/FailureOf.h"
 #include "support/LoopbackServer.h"
 
 #include <QNetworkAccessManager>
@@ -22,20 +23,10 @@ namespace taldo::api {
 using test::LoopbackServer;
 using test::Reply;
 
-// The awaited task's Problem; fails the test when it ends otherwise.
 template <class Task>
 Problem problemOf(Task &&task)
 {
-    try {
-        runtime::syncWait(std::forward<Task>(task));
-    } catch (const Problem &p) {
-        return p;
-    } catch (const std::exception &e) {
-        ADD_FAILURE() << "not a Problem: " << e.what();
-        return {};
-    }
-    ADD_FAILURE() << "no Problem thrown";
-    return {};
+    return test::failureOf<Problem>(std::forward<Task>(task));
 }
 
 inline std::string text(const std::vector<std::uint8_t> &bytes)
