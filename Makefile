@@ -34,11 +34,11 @@ test-asan: deps
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 600
 
-# The runtime's tests under ThreadSanitizer.
+# The runtime's and the simulated devices' tests under ThreadSanitizer.
 test-tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
-	  -DTALDO_SANITIZE=thread -DTALDO_BUILD_BENCH=OFF -DTALDO_BUILD_APP=OFF -DTALDO_TEST_FILTER='^runtime' >/dev/null
-	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_runtime
+	  -DTALDO_SANITIZE=thread -DTALDO_BUILD_BENCH=OFF -DTALDO_BUILD_APP=OFF -DTALDO_TEST_FILTER='^(runtime|ble/sim)$$' >/dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_runtime test_ble_sim
 	@cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: deps
