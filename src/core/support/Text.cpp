@@ -122,13 +122,16 @@ bool isWhiteSpace(char32_t c)
            c == 0x3000;
 }
 
-std::string_view trimmed(std::string_view s)
+namespace {
+
+template <class IsSpace>
+std::string_view trimmedBy(std::string_view s, IsSpace isSpace)
 {
     std::size_t begin = 0;
     while (begin < s.size()) {
         char32_t c = 0;
         const std::size_t n = step(s, begin, &c);
-        if (!isWhiteSpace(c))
+        if (!isSpace(c))
             break;
         begin += n;
     }
@@ -140,12 +143,24 @@ std::string_view trimmed(std::string_view s)
         while (start > begin && end - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80)
             --start;
         char32_t c = 0;
-        if (sequenceLength(s, start, &c) != end - start || !isWhiteSpace(c))
+        if (sequenceLength(s, start, &c) != end - start || !isSpace(c))
             break;
         end = start;
     }
     return s.substr(begin, end - begin);
 }
+
+} // namespace
+
+std::string_view trimmed(std::string_view s) { return trimmedBy(s, isWhiteSpace); }
+
+bool isSpaceSeparatorOrTab(char32_t c)
+{
+    return c == 0x09 || c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+
+std::string_view trimmedSpaces(std::string_view s) { return trimmedBy(s, isSpaceSeparatorOrTab); }
 
 std::optional<double> parseDecimal(std::string_view s)
 {

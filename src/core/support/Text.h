@@ -32,6 +32,13 @@ bool isWhiteSpace(char32_t c);
 // `s` without leading and trailing Unicode White_Space.
 std::string_view trimmed(std::string_view s);
 
+// True for the tab and the space separators (general category Zs); line
+// breaks are not among them.
+bool isSpaceSeparatorOrTab(char32_t c);
+
+// `s` without leading and trailing tabs and space separators, line breaks kept.
+std::string_view trimmedSpaces(std::string_view s);
+
 // Reads a whole decimal number in the C locale: optional sign, digits with an
 // optional fraction, optional exponent. No hexadecimal, no "inf" or "nan",
 // no surrounding space. A value too large for a double gives the signed

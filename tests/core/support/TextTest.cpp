@@ -32,6 +32,9 @@ TEST(Text, LowerCasesWithTheFullMappingAndTrimsUnicodeSpace)
     EXPECT_EQ(text::trimmed("\xC2\xA0 \t x y \xE2\x80\xAF\xE3\x80\x80\n"), "x y");
     EXPECT_EQ(text::trimmed(" \xE2\x80\x8B "), "\xE2\x80\x8B"); // zero-width space is not White_Space
     EXPECT_EQ(text::trimmed("   "), "");
+    EXPECT_EQ(text::trimmedSpaces("\xC2\xA0 \t x y \xE2\x80\xAF\xE3\x80\x80"), "x y");
+    EXPECT_EQ(text::trimmedSpaces(" x\n"), "x\n"); // line breaks stay
+    EXPECT_EQ(text::trimmedSpaces("\r x"), "\r x");
 }
 
 TEST(Text, ParsesDecimalNumbersOnly)
