@@ -1,0 +1,88 @@
+#include "session/FailoverCopy.h"
+
+#include <algorithm>
+#include <deque>
+#include <utility>
+
+namespace taldo::session {
+
+namespace {
+
+constexpr std::string_view kSeparator = " · ";
+
+bool isLoss(Reason reason) { return reason == Reason::stale || reason == Reason::disconnected; }
+
+std::string cause(const Switch &s, const FailoverCopy::SourceWord &name)
+{
+    return (s.from ? name(*s.from) : std::string("fuente")) +
+           (s.reason == Reason::stale ? " sin datos" : " desconectado");
+}
+
+std::string item(const Switch &s, const FailoverCopy::SourceWord &name)
+{
+    return std::string(FailoverCopy::metricLabel(s.metric)) + ": " + (s.to ? name(*s.to) : std::string("sin fuente"));
+}
+
+std::string joined(const std::deque<std::string> &parts)
+{
+    std::string out;
+    for (const auto &part : parts) {
+        if (!out.empty())
+            out += kSeparator;
+        out += part;
+    }
+    return out;
+}
+
+} // namespace
+
+std::string_view FailoverCopy::metricLabel(Metric metric)
+{
+    switch (metric) {
+    case Metric::power: return "Potencia";
+    case Metric::cadence: return "Cadencia";
+    case Metric::hr: return "FC";
+    case Metric::speed: break;
+    }
+    return "Velocidad";
+}
+
+std::optional<std::string> FailoverCopy::switchText(const Switch &s, const SourceWord &name)
+{
+    if (isLoss(s.reason))
+        return item(s, name) + " (" + cause(s, name) + ")";
+    if (!s.to)
+        return std::nullopt;
+    switch (s.reason) {
+    case Reason::recovered: return item(s, name) + " de nuevo";
+    case Reason::added: return item(s, name);
+    case Reason::preference: return item(s, name) + " (tu orden)";
+    default: return std::nullopt;
+    }
+}
+
+std::optional<std::string> FailoverCopy::switchesText(const std::vector<Switch> &switches, const SourceWord &name)
+{
+    std::vector<std::pair<std::string, std::deque<std::string>>> groups;
+    std::deque<std::string> lines;
+    for (const auto &s : switches) {
+        if (s.metric == Metric::speed)
+            continue;
+        if (isLoss(s.reason) && s.from) {
+            auto key = cause(s, name);
+            auto group = std::find_if(groups.begin(), groups.end(), [&](const auto &g) { return g.first == key; });
+            if (group == groups.end())
+                group = groups.insert(groups.end(), {std::move(key), {}});
+            group->second.push_back(item(s, name));
+        } else if (auto text = switchText(s, name)) {
+            lines.push_back(std::move(*text));
+        }
+    }
+    for (const auto &[key, items] : groups)
+        lines.push_front(joined(items) + " (" + key + ")");
+    if (lines.empty())
+        return std::nullopt;
+    return joined(lines);
+}
+
+} // namespace taldo::session

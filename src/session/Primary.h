@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ble/SensorSlot.h"
+#include "core/support/Record.h"
+
+#include <optional>
+#include <tuple>
+
+namespace taldo::session {
+
+// The slots the athlete chose as primary power and heart-rate sources.
+struct Primary {
+    std::optional<ble::SensorSlot> power{};
+    std::optional<ble::SensorSlot> hr{};
+
+    static const Primary none;
+
+    static auto fields()
+    {
+        return std::tuple{core::json::field("power", &Primary::power), core::json::field("hr", &Primary::hr)};
+    }
+    friend bool operator==(const Primary &, const Primary &) = default;
+};
+
+inline constexpr Primary Primary::none{};
+
+} // namespace taldo::session
