@@ -258,6 +258,18 @@ TEST(SourceArbiter, GearCadenceThatFellBehindTheSpeedIsLeftOut)
     }
 }
 
+TEST(Primary, Json)
+{
+    EXPECT_EQ(core::json::encodeText(Primary{power2, std::nullopt}), R"({"power":"power_2"})");
+    EXPECT_EQ(core::json::encodeText(Primary::none), "{}");
+    EXPECT_EQ(core::json::decodeText<Primary>(R"({"hr":"heart_rate2","x":1})"),
+              (Primary{std::nullopt, SensorSlot(SensorKind::heart_rate, 2)}));
+    EXPECT_EQ(core::json::decodeText<Primary>(R"({"power":null})"), Primary::none);
+    EXPECT_THROW(core::json::decodeText<Primary>(R"({"power":"meter"})"), core::json::DecodeError);
+    EXPECT_EQ(core::json::decodeText<PowerSource>(R"("meter")"), PowerSource::meter);
+    EXPECT_THROW(core::json::decodeText<PowerSource>(R"("Meter")"), core::json::DecodeError);
+}
+
 TEST(JsRound, HalvesUpAndSaturates)
 {
     const double inf = std::numeric_limits<double>::infinity();

@@ -1,3 +1,4 @@
+#include "session/TempView.h"
 #include "session/TileSources.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,21 @@ TEST(TileSources, ShownAndNextChoice)
     EXPECT_EQ(TileSources::nextChoice(three, TileChoice::of(c.key)), TileChoice::split());
     EXPECT_EQ(TileSources::nextChoice(three, TileChoice::split()), TileChoice::of(a.key));
     EXPECT_EQ(TileSources::nextChoice(three, TileChoice::of(power3)), TileChoice::of(b.key));
+}
+
+TEST(SensorView, LabelAndKind)
+{
+    SensorView v;
+    v.slot = power2;
+    v.name = "Nombre";
+    v.model = "Modelo";
+    EXPECT_EQ(v.label(), "Modelo");
+    EXPECT_EQ(v.kind(), SensorKind::power);
+    v.model.reset();
+    EXPECT_EQ(v.label(), "Nombre");
+    v.name.clear();
+    EXPECT_EQ(v.label(), "");
+    EXPECT_EQ(TempView::none, (TempView{std::nullopt, std::nullopt, std::nullopt, std::nullopt, false}));
 }
 
 TEST(TileSources, RecordedName)
