@@ -1,7 +1,7 @@
 #include "session/CockpitWords.h"
 
 #include "core/support/Text.h"
-#include "session/NumberText.h"
+#include "session/Wording.h"
 #include "session/TileSources.h"
 
 #include <algorithm>
@@ -14,17 +14,6 @@ using ble::SensorSlot;
 namespace {
 
 constexpr std::string_view kSeparator = " · ";
-
-std::string join(const std::vector<std::string> &parts, std::string_view separator)
-{
-    std::string out;
-    for (const auto &part : parts) {
-        if (!out.empty())
-            out += separator;
-        out += part;
-    }
-    return out;
-}
 
 std::string trimmedText(std::string_view text) { return std::string(core::text::trimmed(text)); }
 
@@ -56,7 +45,7 @@ std::vector<StripItem> CockpitWords::tempItems(const TempView &temps, const std:
         if (temps.hsi)
             parts.push_back("HSI " + decimalText(*temps.hsi, 1));
         out.push_back({"Temp", decimalText(*temps.core_c, 1), "°C",
-                       parts.empty() ? std::nullopt : std::optional(join(parts, kSeparator))});
+                       parts.empty() ? std::nullopt : std::optional(joined(parts, kSeparator))});
     } else if (viewOf(SensorSlot::core_temp)) {
         out.push_back({"Temp", std::nullopt, "°C", "sin dato"});
     }

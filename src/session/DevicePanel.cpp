@@ -1,7 +1,7 @@
 #include "session/DevicePanel.h"
 
 #include "core/support/Text.h"
-#include "session/NumberText.h"
+#include "session/Wording.h"
 #include "session/StatusDetail.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "ble/PacketReader.h"
 #include "core/support/Rounding.h"
 #include "session/DevicePanel.h"
-#include "session/NumberText.h"
+#include "session/Wording.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -68,17 +68,6 @@ void appendCharacteristics(std::vector<std::string> &lines, std::vector<const bl
     }
 }
 
-std::string joinLines(const std::vector<std::string> &lines, std::string_view separator)
-{
-    std::string out;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i)
-            out += separator;
-        out += lines[i];
-    }
-    return out;
-}
-
 } // namespace
 
 std::string DiagnosticsReport::capabilitiesText(const std::optional<ble::Capabilities> &capabilities)
@@ -96,9 +85,9 @@ std::string DiagnosticsReport::capabilitiesText(const std::optional<ble::Capabil
             items.emplace_back(word);
     if (!c.quirks.empty()) {
         std::vector<std::string> quirks(c.quirks.begin(), c.quirks.end());
-        items.push_back("quirks " + joinLines(quirks, " "));
+        items.push_back("quirks " + joined(quirks, " "));
     }
-    return items.empty() ? "ninguna" : joinLines(items, ", ");
+    return items.empty() ? "ninguna" : joined(items, ", ");
 }
 
 std::string DiagnosticsReport::text(const std::string &app, const std::string &os, core::Instant at,
@@ -122,8 +111,8 @@ std::string DiagnosticsReport::text(const std::string &app, const std::string &o
             identity.push_back(*device.manufacturer);
         if (device.model)
             identity.push_back(*device.model);
-        if (const auto joined = joinLines(identity, " "); !joined.empty())
-            lines.push_back("modelo: " + joined);
+        if (const auto identityText = joined(identity, " "); !identityText.empty())
+            lines.push_back("modelo: " + identityText);
         lines.push_back("capacidades: " + device.capabilities);
         if (device.cadenceRoute)
             lines.push_back("ruta de cadencia: " + *device.cadenceRoute);
@@ -141,7 +130,7 @@ std::string DiagnosticsReport::text(const std::string &app, const std::string &o
         } else {
             lines.push_back("sin paquetes todavía");
         }
-        blocks.push_back(joinLines(lines, "\n"));
+        blocks.push_back(joined(lines, "\n"));
     }
 
     for (const auto &[key, traces] : groups) {
@@ -150,9 +139,9 @@ std::string DiagnosticsReport::text(const std::string &app, const std::string &o
             continue;
         std::vector<std::string> lines{key, ""};
         appendCharacteristics(lines, traces, packetTime);
-        blocks.push_back(joinLines(lines, "\n"));
+        blocks.push_back(joined(lines, "\n"));
     }
-    return joinLines(blocks, "\n\n");
+    return joined(blocks, "\n\n");
 }
 
 } // namespace taldo::session

@@ -1,7 +1,8 @@
 #include "session/FailoverCopy.h"
 
+#include "session/Wording.h"
+
 #include <algorithm>
-#include <deque>
 #include <utility>
 
 namespace taldo::session {
@@ -21,17 +22,6 @@ std::string cause(const Switch &s, const FailoverCopy::SourceWord &name)
 std::string item(const Switch &s, const FailoverCopy::SourceWord &name)
 {
     return std::string(FailoverCopy::metricLabel(s.metric)) + ": " + (s.to ? name(*s.to) : std::string("sin fuente"));
-}
-
-std::string joined(const std::deque<std::string> &parts)
-{
-    std::string out;
-    for (const auto &part : parts) {
-        if (!out.empty())
-            out += kSeparator;
-        out += part;
-    }
-    return out;
 }
 
 } // namespace
@@ -63,8 +53,8 @@ std::optional<std::string> FailoverCopy::switchText(const Switch &s, const Sourc
 
 std::optional<std::string> FailoverCopy::switchesText(const std::vector<Switch> &switches, const SourceWord &name)
 {
-    std::vector<std::pair<std::string, std::deque<std::string>>> groups;
-    std::deque<std::string> lines;
+    std::vector<std::pair<std::string, std::vector<std::string>>> groups;
+    std::vector<std::string> lines;
     for (const auto &s : switches) {
         if (s.metric == Metric::speed)
             continue;
@@ -78,11 +68,12 @@ std::optional<std::string> FailoverCopy::switchesText(const std::vector<Switch> 
             lines.push_back(std::move(*text));
         }
     }
+    // Each group goes to the front: the group met last stands first.
     for (const auto &[key, items] : groups)
-        lines.push_front(joined(items) + " (" + key + ")");
+        lines.insert(lines.begin(), joined(items, kSeparator) + " (" + key + ")");
     if (lines.empty())
         return std::nullopt;
-    return joined(lines);
+    return joined(lines, kSeparator);
 }
 
 } // namespace taldo::session

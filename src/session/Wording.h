@@ -1,9 +1,11 @@
 #pragma once
 
-// The number texts of the Spanish words: never the locale, always the
-// decimal comma.
+// Text helpers of the Spanish words: numbers never follow the locale and
+// always take the decimal comma.
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace taldo::session {
 
@@ -14,5 +16,7 @@ std::string decimalText(double value, int digits);
 // Rounded to the nearest integer, halves away from zero ("45" for 44.5),
 // without a sign on zero.
 std::string roundedText(double value);
+
+std::string joined(const std::vector<std::string> &parts, std::string_view separator);
 
 } // namespace taldo::session
