@@ -12,6 +12,21 @@ QCoro::Task<> OutboxRepository::enqueue(OutboxItem item) const
     co_await std::move(task);
 }
 
+QCoro::Task<bool> OutboxRepository::enqueueIfNone(OutboxItem item,
+                                                 std::function<bool(const OutboxItem &)> sameWork) const
+{
+    auto work = [item = std::move(item), sameWork = std::move(sameWork)](SQLite::Database &db) {
+        SQLite::Statement s(db, "SELECT * FROM outbox ORDER BY createdAt, id");
+        for (const auto &stored : sql::readAll<OutboxItem>(s))
+            if (sameWork(stored))
+                return false;
+        sql::insertRow(db, item);
+        return true;
+    };
+    auto task = writeAsync(m_writer, std::move(work));
+    co_return co_await std::move(task);
+}
+
 QCoro::Task<std::vector<OutboxItem>> OutboxRepository::due(core::Instant now) const
 {
     auto work = [now](SQLite::Database &db) {

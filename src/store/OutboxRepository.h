@@ -12,6 +12,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <vector>
 
 namespace taldo::store {
@@ -22,6 +23,11 @@ public:
 
     // Inserts a new item; an id already stored fails with SQLite's constraint error.
     QCoro::Task<> enqueue(OutboxItem item) const;
+    // Inserts the item unless a stored one already stands for the same work,
+    // in one write transaction, so that two callers racing on the same work
+    // insert it once. `sameWork` runs on the storage thread and must only
+    // look at the item it is given. Answers whether the item was inserted.
+    QCoro::Task<bool> enqueueIfNone(OutboxItem item, std::function<bool(const OutboxItem &)> sameWork) const;
     // Pending items whose next attempt has come, by creation time then id bytes.
     QCoro::Task<std::vector<OutboxItem>> due(core::Instant now) const;
     // Overwrites the stored item; an unknown id fails with RecordNotFound.

@@ -111,6 +111,41 @@ QCoro::Task<> RideRepository::upsert(RideRecord record) const
     co_await std::move(task);
 }
 
+QCoro::Task<bool> RideRepository::change(core::Uuid id, std::function<void(RideRecord &)> edit) const
+{
+    auto work = [id, edit = std::move(edit)](SQLite::Database &db) {
+        std::optional<RideRecord> record;
+        {
+            SQLite::Statement s(db, "SELECT * FROM ride WHERE id = ?");
+            sql::bindValue(s, 1, id);
+            if (s.executeStep())
+                record = sql::readRow<RideRecord>(s);
+        }
+        if (!record)
+            return false;
+        edit(*record);
+        record->id = id;
+        sql::updateRow(db, *record);
+        return true;
+    };
+    auto task = writeAsync(m_writer, std::move(work));
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<bool> RideRepository::insertIfAbsent(RideRecord record) const
+{
+    auto work = [record = std::move(record)](SQLite::Database &db) {
+        SQLite::Statement s(db, "SELECT 1 FROM ride WHERE id = ?");
+        sql::bindValue(s, 1, record.id);
+        if (s.executeStep())
+            return false;
+        sql::insertRow(db, record);
+        return true;
+    };
+    auto task = writeAsync(m_writer, std::move(work));
+    co_return co_await std::move(task);
+}
+
 QCoro::Task<> RideRepository::appendChunk(core::Uuid rideId, std::int64_t seq, std::vector<core::FitSample> samples) const
 {
     auto work = [row = RideChunkRow{rideId, seq, std::move(samples)}](SQLite::Database &db) {

@@ -13,6 +13,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -54,6 +55,13 @@ public:
     QCoro::Task<std::vector<RideRecord>> list(std::vector<RideState> states) const;
     // Updates the row with the record's id, or inserts it when there is none.
     QCoro::Task<> upsert(RideRecord record) const;
+    // Reads the row, lets `edit` change its fields and writes it back, in one
+    // write transaction: fields that `edit` leaves alone keep what another
+    // writer stored meanwhile. Answers false, writing nothing, when the row
+    // is gone. `edit` runs on the storage thread.
+    QCoro::Task<bool> change(core::Uuid id, std::function<void(RideRecord &)> edit) const;
+    // Inserts the record unless a row with its id exists; answers whether it did.
+    QCoro::Task<bool> insertIfAbsent(RideRecord record) const;
     // Stores one chunk, replacing one with the same ride and seq.
     QCoro::Task<> appendChunk(core::Uuid rideId, std::int64_t seq, std::vector<core::FitSample> samples) const;
     // Deletes the ride's chunks and the ride in one transaction.

@@ -151,7 +151,23 @@ TEST(OutboxRepository, UndecodableRowFailsTheWholeRead)
     await(repo.enqueue(item(1, Instant{1})));
     db.writer()->write([](SQLite::Database &c) { c.exec("UPDATE outbox SET state = 'sent'"); });
     EXPECT_THROW(await(repo.all()), RowDecodeError);
+}
 
+TEST(OutboxRepository, EnqueueIfNoneInsertsOnceForTheSameWork)
+{
+    auto db = Database::inMemory();
+    OutboxRepository repo(db);
+    await(repo.enqueue(item(1, Instant{1}, OutboxState::done)));
+    const auto sameWork = [](const OutboxItem &stored) { return stored.state != OutboxState::done; };
+    // Both start before either has read: the check and the insert are one transaction.
+    auto first = repo.enqueueIfNone(item(2, Instant{2}), sameWork);
+    auto second = repo.enqueueIfNone(item(3, Instant{3}), sameWork);
+    const bool a = await(std::move(first));
+    const bool b = await(std::move(second));
+    EXPECT_NE(a, b);
+    const auto all = await(repo.all());
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[1].id, a ? uuidEndingIn(2) : uuidEndingIn(3));
 }
 
 } // namespace

@@ -100,6 +100,40 @@ TEST(RideRepository, DeleteAndDeleteSamples)
     await(repo.remove(uuidFrom(42))); // unknown: no error
 }
 
+TEST(RideRepository, ChangeEditsTheStoredRowOnly)
+{
+    auto db = Database::inMemory();
+    RideRepository repo(db);
+    EXPECT_FALSE(await(repo.change(uuidFrom(9), [](RideRecord &r) { r.fitPath = "x.fit"; })));
+    EXPECT_EQ(await(repo.get(uuidFrom(9))), std::nullopt); // never re-created
+
+    RideRecord stale = newRide(uuidFrom(1), RideState::synced, 10);
+    await(repo.upsert(stale));
+    RideRecord current = stale;
+    current.summary = RideSummary{};
+    current.summary->elapsed_s = 3600;
+    await(repo.upsert(current)); // another writer, after `stale` was read
+    EXPECT_TRUE(await(repo.change(stale.id, [](RideRecord &r) {
+        r.fitPath = "/rides/a.fit";
+        r.id = uuidFrom(2); // the key is not the edit's to change
+    })));
+    current.fitPath = "/rides/a.fit";
+    EXPECT_EQ(await(repo.get(stale.id)), current);
+    EXPECT_EQ(await(repo.get(uuidFrom(2))), std::nullopt);
+}
+
+TEST(RideRepository, InsertIfAbsentKeepsAnExistingRow)
+{
+    auto db = Database::inMemory();
+    RideRepository repo(db);
+    const RideRecord first = newRide(uuidFrom(1), RideState::synced, 1);
+    EXPECT_TRUE(await(repo.insertIfAbsent(first)));
+    RideRecord other = first;
+    other.athleteId = "someone-else";
+    EXPECT_FALSE(await(repo.insertIfAbsent(other)));
+    EXPECT_EQ(await(repo.get(first.id)), first);
+}
+
 TEST(RideRepository, ListByStartThenUpdate)
 {
     auto db = Database::inMemory();

@@ -142,6 +142,12 @@ void LoopbackServer::waitForRequests(std::size_t n)
     pumpUntil([&] { return m_requests.size() >= n; });
 }
 
+bool LoopbackServer::hasHandler(const Request &request) const
+{
+    const auto it = m_routes.find({request.method, request.path()});
+    return it != m_routes.end() && it->second.handler;
+}
+
 Reply LoopbackServer::replyFor(const Request &request)
 {
     const auto it = m_routes.find({request.method, request.path()});
@@ -192,8 +198,9 @@ void LoopbackServer::onReadable(QTcpSocket *socket)
     const qsizetype length = request.header("content-length").value_or("0").toLongLong();
     const bool complete = buffer.size() - (end + 4) >= length;
 
-    // The reply is chosen once, when the head is first complete.
-    if (!socket->property("taldo.chosen").isValid()) {
+    // A scripted reply is chosen once, when the head is first complete; a
+    // handler is asked once the body has arrived too, so that it sees it.
+    if (!socket->property("taldo.chosen").isValid() && !hasHandler(request)) {
         const Reply reply = replyFor(request);
         socket->setProperty("taldo.chosen", true);
         if (reply.reset == Reply::Reset::beforeReading) {
@@ -209,6 +216,10 @@ void LoopbackServer::onReadable(QTcpSocket *socket)
     request.body = buffer.mid(end + 4, length);
     m_buffers.erase(socket);
     m_requests.push_back(request);
+    if (!socket->property("taldo.chosen").isValid()) {
+        socket->setProperty("taldo.chosen", true);
+        m_pending[socket] = replyFor(request);
+    }
     const Reply reply = m_pending[socket];
     m_pending.erase(socket);
     deliver(socket, reply);

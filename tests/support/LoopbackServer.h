@@ -56,7 +56,9 @@ struct Reply {
 // the platform or the auth service. Routes are matched by method and raw path
 // (without the query, exactly as sent, percent-encoding included); each route
 // answers with one reply, a script of replies in turn (the last one repeats),
-// or a handler. Unrouted requests get 404. Every request is logged in the
+// or a handler. A handler is called once the whole request has arrived, so it
+// sees the body (a reset it asks for therefore comes after reading).
+// Unrouted requests get 404. Every request is logged in the
 // order it was read: method, raw path and query, headers in order, body.
 // One request per connection; every answer closes it.
 //
@@ -109,6 +111,7 @@ private:
 
     void onConnection();
     void onReadable(QTcpSocket *socket);
+    bool hasHandler(const Request &request) const;
     Reply replyFor(const Request &request);
     void deliver(QTcpSocket *socket, const Reply &reply);
     static void write(QTcpSocket *socket, const Reply &reply);
