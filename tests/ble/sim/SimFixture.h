@@ -14,7 +14,7 @@
 #include <stop_token>
 #include <vector>
 
-namespace taldo::ble::testing {
+namespace taldo::ble::simtest {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -98,4 +98,4 @@ struct SimFixture : ::testing::Test
     }
 };
 
-} // namespace taldo::ble::testing
+} // namespace taldo::ble::simtest

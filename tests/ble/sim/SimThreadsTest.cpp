@@ -25,11 +25,11 @@ TEST(SimThreads, CommandsWrittenWhileTakenAreNeitherLostNorRepeated)
     auto trainer =
         std::make_shared<SimulatedTrainer>(clock, "Trainer", core::blecodec::MachineFeature{},
                                            core::blecodec::ValueRange{0, 2000, 1}, true, false, false);
-    testing::SimFixture::attach(*trainer);
+    simtest::SimFixture::attach(*trainer);
     auto bikeData =
-        testing::SimFixture::subscribe(*trainer, BLEService::ftms(), BLECharacteristic::indoorBikeData());
+        simtest::SimFixture::subscribe(*trainer, BLEService::ftms(), BLECharacteristic::indoorBikeData());
     auto answers =
-        testing::SimFixture::subscribe(*trainer, BLEService::ftms(), BLECharacteristic::controlPoint());
+        simtest::SimFixture::subscribe(*trainer, BLEService::ftms(), BLECharacteristic::controlPoint());
 
     // The driver's thread. Without a response delay nothing here suspends, so
     // the thread needs no event loop of its own.
@@ -69,8 +69,8 @@ TEST(SimThreads, CommandsWrittenWhileTakenAreNeitherLostNorRepeated)
     ASSERT_EQ(taken.size(), static_cast<std::size_t>(kCommands));
     for (int i = 0; i < kCommands; ++i)
         ASSERT_EQ(taken[i], FTMSCommand::setTargetPower(i)) << i;
-    EXPECT_EQ(testing::drain(bikeData).items.size(), static_cast<std::size_t>(kCommands + emittedHere));
-    EXPECT_EQ(testing::drain(answers).items.size(), static_cast<std::size_t>(kCommands));
+    EXPECT_EQ(simtest::drain(bikeData).items.size(), static_cast<std::size_t>(kCommands + emittedHere));
+    EXPECT_EQ(simtest::drain(answers).items.size(), static_cast<std::size_t>(kCommands));
     EXPECT_EQ(trainer->maxOutstandingCommands(), 1);
 }
 

@@ -13,12 +13,12 @@ using namespace std::chrono_literals;
 using core::blecodec::BLECharacteristic;
 using core::blecodec::BLEService;
 using core::blecodec::BLEUUID;
-using testing::bleErrorIn;
-using testing::bleErrorOf;
-using testing::Bytes;
-using testing::drain;
+using simtest::bleErrorIn;
+using simtest::bleErrorOf;
+using simtest::Bytes;
+using simtest::drain;
 
-struct SimulatedCentralTest : testing::SimFixture
+struct SimulatedCentralTest : simtest::SimFixture
 {
     std::shared_ptr<SimulatedCentral> central = std::make_shared<SimulatedCentral>(clock);
 

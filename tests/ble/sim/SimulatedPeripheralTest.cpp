@@ -15,10 +15,10 @@ using namespace std::chrono_literals;
 using core::blecodec::BLECharacteristic;
 using core::blecodec::BLEService;
 using core::blecodec::BLEUUID;
-using testing::bleErrorIn;
-using testing::bleErrorOf;
-using testing::Bytes;
-using testing::drain;
+using simtest::bleErrorIn;
+using simtest::bleErrorOf;
+using simtest::Bytes;
+using simtest::drain;
 using Push = SimulatedPeripheral::Push;
 
 // A heart-rate strap with battery that counts its hooks and can refuse subscriptions.
@@ -48,7 +48,7 @@ protected:
     }
 };
 
-struct SimulatedPeripheralTest : testing::SimFixture
+struct SimulatedPeripheralTest : simtest::SimFixture
 {
     std::shared_ptr<Strap> strap = std::make_shared<Strap>(clock);
     const BLEUUID &heart = BLEService::heartRate();

@@ -23,10 +23,10 @@ namespace {
 using core::blecodec::BLECharacteristic;
 using core::blecodec::BLEService;
 using core::blecodec::BLEUUID;
-using testing::bleErrorOf;
-using testing::Bytes;
+using simtest::bleErrorOf;
+using simtest::Bytes;
 
-struct SimulatedSensorsTest : testing::SimFixture
+struct SimulatedSensorsTest : simtest::SimFixture
 {
     // The payloads one call of `send` gives on the sensor's one characteristic.
     template <typename Sensor, typename Send>
@@ -181,7 +181,7 @@ TEST_F(SimulatedSensorsTest, GoveeAdvertisesThroughItsCentral)
     auto adverts = central->advertisements(ScanFilter::all());
     central->add(govee);
     govee->emitReading(22.0, 40, 87);
-    const auto heard = testing::drain(adverts).items;
+    const auto heard = simtest::drain(adverts).items;
     ASSERT_EQ(heard.size(), 2u);
     EXPECT_EQ(heard[0].manufacturerData, SimulatedGovee::h5075(21.3, 44, 88));
     EXPECT_EQ(heard[1].manufacturerData, SimulatedGovee::h5075(22.0, 40, 87));

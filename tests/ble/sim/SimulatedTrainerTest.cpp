@@ -24,13 +24,13 @@ using core::blecodec::HiddenField;
 using core::blecodec::MachineFeature;
 using core::blecodec::MachineStatus;
 using core::blecodec::ValueRange;
-using testing::bleErrorOf;
-using testing::Bytes;
+using simtest::bleErrorOf;
+using simtest::Bytes;
 
 const MachineFeature kFeatures{{"power", "heart_rate", "resistance_level", "cadence"},
                                {"power", "resistance", "simulation"}};
 
-struct SimulatedTrainerTest : testing::SimFixture
+struct SimulatedTrainerTest : simtest::SimFixture
 {
     std::shared_ptr<SimulatedTrainer> trainer = make(true);
     runtime::Channel<Notification> answers;
@@ -234,7 +234,7 @@ TEST_F(SimulatedTrainerTest, AnswersStillDueEndWithTheTrainer)
     trainer.reset();
     runtime::runPending();
     EXPECT_EQ(clock.pendingSleeps(), 0u);
-    EXPECT_TRUE(testing::drain(answers).ended);
+    EXPECT_TRUE(simtest::drain(answers).ended);
 }
 
 TEST_F(SimulatedTrainerTest, TakingCommandsEmptiesTheList)
