@@ -46,6 +46,11 @@ struct Fixture {
     TestFrames frames;
     FrameCoalescer<std::string> coalescer{frames};
 
+    ~Fixture()
+    {
+        coalescer.cancel();
+        runtime::runPending(); // the frame task ends
+    }
     std::optional<Frame> next() { return runtime::syncWait(coalescer.output().next()); }
 };
 
