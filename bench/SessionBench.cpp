@@ -1,16 +1,36 @@
 // The arbitration of one ride tick over eight slots, and the diagnostics
-// report of six devices with 50 packets each.
+// report of six devices with 50 packets each. The ride session's own pieces at
+// ride scale: the tick's timing on the real clocks, the persistence worker
+// through a 4-hour ride, the verified FIT write and summary at its end, and
+// the per-event costs of the telemetry ring, the latency meter and the frame
+// coalescer.
 
 #include "ble/SensorSlot.h"
 #include "core/blecodec/BLEIdentifiers.h"
+#include "core/fit/FitActivityEncoder.h"
+#include "runtime/ManualClock.h"
+#include "runtime/RealClock.h"
+#include "runtime/Tasks.h"
 #include "session/DevicePanel.h"
 #include "session/DiagnosticsReport.h"
 #include "session/Failover.h"
+#include "session/FrameCoalescer.h"
+#include "session/LatencyMeter.h"
+#include "session/PersistenceBridge.h"
+#include "session/RealClock.h"
+#include "session/RidePersistence.h"
+#include "session/RideSummaryBuilder.h"
 #include "session/SourceArbiter.h"
+#include "session/TelemetryRing.h"
+#include "session/TimerFrameClock.h"
 
+#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -85,5 +105,179 @@ void BM_DiagnosticsReport(benchmark::State &state)
             session::DiagnosticsReport::text("1.4.0", "Debian 12", t0, devices, traces, "Europe/Madrid"));
 }
 BENCHMARK(BM_DiagnosticsReport)->Unit(benchmark::kMillisecond);
+
+using namespace std::chrono_literals;
+
+constexpr int kSeconds = 14'400;
+constexpr std::int64_t kStart = 1'700'000'000'000;
+
+void ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "bench_SessionBench";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication *app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    (void)app;
+}
+
+std::filesystem::path freshFolder()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "taldo-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        std::abort();
+    return pattern;
+}
+
+std::vector<core::FitSample> fourHours()
+{
+    std::vector<core::FitSample> out;
+    for (int i = 0; i < kSeconds; ++i) {
+        core::FitSample s;
+        s.t = kStart + i * 1000;
+        s.power_w = 180 + i % 60;
+        s.cadence_rpm = 88 + i % 7;
+        s.hr_bpm = 130 + i % 30;
+        s.speed_ms = 9.5;
+        s.distance_m = i * 9.5;
+        s.power_by = core::SourceReadings{{"power", s.power_w}, {"trainer", *s.power_w - 3}};
+        out.push_back(s);
+    }
+    return out;
+}
+
+// Five ticks of the session clock on the system's clocks: how far past its
+// wall second each one ran (never before it).
+void BM_TickLatenessOnTheRealClock(benchmark::State &state)
+{
+    ensureApplication();
+    runtime::RealClock system;
+    session::RealClock clock(system);
+    for (auto _ : state) {
+        std::vector<std::int64_t> lateness;
+        runtime::Completion<> done;
+        auto handle = clock.schedule(1s, [&] {
+            lateness.push_back(clock.wallMs() % 1000);
+            if (lateness.size() == 5)
+                done.complete();
+        });
+        runtime::syncWait(done.wait());
+        handle.reset();
+        std::sort(lateness.begin(), lateness.end());
+        state.counters["lateness_min_ms"] = double(lateness.front());
+        state.counters["lateness_max_ms"] = double(lateness.back());
+    }
+}
+BENCHMARK(BM_TickLatenessOnTheRealClock)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// Every job a 4-hour ride queues (a journal line and a flush a second, a
+// chunk and a record every 5 seconds) through the worker, on disk.
+void BM_PersistFourHourRide(benchmark::State &state)
+{
+    ensureApplication();
+    const auto samples = fourHours();
+    runtime::RealClock clock;
+    for (auto _ : state) {
+        const auto folder = freshFolder();
+        {
+            store::Database db(folder / "taldo-trainer.sqlite");
+            auto journal = std::make_shared<store::JournalWriter>(folder / "rides/R.journal", 5s, clock);
+            auto [sender, jobs] = runtime::Channel<session::PersistJob>::make();
+            const auto rideId = core::Uuid::random();
+            auto task = session::RidePersistence::run(journal, store::RideRepository(db), {}, std::move(jobs), rideId);
+            session::PersistenceBridge bridge(rideId, sender, 0);
+            store::RideRecord record;
+            record.id = rideId;
+            std::vector<core::FitSample> recorded;
+            for (const auto &s : samples) {
+                recorded.push_back(s);
+                if (bridge.persistSamples(recorded, false)) {
+                    record.sampleCount = std::int64_t(recorded.size());
+                    sender.send(session::PersistJob{session::PersistJob::Upsert{record}});
+                }
+                sender.send(session::PersistJob{session::PersistJob::Flush{false}});
+            }
+            const auto answer = runtime::syncWait(bridge.persistBarrier(true));
+            if (answer)
+                state.SkipWithError(answer->c_str());
+            sender.finish();
+            runtime::syncWait(std::move(task));
+        }
+        std::filesystem::remove_all(folder);
+    }
+    state.SetItemsProcessed(state.iterations() * kSeconds);
+}
+BENCHMARK(BM_PersistFourHourRide)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The end of a 4-hour ride: summary, encoding, and the synced, read-back FIT file.
+void BM_FinishFourHourRide(benchmark::State &state)
+{
+    core::TrainerProgram program;
+    program.power_zones = {{"Z1", 0, 150}, {"Z2", 150, 200}, {"Z3", 200, {}}};
+    core::FitActivity activity;
+    activity.start = kStart;
+    activity.samples = fourHours();
+    activity.laps = {{kStart, kStart + kSeconds * 1000, 0, core::LapTrigger::session_end}};
+    activity.productName = "TALDO Trainer";
+    const auto folder = freshFolder();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            session::RideSummaryBuilder::build(program, activity.samples, activity.laps, program.power_zones));
+        session::PersistenceBridge::writeVerified(core::FitActivityEncoder::encode(activity), folder / "R.fit");
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_FinishFourHourRide)->Unit(benchmark::kMillisecond);
+
+// One batch of sensor events in and out of the ring, per event.
+void BM_TelemetryRingPushDrain(benchmark::State &state)
+{
+    const auto batch = int(state.range(0));
+    const auto event = ble::DeviceEvent::telemetry(ble::SensorSlot{ble::SensorKind::power, 1},
+                                                   ble::SensorField::power_w, 250, runtime::MonotonicTime{});
+    session::TelemetryRing ring(4096);
+    for (auto _ : state) {
+        for (int i = 0; i < batch; ++i)
+            ring.push(event);
+        benchmark::DoNotOptimize(ring.drain());
+    }
+    state.SetItemsProcessed(state.iterations() * batch);
+}
+BENCHMARK(BM_TelemetryRingPushDrain)->Arg(16)->Arg(4096);
+
+void BM_LatencyMeterRecord(benchmark::State &state)
+{
+    session::LatencyMeter meter;
+    for (auto _ : state)
+        meter.record(session::LatencyMeter::Stage::telemetryToSnapshot, 3ms);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LatencyMeterRecord);
+
+// What the diagnostics screen asks: every stage full.
+void BM_LatencyMeterSnapshot(benchmark::State &state)
+{
+    session::LatencyMeter meter;
+    for (auto stage : session::LatencyMeter::allCases)
+        for (int i = 0; i < 5000; ++i)
+            meter.record(stage, std::chrono::microseconds(i * 37 % 9000));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(meter.snapshot());
+}
+BENCHMARK(BM_LatencyMeterSnapshot)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameCoalescerPush(benchmark::State &state)
+{
+    ensureApplication();
+    runtime::ManualClock clock;
+    session::TimerFrameClock frames(clock);
+    session::FrameCoalescer<std::vector<int>> coalescer(frames);
+    const std::vector<int> snapshot(64, 1);
+    for (auto _ : state)
+        coalescer.push(snapshot, clock.now());
+    coalescer.cancel();
+    clock.advance(0s);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FrameCoalescerPush);
 
 } // namespace
