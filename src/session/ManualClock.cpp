@@ -8,7 +8,7 @@ namespace {
 
 class Handle final : public Cancellable {
 public:
-    Handle(std::function<void()> onCancel) : m_onCancel(std::move(onCancel)) {}
+    explicit Handle(std::function<void()> onCancel) : m_onCancel(std::move(onCancel)) {}
     void cancel() override
     {
         if (m_onCancel)
