@@ -72,7 +72,7 @@ void BM_ChannelAcrossThreads(benchmark::State &state)
         });
         received += syncWait([&]() -> QCoro::Task<std::int64_t> {
             std::int64_t n = 0;
-            while (co_await channel.next())
+            while (auto element = co_await channel.next())
                 ++n;
             co_await produce;
             co_return n;

@@ -186,7 +186,7 @@ TEST(Stress, SubscribersComeAndGoWhileSeveralThreadsPublish)
         for (auto &call : calls)
             co_await call;
         hub.finish();
-        while (co_await kept.next())
+        while (auto element = co_await kept.next())
             ++received;
     }());
     EXPECT_EQ(received, static_cast<std::size_t>(kThreads * perThread));
