@@ -21,11 +21,13 @@
 #include <optional>
 #include <vector>
 
-namespace taldo::ble::testing {
-
+namespace taldo::ble {
 using core::blecodec::BLECharacteristic;
 using core::blecodec::BLEService;
 using core::blecodec::BLEUUID;
+} // namespace taldo::ble
+
+namespace taldo::ble::testing {
 
 // A task started now and looked at later, while the test moves time.
 template <typename T>
