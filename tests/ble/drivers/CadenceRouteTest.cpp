@@ -18,14 +18,14 @@ using core::blecodec::FixedGear;
 using core::blecodec::HiddenField;
 using core::blecodec::MachineFeature;
 using core::blecodec::ValueRange;
-using testing::launch;
+using drivertest::launch;
 using State = CadenceRouting::State;
 
 // A trainer that declares no cadence: cadence is not among its features.
 const MachineFeature kFeatures{{"power"}, {"power", "resistance"}};
 const HiddenField kHidden{6, 1};
 
-struct CadenceRouteTest : testing::DriverFixture {
+struct CadenceRouteTest : drivertest::DriverFixture {
     TrainerDriver &driver = makeDriver<TrainerDriver>(SensorSlot::trainer, sink, clock, 2s, 3s, CadenceProbeTiming{});
     std::shared_ptr<SimulatedTrainer> device;
 

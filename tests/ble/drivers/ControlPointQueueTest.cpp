@@ -20,8 +20,8 @@ using core::blecodec::FTMS;
 using core::blecodec::FTMSCommand;
 using core::blecodec::MachineFeature;
 using core::blecodec::ValueRange;
-using testing::Bytes;
-using testing::launch;
+using drivertest::Bytes;
+using drivertest::launch;
 
 struct Report {
     FTMSCommand command;
@@ -30,7 +30,7 @@ struct Report {
     friend bool operator==(const Report &, const Report &) = default;
 };
 
-struct ControlPointQueueTest : testing::DriverFixture {
+struct ControlPointQueueTest : drivertest::DriverFixture {
     std::shared_ptr<SimulatedTrainer> trainer = makeDevice<SimulatedTrainer>(
         clock, "Trainer", MachineFeature{{"power"}, {"power"}}, ValueRange{0, 2000, 1}, true, false, false);
     std::shared_ptr<GattGate> gate = std::make_shared<GattGate>(clock);

@@ -27,7 +27,13 @@ using core::blecodec::BLEService;
 using core::blecodec::BLEUUID;
 } // namespace taldo::ble
 
-namespace taldo::ble::testing {
+namespace taldo::ble::drivertest {
+
+using simtest::bleErrorIn;
+using simtest::bleErrorOf;
+using simtest::Bytes;
+using simtest::drain;
+using simtest::SimFixture;
 
 // A task started now and looked at later, while the test moves time.
 template <typename T>
@@ -148,4 +154,4 @@ struct DriverFixture : SimFixture {
     }
 };
 
-} // namespace taldo::ble::testing
+} // namespace taldo::ble::drivertest

@@ -14,9 +14,9 @@ namespace {
 using namespace std::chrono_literals;
 using core::blecodec::BLECharacteristic;
 using core::blecodec::BLEService;
-using testing::launch;
+using drivertest::launch;
 
-struct GattGateTest : testing::DriverFixture {
+struct GattGateTest : drivertest::DriverFixture {
     GattGate gate{clock};
 
     // A task that takes the gate, notes it, and holds it until released by the test.
@@ -71,12 +71,12 @@ TEST_F(GattGateTest, RunGivesTheOperationsOutcomeOrATimeout)
     EXPECT_EQ(quick.value(), 7);
     clock.advance(1s);
     ASSERT_TRUE(failing.done());
-    EXPECT_EQ(testing::bleErrorIn(failing.error()), BLEError::missingService(BLEService::ftms()));
+    EXPECT_EQ(drivertest::bleErrorIn(failing.error()), BLEError::missingService(BLEService::ftms()));
     clock.advance(1999ms);
     EXPECT_FALSE(slow.done());
     clock.advance(1ms);
     ASSERT_TRUE(slow.done());
-    EXPECT_EQ(testing::bleErrorIn(slow.error()), BLEError::timeout());
+    EXPECT_EQ(drivertest::bleErrorIn(slow.error()), BLEError::timeout());
     // The operation runs on to its end; its value goes nowhere.
     clock.advance(6s);
     EXPECT_EQ(clock.pendingSleeps(), 0u);
@@ -88,7 +88,7 @@ TEST_F(GattGateTest, AFinishAtTheTimeOutGivesOneOutcome)
     clock.advance(4s);
     ASSERT_TRUE(raced.done());
     if (raced.error())
-        EXPECT_EQ(testing::bleErrorIn(raced.error()), BLEError::timeout());
+        EXPECT_EQ(drivertest::bleErrorIn(raced.error()), BLEError::timeout());
     else
         EXPECT_EQ(raced.value(), 5);
     clock.advance(1s);

@@ -20,13 +20,13 @@ using core::blecodec::MachineFeature;
 using core::blecodec::MachineStatus;
 using core::blecodec::Simulation;
 using core::blecodec::ValueRange;
-using testing::Bytes;
-using testing::launch;
+using drivertest::Bytes;
+using drivertest::launch;
 using Push = SimulatedPeripheral::Push;
 
 const MachineFeature kFeatures{{"power", "cadence", "heart_rate"}, {"power", "resistance", "simulation", "spin_down"}};
 
-struct TrainerDriverTest : testing::DriverFixture {
+struct TrainerDriverTest : drivertest::DriverFixture {
     TrainerDriver &driver =
         makeDriver<TrainerDriver>(SensorSlot::trainer, sink, clock, 2s, 3s, CadenceProbeTiming{});
 
@@ -150,12 +150,12 @@ TEST_F(TrainerDriverTest, ATrainerWithOnlyCyclingPowerIsReadOnly)
 TEST_F(TrainerDriverTest, MissingServiceOrBikeDataFailsTheAttach)
 {
     auto neither = bare("Maker", "Model");
-    EXPECT_EQ(testing::bleErrorOf([&] { attach(neither); }), BLEError::missingService(BLEService::ftms()));
+    EXPECT_EQ(drivertest::bleErrorOf([&] { attach(neither); }), BLEError::missingService(BLEService::ftms()));
     auto powerWithoutMeasurement = bare();
     powerWithoutMeasurement->setValue(std::nullopt, BLEService::cyclingPower(), BLEUUID(0x2A65));
-    EXPECT_EQ(testing::bleErrorOf([&] { attach(powerWithoutMeasurement); }),
+    EXPECT_EQ(drivertest::bleErrorOf([&] { attach(powerWithoutMeasurement); }),
               BLEError::missingService(BLEService::ftms()));
-    EXPECT_EQ(testing::bleErrorOf([&] { attach(fitnessMachine(false, true, true, true)); }),
+    EXPECT_EQ(drivertest::bleErrorOf([&] { attach(fitnessMachine(false, true, true, true)); }),
               BLEError::missingCharacteristic(BLECharacteristic::indoorBikeData()));
     EXPECT_FALSE(driver.hasQueue());
     EXPECT_EQ(driver.current(), nullptr);
@@ -343,7 +343,7 @@ TEST_F(TrainerDriverTest, ALinkFailureFailsTheAttachAndLeavesNothingRunning)
     EXPECT_EQ(device->subscriberCount(BLEService::ftms(), BLECharacteristic::indoorBikeData()), 0);
     EXPECT_FALSE(driver.hasQueue());
     device->simulateDrop();
-    EXPECT_EQ(testing::bleErrorOf([&] { attach(device); }), BLEError::notConnected());
+    EXPECT_EQ(drivertest::bleErrorOf([&] { attach(device); }), BLEError::notConnected());
 }
 
 } // namespace
