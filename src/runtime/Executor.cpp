@@ -71,8 +71,16 @@ thread_local std::weak_ptr<Executor> ExecutorAccess::cached;
 std::shared_ptr<Executor> ExecutorAccess::lookUp(QThread *thread, bool create)
 {
     std::unique_lock lock(registryMutex);
-    if (auto it = registry.find(thread); it != registry.end())
-        return it->second;
+    if (auto it = registry.find(thread); it != registry.end()) {
+        auto existing = it->second;
+        lock.unlock();
+        // Made while the thread was starting: its dispatcher may have come
+        // after the lookup and `started` before the connection below.
+        if (!existing->d->attached.load(std::memory_order_acquire))
+            if (auto *dispatcher = QAbstractEventDispatcher::instance(thread))
+                attach(*existing, dispatcher);
+        return existing;
+    }
     if (!create || thread->isFinished())
         return nullptr;
 

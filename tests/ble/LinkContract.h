@@ -16,11 +16,13 @@
 // real time (kLimit), so a broken implementation fails instead of hanging.
 
 // The suite's bodies live in this header, so their lambdas have no linkage;
-// GCC warns about that for every coroutine frame that holds one.
+// GCC warns about that for every coroutine frame that holds one. Include this
+// header first in its test file, before anything includes runtime/Timeout.h.
 #pragma GCC diagnostic ignored "-Wsubobject-linkage"
 
 #include "ble/BLEError.h"
 #include "ble/CentralLink.h"
+#include "ble/LinkHarness.h"
 #include "ble/PeripheralLink.h"
 #include "core/blecodec/BLEIdentifiers.h"
 #include "runtime/Errors.h"
@@ -30,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -40,90 +43,35 @@
 
 namespace taldo::ble::contract {
 
-using core::blecodec::BLEUUID;
-using Bytes = std::vector<std::uint8_t>;
-
-// One characteristic of the harness's GATT table.
-struct CharacteristicSpec {
-    BLEUUID uuid;
-    // What a read answers.
-    Bytes value;
-    bool notify = false;
-    bool indicate = false;
-};
-
-struct ServiceSpec {
-    BLEUUID uuid;
-    std::vector<CharacteristicSpec> characteristics;
-};
-
-// A peripheral to put in reach of the central.
-struct PeripheralSpec {
-    std::string name;
-    // The services its advertisements list.
-    std::vector<BLEUUID> advertised;
-    std::vector<ServiceSpec> services;
-};
-
-// What the suite needs of an implementation's world. The suite calls these
-// from the test's main thread; each returns once the change is made (its
-// effects on the links may arrive later: the suite waits for them).
-class LinkHarness {
-public:
-    virtual ~LinkHarness() = default;
-
-    // The central under test. The radio is on when the harness is made.
-    virtual std::shared_ptr<CentralLink> central() = 0;
-    // Puts a new peripheral in reach: it advertises, can be connected and
-    // offers the table. Each call makes a peripheral with a new identifier.
-    virtual core::Uuid addPeripheral(const PeripheralSpec &spec) = 0;
-    // The peripheral advertises once more.
-    virtual void advertise(const core::Uuid &id) = 0;
-    // The peripheral sends a value on a notifying characteristic.
-    virtual void notify(const core::Uuid &id, const BLEUUID &service, const BLEUUID &characteristic,
-                        const Bytes &value) = 0;
-    // The connection drops without having been asked to (out of range).
-    virtual void drop(const core::Uuid &id) = 0;
-    // Switches the radio off or on.
-    virtual void setRadio(bool on) = 0;
-    // Keeps the answers to reads of the characteristic back until released;
-    // releasing answers the held reads with the characteristic's value.
-    virtual void holdReads(const core::Uuid &id, const BLEUUID &service, const BLEUUID &characteristic) = 0;
-    virtual void releaseReads(const core::Uuid &id, const BLEUUID &service, const BLEUUID &characteristic) = 0;
-    // The values written with response to the characteristic, oldest first.
-    virtual std::vector<Bytes> writes(const core::Uuid &id, const BLEUUID &service,
-                                      const BLEUUID &characteristic) = 0;
-};
-
-using HarnessFactory = std::function<std::unique_ptr<LinkHarness>()>;
-
-inline constexpr std::chrono::seconds kLimit{10};
-
-// Runs an operation to its end, failing the test's wait after kLimit.
-template <typename F>
-auto bounded(F operation)
+// Has the peripheral advertise until `stream` delivers one of its
+// advertisements: streams register asynchronously, so the first ones may come
+// before the stream listens. The ids of other elements taken on the way go to
+// `others`.
+template <typename T>
+std::optional<T> heardFrom(LinkHarness &harness, runtime::Channel<T> &stream, const core::Uuid &id,
+                           std::vector<core::Uuid> *others = nullptr)
 {
     static runtime::RealClock clock;
-    return runtime::syncWait(runtime::withTimeout(clock, kLimit, std::move(operation)));
-}
-
-// The next element of a stream, or nothing when it ended.
-template <typename T>
-std::optional<T> nextOf(runtime::Channel<T> &channel)
-{
-    return bounded([&channel](std::stop_token stop) -> QCoro::Task<std::optional<T>> {
-        co_return co_await channel.next(stop);
-    });
-}
-
-// Awaits a task started earlier with `source`'s token, within kLimit.
-template <typename T>
-T finish(QCoro::Task<T> &task, std::stop_source &source)
-{
-    return bounded([&task, &source](std::stop_token stop) -> QCoro::Task<T> {
-        std::stop_callback forward(stop, [&source] { source.request_stop(); });
-        co_return co_await std::move(task);
-    });
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        harness.advertise(id);
+        try {
+            for (;;) {
+                auto element = runtime::syncWait(runtime::withTimeout(
+                    clock, std::chrono::milliseconds(500),
+                    [&stream](std::stop_token stop) -> QCoro::Task<std::optional<T>> {
+                        co_return co_await stream.next(stop);
+                    }));
+                if (!element)
+                    return std::nullopt;
+                if (element->id == id)
+                    return element;
+                if (others)
+                    others->push_back(element->id);
+            }
+        } catch (const runtime::TimeoutError &) {
+        }
+    }
+    return std::nullopt;
 }
 
 // Runs `call` and returns the BLEError it threw (failing when it threw none).
@@ -234,24 +182,13 @@ TEST_P(LinkContract, ScanFindsPeripheralsByAdvertisedService)
     auto everything = central->scan({});
     const auto strap = harness->addPeripheral(strapSpec());
     const auto trainer = harness->addPeripheral(trainerSpec());
-    harness->advertise(strap);
-    harness->advertise(trainer);
-    for (;;) {
-        const auto found = nextOf(trainers);
-        ASSERT_TRUE(found);
-        EXPECT_NE(found->id, strap);
-        if (found->id == trainer) {
-            EXPECT_TRUE(found->services.contains(ftms));
-            EXPECT_FALSE(found->broadcast);
-            break;
-        }
-    }
-    bool sawStrap = false;
-    while (!sawStrap) {
-        const auto found = nextOf(everything);
-        ASSERT_TRUE(found);
-        sawStrap = found->id == strap;
-    }
+    std::vector<core::Uuid> before;
+    const auto found = heardFrom(*harness, trainers, trainer, &before);
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(found->services.contains(ftms));
+    EXPECT_FALSE(found->broadcast);
+    EXPECT_EQ(std::count(before.begin(), before.end(), strap), 0);
+    EXPECT_TRUE(heardFrom(*harness, everything, strap));
 }
 
 TEST_P(LinkContract, StopScanEndsScansButNotAdvertisementStreams)
@@ -262,10 +199,8 @@ TEST_P(LinkContract, StopScanEndsScansButNotAdvertisementStreams)
     central->stopScan();
     while (nextOf(scan)) {
     }
-    harness->advertise(strap);
-    const auto advert = nextOf(adverts);
+    const auto advert = heardFrom(*harness, adverts, strap);
     ASSERT_TRUE(advert);
-    EXPECT_EQ(advert->id, strap);
     EXPECT_TRUE(advert->services.contains(heart));
 }
 
@@ -275,14 +210,10 @@ TEST_P(LinkContract, AdvertisementFilterByServiceAndId)
     const auto trainer = harness->addPeripheral(trainerSpec());
     auto strapsOnly = central->advertisements(ScanFilter{std::set{heart}, std::nullopt});
     auto trainerOnly = central->advertisements(ScanFilter{std::nullopt, std::set{trainer}});
-    for (int i = 0; i < 2; ++i) {
-        harness->advertise(trainer);
-        harness->advertise(strap);
-    }
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(nextOf(strapsOnly)->id, strap);
-        EXPECT_EQ(nextOf(trainerOnly)->id, trainer);
-    }
+    std::vector<core::Uuid> others;
+    EXPECT_TRUE(heardFrom(*harness, strapsOnly, strap, &others));
+    EXPECT_TRUE(heardFrom(*harness, trainerOnly, trainer, &others));
+    EXPECT_TRUE(others.empty());
 }
 
 TEST_P(LinkContract, OneLinkObjectPerPeripheral)
@@ -359,6 +290,8 @@ TEST_P(LinkContract, WritesReachThePeripheral)
     bounded([&](std::stop_token) { return link->write(ftms, controlPoint, {0x05, 0xC8, 0x00}, true); });
     EXPECT_EQ(harness->writes(trainer, ftms, controlPoint), (std::vector<Bytes>{{0x00}, {0x05, 0xC8, 0x00}}));
     bounded([&](std::stop_token) { return link->write(ftms, controlPoint, {0x07}, false); });
+    auto adverts = central->advertisements(ScanFilter{std::nullopt, std::set{trainer}});
+    ASSERT_TRUE(heardFrom(*harness, adverts, trainer));
     const auto rssi = bounded([&](std::stop_token) { return link->readRSSI(); });
     EXPECT_LE(rssi, 20);
     EXPECT_GE(rssi, -127);

@@ -1,0 +1,50 @@
+#include "ble/BluezObjects.h"
+
+#include <QBluetoothAddress>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QMap>
+#include <QVariantMap>
+
+namespace taldo::ble {
+
+std::vector<BluezObjects::Device> BluezObjects::devices()
+{
+    auto call = QDBusMessage::createMethodCall(QStringLiteral("org.bluez"), QStringLiteral("/"),
+                                               QStringLiteral("org.freedesktop.DBus.ObjectManager"),
+                                               QStringLiteral("GetManagedObjects"));
+    const auto reply = QDBusConnection::systemBus().call(call, QDBus::Block, 1000);
+    std::vector<Device> out;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return out;
+    const auto argument = reply.arguments().at(0).value<QDBusArgument>();
+    argument.beginMap();
+    while (!argument.atEnd()) {
+        QDBusObjectPath path;
+        QMap<QString, QVariantMap> interfaces;
+        argument.beginMapEntry();
+        argument >> path >> interfaces;
+        argument.endMapEntry();
+        const auto device = interfaces.constFind(QStringLiteral("org.bluez.Device1"));
+        if (device == interfaces.constEnd())
+            continue;
+        const QBluetoothAddress address(device->value(QStringLiteral("Address")).toString());
+        if (address.isNull())
+            continue;
+        Device entry;
+        entry.identity.address = address.toUInt64();
+        entry.identity.type = device->value(QStringLiteral("AddressType")).toString() == QStringLiteral("random")
+                                  ? BluezIdentity::AddressType::randomAddress
+                                  : BluezIdentity::AddressType::publicAddress;
+        const auto name = device->value(QStringLiteral("Name")).toString();
+        if (!name.isEmpty())
+            entry.name = name.toStdString();
+        out.push_back(std::move(entry));
+    }
+    argument.endMap();
+    return out;
+}
+
+} // namespace taldo::ble

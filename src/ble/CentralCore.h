@@ -1,0 +1,70 @@
+#pragma once
+
+#include "ble/Advertisement.h"
+#include "ble/BluezIdentity.h"
+#include "ble/CentralState.h"
+#include "ble/DiscoveredPeripheral.h"
+#include "ble/DiscoveryTable.h"
+#include "ble/ScanFilter.h"
+#include "core/support/Uuid.h"
+#include "runtime/Channel.h"
+#include "runtime/Clock.h"
+
+#include <QBluetoothDeviceInfo>
+#include <QObject>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+
+class QBluetoothDeviceDiscoveryAgent;
+class QBluetoothLocalDevice;
+
+namespace taldo::ble {
+
+class QtBluetoothPeripheral;
+
+// All state of the radio in the central role, over QtBluetooth (BlueZ).
+// Home: the devices thread; every member but the constructor runs there.
+// It follows the adapter's power, runs one LE discovery for every scan and
+// advertisement stream, keeps the discovery table and hands out one link per
+// peripheral, kept for its whole life.
+class CentralCore final : public QObject {
+public:
+    explicit CentralCore(const runtime::Clock &clock);
+    ~CentralCore() override;
+
+    // Creates the Qt objects; queued by the facade right after it moved the
+    // core to its home.
+    void start();
+
+    CentralState state() const { return m_state; }
+    void watchState(runtime::Sender<CentralState> sink);
+    void addScan(std::vector<core::blecodec::BLEUUID> services, runtime::Sender<DiscoveredPeripheral> sink);
+    void addListener(ScanFilter filter, runtime::Sender<Advertisement> sink);
+    void stopScan();
+    std::shared_ptr<QtBluetoothPeripheral> link(const core::Uuid &id);
+    std::optional<std::int64_t> recentRssi(const core::Uuid &id) const;
+
+private:
+    void setState(CentralState state);
+    void beginScan();
+    void endScanWhenIdle();
+    void unsubscribe(DiscoveryTable::Key key);
+    void onDevice(const QBluetoothDeviceInfo &info);
+    std::optional<BluezIdentity> identityOf(std::uint64_t address);
+
+    const runtime::Clock &m_clock;
+    QBluetoothLocalDevice *m_local = nullptr;
+    QBluetoothDeviceDiscoveryAgent *m_agent = nullptr;
+    CentralState m_state = CentralState::unknown;
+    bool m_started = false;
+    std::map<std::uint64_t, runtime::Sender<CentralState>> m_stateWatchers;
+    std::uint64_t m_nextWatcher = 0;
+    DiscoveryTable m_table;
+    std::map<std::uint64_t, BluezIdentity> m_identities; // by address
+    std::map<core::Uuid, std::shared_ptr<QtBluetoothPeripheral>> m_links;
+};
+
+} // namespace taldo::ble

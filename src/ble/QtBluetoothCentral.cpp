@@ -1,0 +1,78 @@
+#include "ble/QtBluetoothCentral.h"
+
+#include "ble/QtBluetoothPeripheral.h"
+#include "runtime/LogCategories.h"
+#include "runtime/Tasks.h"
+
+#include <QMetaObject>
+#include <QThread>
+
+namespace taldo::ble {
+
+QtBluetoothCentral::QtBluetoothCentral(QThread *home, const runtime::Clock &clock)
+    : m_core(new CentralCore(clock), [](CentralCore *core) { core->deleteLater(); })
+{
+    m_core->moveToThread(home);
+    auto *core = m_core.get();
+    QMetaObject::invokeMethod(core, [core] { core->start(); }, Qt::QueuedConnection);
+}
+
+QtBluetoothCentral::~QtBluetoothCentral() = default;
+
+// Runs `fn` on the core's thread after everything this thread asked of it before.
+template <typename F>
+void QtBluetoothCentral::post(F fn, const char *what)
+{
+    auto core = m_core;
+    runtime::detach(runtime::callOn(core.get(), [core, fn] { fn(*core); }), what, runtime::lcDevices);
+}
+
+runtime::Channel<CentralState> QtBluetoothCentral::state()
+{
+    auto [sender, channel] = runtime::Channel<CentralState>::make();
+    post([sink = sender](CentralCore &core) { core.watchState(sink); }, "watch the radio");
+    return std::move(channel);
+}
+
+runtime::Channel<DiscoveredPeripheral> QtBluetoothCentral::scan(std::vector<core::blecodec::BLEUUID> services)
+{
+    auto [sender, channel] = runtime::Channel<DiscoveredPeripheral>::make(runtime::Buffering::newest(256));
+    post([sink = sender, services](CentralCore &core) { core.addScan(services, sink); }, "scan");
+    return std::move(channel);
+}
+
+void QtBluetoothCentral::stopScan()
+{
+    post([](CentralCore &core) { core.stopScan(); }, "stop scanning");
+}
+
+runtime::Channel<Advertisement> QtBluetoothCentral::advertisements(ScanFilter filter)
+{
+    auto [sender, channel] = runtime::Channel<Advertisement>::make(runtime::Buffering::newest(256));
+    post([sink = sender, filter](CentralCore &core) { core.addListener(filter, sink); }, "listen to advertisements");
+    return std::move(channel);
+}
+
+std::shared_ptr<PeripheralLink> QtBluetoothCentral::peripheral(const core::Uuid &id)
+{
+    auto links = retrieve({id});
+    return links.empty() ? nullptr : links.front();
+}
+
+std::vector<std::shared_ptr<PeripheralLink>> QtBluetoothCentral::retrieve(const std::vector<core::Uuid> &ids)
+{
+    std::vector<std::shared_ptr<PeripheralLink>> out;
+    auto *core = m_core.get();
+    auto find = [core, &ids, &out] {
+        for (const auto &id : ids)
+            if (auto link = core->link(id))
+                out.push_back(std::move(link));
+    };
+    if (core->thread() == QThread::currentThread())
+        find();
+    else
+        QMetaObject::invokeMethod(core, find, Qt::BlockingQueuedConnection);
+    return out;
+}
+
+} // namespace taldo::ble

@@ -1,0 +1,119 @@
+#include "FakeBluez.h"
+
+#include <QBluetoothAddress>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusServiceWatcher>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+namespace taldo::ble::test {
+
+std::optional<std::string> FakeBluez::start()
+{
+    if (auto failure = startBus())
+        return failure;
+    return startBluez();
+}
+
+namespace {
+
+// The fake dies with the test, even one killed by its time limit.
+void dieWithParent(QProcess &process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
+
+} // namespace
+
+std::optional<std::string> FakeBluez::startBus()
+{
+    dieWithParent(m_daemon);
+    m_daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
+    if (!m_daemon.waitForStarted(10000))
+        return "dbus-daemon did not start: " + m_daemon.errorString().toStdString();
+    while (!m_daemon.canReadLine())
+        if (!m_daemon.waitForReadyRead(10000))
+            return std::string("dbus-daemon printed no address");
+    const auto address = m_daemon.readLine().trimmed();
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", address);
+    // Without it Qt drives LE through kernel sockets instead of BlueZ's D-Bus API.
+    qputenv("BLUETOOTH_FORCE_DBUS_LE_VERSION", "5.66");
+    return std::nullopt;
+}
+
+std::optional<std::string> FakeBluez::startBluez()
+{
+    auto bus = QDBusConnection::systemBus();
+    if (!bus.isConnected())
+        return "cannot open the private bus: " + bus.lastError().message().toStdString();
+    QDBusServiceWatcher watcher(QStringLiteral("org.bluez"), bus, QDBusServiceWatcher::WatchForRegistration);
+    QEventLoop loop;
+    QObject::connect(&watcher, &QDBusServiceWatcher::serviceRegistered, &loop, &QEventLoop::quit);
+    QObject::connect(&m_bluez, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+
+    dieWithParent(m_bluez);
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PYENV_VERSION"), QStringLiteral("system"));
+    m_bluez.setProcessEnvironment(environment);
+    m_bluez.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_bluez.setStandardOutputFile(QProcess::nullDevice());
+    m_bluez.start(QStringLiteral("python3"),
+                  {"-m", "dbusmock", "--system", "-t", QStringLiteral(TALDO_FIXTURES "/ble/fake_bluez.py")});
+    if (!m_bluez.waitForStarted(10000))
+        return "python3 -m dbusmock did not start: " + m_bluez.errorString().toStdString();
+    if (!bus.interface()->isServiceRegistered(QStringLiteral("org.bluez")))
+        loop.exec();
+    if (!bus.interface()->isServiceRegistered(QStringLiteral("org.bluez")))
+        return std::string("org.bluez did not appear within 10 s (is python3-dbusmock installed?)");
+    auto add = QDBusMessage::createMethodCall("org.bluez", "/", "org.bluez.Mock", "AddAdapter");
+    add << QStringLiteral("hci0") << QStringLiteral("taldo-test");
+    const auto reply = bus.call(add);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return "the fake refused an adapter: " + reply.errorMessage().toStdString();
+    return std::nullopt;
+}
+
+void FakeBluez::stop()
+{
+    for (auto *process : {&m_bluez, &m_daemon}) {
+        if (process->state() == QProcess::NotRunning)
+            continue;
+        process->terminate();
+        if (!process->waitForFinished(5000)) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+}
+
+void FakeBluez::call(const char *method, const QVariantList &arguments)
+{
+    auto message = QDBusMessage::createMethodCall("org.bluez", "/", "org.bluez.Mock", method);
+    message.setArguments(arguments);
+    const auto reply = QDBusConnection::systemBus().call(message);
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << method << ": " << reply.errorMessage().toStdString();
+}
+
+core::Uuid FakeBluez::addDevice(const std::string &json)
+{
+    static std::uint64_t next = 0xC00000000001;
+    const BluezIdentity identity{next++, BluezIdentity::AddressType::randomAddress};
+    call("AddLEDevice", {QBluetoothAddress(identity.address).toString(), QString::fromStdString(json)});
+    return identity.uuid();
+}
+
+QString FakeBluez::address(const core::Uuid &id)
+{
+    const auto identity = BluezIdentity::fromUuid(id);
+    return identity ? QBluetoothAddress(identity->address).toString() : QString();
+}
+
+} // namespace taldo::ble::test
