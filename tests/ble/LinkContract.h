@@ -43,61 +43,6 @@
 
 namespace taldo::ble::contract {
 
-// Has the peripheral advertise until `stream` delivers one of its
-// advertisements: streams register asynchronously, so the first ones may come
-// before the stream listens. The ids of other elements taken on the way go to
-// `others`.
-template <typename T>
-std::optional<T> heardFrom(LinkHarness &harness, runtime::Channel<T> &stream, const core::Uuid &id,
-                           std::vector<core::Uuid> *others = nullptr)
-{
-    static runtime::RealClock clock;
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        harness.advertise(id);
-        try {
-            for (;;) {
-                auto element = runtime::syncWait(runtime::withTimeout(
-                    clock, std::chrono::milliseconds(500),
-                    [&stream](std::stop_token stop) -> QCoro::Task<std::optional<T>> {
-                        co_return co_await stream.next(stop);
-                    }));
-                if (!element)
-                    return std::nullopt;
-                if (element->id == id)
-                    return element;
-                if (others)
-                    others->push_back(element->id);
-            }
-        } catch (const runtime::TimeoutError &) {
-        }
-    }
-    return std::nullopt;
-}
-
-// Runs `call` and returns the BLEError it threw (failing when it threw none).
-template <typename F>
-std::optional<BLEError> bleErrorOf(F call)
-{
-    try {
-        call();
-    } catch (const BLEError &e) {
-        return e;
-    } catch (const std::exception &e) {
-        ADD_FAILURE() << "threw " << e.what() << " instead of a BLEError";
-        return std::nullopt;
-    }
-    ADD_FAILURE() << "threw nothing";
-    return std::nullopt;
-}
-
-inline std::optional<BLEError> bleErrorIn(std::exception_ptr error)
-{
-    return bleErrorOf([&] {
-        if (error)
-            std::rethrow_exception(error);
-    });
-}
-
 class LinkContract : public ::testing::TestWithParam<HarnessFactory> {
 protected:
     const BLEUUID ftms = core::blecodec::BLEService::ftms();
@@ -210,9 +155,10 @@ TEST_P(LinkContract, AdvertisementFilterByServiceAndId)
     const auto trainer = harness->addPeripheral(trainerSpec());
     auto strapsOnly = central->advertisements(ScanFilter{std::set{heart}, std::nullopt});
     auto trainerOnly = central->advertisements(ScanFilter{std::nullopt, std::set{trainer}});
-    std::vector<core::Uuid> others;
-    EXPECT_TRUE(heardFrom(*harness, strapsOnly, strap, &others));
+    std::vector<core::Uuid> otherStraps, others;
+    EXPECT_TRUE(heardFrom(*harness, strapsOnly, strap, &otherStraps));
     EXPECT_TRUE(heardFrom(*harness, trainerOnly, trainer, &others));
+    EXPECT_EQ(std::count(otherStraps.begin(), otherStraps.end(), trainer), 0);
     EXPECT_TRUE(others.empty());
 }
 

@@ -3,12 +3,16 @@
 // What the link contract suite (LinkContract.h) needs of an implementation's
 // world, and the bounded waits the suite and its harnesses share.
 
+#include "ble/BLEError.h"
 #include "ble/CentralLink.h"
 #include "core/blecodec/BLEIdentifiers.h"
 #include "core/support/Uuid.h"
+#include "runtime/Errors.h"
 #include "runtime/RealClock.h"
 #include "runtime/Tasks.h"
 #include "runtime/Timeout.h"
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
@@ -105,6 +109,61 @@ T finish(QCoro::Task<T> &task, std::stop_source &source)
     return bounded([&task, &source](std::stop_token stop) -> QCoro::Task<T> {
         std::stop_callback forward(stop, [&source] { source.request_stop(); });
         co_return co_await std::move(task);
+    });
+}
+
+// Has the peripheral advertise until `stream` delivers one of its
+// advertisements: streams register asynchronously, so the first ones may come
+// before the stream listens. The ids of other elements taken on the way go to
+// `others`.
+template <typename T>
+std::optional<T> heardFrom(LinkHarness &harness, runtime::Channel<T> &stream, const core::Uuid &id,
+                           std::vector<core::Uuid> *others = nullptr)
+{
+    static runtime::RealClock clock;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        harness.advertise(id);
+        try {
+            for (;;) {
+                auto element = runtime::syncWait(runtime::withTimeout(
+                    clock, std::chrono::milliseconds(500),
+                    [&stream](std::stop_token stop) -> QCoro::Task<std::optional<T>> {
+                        co_return co_await stream.next(stop);
+                    }));
+                if (!element)
+                    return std::nullopt;
+                if (element->id == id)
+                    return element;
+                if (others)
+                    others->push_back(element->id);
+            }
+        } catch (const runtime::TimeoutError &) {
+        }
+    }
+    return std::nullopt;
+}
+
+// Runs `call` and returns the BLEError it threw (failing when it threw none).
+template <typename F>
+std::optional<BLEError> bleErrorOf(F call)
+{
+    try {
+        call();
+    } catch (const BLEError &e) {
+        return e;
+    } catch (const std::exception &e) {
+        ADD_FAILURE() << "threw " << e.what() << " instead of a BLEError";
+        return std::nullopt;
+    }
+    ADD_FAILURE() << "threw nothing";
+    return std::nullopt;
+}
+
+inline std::optional<BLEError> bleErrorIn(std::exception_ptr error)
+{
+    return bleErrorOf([&] {
+        if (error)
+            std::rethrow_exception(error);
     });
 }
 

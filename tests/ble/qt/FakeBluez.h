@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
+#include <QVariant>
+#include <QVariantList>
 
 #include <cstdint>
 #include <optional>
