@@ -1,5 +1,7 @@
 #include "ble/DiscoveryTable.h"
 
+#include <algorithm>
+
 namespace taldo::ble {
 
 DiscoveryTable::Key DiscoveryTable::addScan(ScanFilter filter, runtime::Sender<DiscoveredPeripheral> sender)
@@ -38,6 +40,8 @@ void DiscoveryTable::finishScans()
 void DiscoveryTable::heard(const Sighting &sighting, runtime::MonotonicTime now,
                            const std::function<bool(const core::Uuid &)> &isLinked)
 {
+    if (m_entries.empty())
+        m_oldestSeen = now;
     auto &entry = m_entries[sighting.id];
     entry.lastSeen = now;
     if (sighting.name)
@@ -45,22 +49,23 @@ void DiscoveryTable::heard(const Sighting &sighting, runtime::MonotonicTime now,
     if (sighting.localName)
         entry.advertisedName = sighting.localName;
     entry.services.insert(sighting.services.begin(), sighting.services.end());
-    const auto services = entry.services;
+    if (sighting.rssi != kNoRssi) {
+        entry.rssi = sighting.rssi;
+        entry.rssiAt = now;
+    }
+    Advertisement advertisement{sighting.id,
+                                sighting.name ? sighting.name : sighting.localName,
+                                sighting.localName,
+                                sighting.rssi,
+                                entry.services,
+                                sighting.manufacturerData,
+                                now};
+    // The entry just heard is never idle, so `entry` stays valid.
     if (m_entries.size() > kMaxIds)
         evictIdle(now, isLinked);
     if (sighting.rssi == kNoRssi)
         return;
-    auto &kept = m_entries[sighting.id];
-    kept.rssi = sighting.rssi;
-    kept.rssiAt = now;
 
-    const Advertisement advertisement{sighting.id,
-                                      sighting.name ? sighting.name : sighting.localName,
-                                      sighting.localName,
-                                      sighting.rssi,
-                                      services,
-                                      sighting.manufacturerData,
-                                      now};
     for (auto &[key, consumer] : m_consumers) {
         if (!consumer.filter.matches(advertisement.services, advertisement.id))
             continue;
@@ -75,9 +80,16 @@ void DiscoveryTable::heard(const Sighting &sighting, runtime::MonotonicTime now,
 
 void DiscoveryTable::evictIdle(runtime::MonotonicTime now, const std::function<bool(const core::Uuid &)> &isLinked)
 {
+    // m_oldestSeen is at most the oldest entry's time: while it is recent
+    // enough nothing can be idle, and the sweep is skipped.
+    if (now - m_oldestSeen <= kIdle)
+        return;
     std::erase_if(m_entries, [&](const auto &item) {
         return now - item.second.lastSeen > kIdle && !(isLinked && isLinked(item.first));
     });
+    m_oldestSeen = now;
+    for (const auto &[id, entry] : m_entries)
+        m_oldestSeen = std::min(m_oldestSeen, entry.lastSeen);
 }
 
 std::optional<std::string> DiscoveryTable::advertisedName(const core::Uuid &id) const

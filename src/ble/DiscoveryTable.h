@@ -87,6 +87,7 @@ private:
     void evictIdle(runtime::MonotonicTime now, const std::function<bool(const core::Uuid &)> &isLinked);
 
     std::map<core::Uuid, Entry> m_entries;
+    runtime::MonotonicTime m_oldestSeen{};
     std::map<Key, Consumer> m_consumers;
     Key m_next = 0;
 };
