@@ -9,6 +9,8 @@
 #include <QLoggingCategory>
 #include <QMetaObject>
 
+#include <utility>
+
 namespace taldo::ble {
 
 using core::blecodec::BLEUUID;
@@ -28,8 +30,15 @@ CentralCore::CentralCore(const runtime::Clock &clock) : m_clock(clock) {}
 
 CentralCore::~CentralCore()
 {
-    for (auto &[key, sink] : m_stateWatchers)
+    shutDown();
+}
+
+void CentralCore::shutDown()
+{
+    auto watchers = std::exchange(m_stateWatchers, {});
+    for (auto &[key, sink] : watchers)
         sink.finish();
+    m_links.clear();
 }
 
 void CentralCore::start()

@@ -38,6 +38,9 @@ public:
     // Creates the Qt objects; queued by the facade right after it moved the
     // core to its home.
     void start();
+    // Lets go of the links and ends the state streams, ahead of the core's
+    // deletion on its thread.
+    void shutDown();
 
     CentralState state() const { return m_state; }
     void watchState(runtime::Sender<CentralState> sink);

@@ -419,11 +419,16 @@ runtime::Completion<void> PeripheralCore::subscribe(const Key &key, runtime::Sen
     std::weak_ptr<PeripheralCore> weak = shared_from_this();
     sink.onTermination([weak, key, token] {
         if (auto self = weak.lock())
-            QMetaObject::invokeMethod(self.get(), [self, key, token] {
-                auto it = self->m_subscribers.find(key);
-                if (it != self->m_subscribers.end())
-                    it->second.erase(token);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self.get(),
+                [weak, key, token] {
+                    if (auto core = weak.lock()) {
+                        auto it = core->m_subscribers.find(key);
+                        if (it != core->m_subscribers.end())
+                            it->second.erase(token);
+                    }
+                },
+                Qt::QueuedConnection);
     });
 
     runtime::Completion<void> done;
@@ -536,8 +541,13 @@ void PeripheralCore::watchDisconnect(runtime::Sender<std::exception_ptr> sink)
     std::weak_ptr<PeripheralCore> weak = shared_from_this();
     sink.onTermination([weak, token] {
         if (auto self = weak.lock())
-            QMetaObject::invokeMethod(self.get(), [self, token] { self->m_dropWatchers.erase(token); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self.get(),
+                [weak, token] {
+                    if (auto core = weak.lock())
+                        core->m_dropWatchers.erase(token);
+                },
+                Qt::QueuedConnection);
     });
 }
 

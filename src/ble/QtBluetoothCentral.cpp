@@ -17,7 +17,16 @@ QtBluetoothCentral::QtBluetoothCentral(QThread *home, const runtime::Clock &cloc
     QMetaObject::invokeMethod(core, [core] { core->start(); }, Qt::QueuedConnection);
 }
 
-QtBluetoothCentral::~QtBluetoothCentral() = default;
+QtBluetoothCentral::~QtBluetoothCentral()
+{
+    // The links' cores go first, so that the thread deletes them all, also
+    // when it is about to finish.
+    auto *core = m_core.get();
+    if (core->thread() == QThread::currentThread())
+        core->shutDown();
+    else if (core->thread()->isRunning())
+        QMetaObject::invokeMethod(core, [core] { core->shutDown(); }, Qt::BlockingQueuedConnection);
+}
 
 // Runs `fn` on the core's thread after everything this thread asked of it before.
 template <typename F>
