@@ -1,8 +1,6 @@
 #include "ble/QtBluetoothCentral.h"
 
 #include "ble/QtBluetoothPeripheral.h"
-#include "runtime/LogCategories.h"
-#include "runtime/Tasks.h"
 
 #include <QMetaObject>
 #include <QThread>
@@ -28,37 +26,37 @@ QtBluetoothCentral::~QtBluetoothCentral()
         QMetaObject::invokeMethod(core, [core] { core->shutDown(); }, Qt::BlockingQueuedConnection);
 }
 
-// Runs `fn` on the core's thread after everything this thread asked of it before.
+// Runs `fn` on the core's thread after everything asked of it (or of a link) before.
 template <typename F>
-void QtBluetoothCentral::post(F fn, const char *what)
+void QtBluetoothCentral::post(F fn)
 {
     auto core = m_core;
-    runtime::detach(runtime::callOn(core.get(), [core, fn] { fn(*core); }), what, runtime::lcDevices);
+    QMetaObject::invokeMethod(core.get(), [core, fn] { fn(*core); }, Qt::QueuedConnection);
 }
 
 runtime::Channel<CentralState> QtBluetoothCentral::state()
 {
     auto [sender, channel] = runtime::Channel<CentralState>::make();
-    post([sink = sender](CentralCore &core) { core.watchState(sink); }, "watch the radio");
+    post([sink = sender](CentralCore &core) { core.watchState(sink); });
     return std::move(channel);
 }
 
 runtime::Channel<DiscoveredPeripheral> QtBluetoothCentral::scan(std::vector<core::blecodec::BLEUUID> services)
 {
     auto [sender, channel] = runtime::Channel<DiscoveredPeripheral>::make(runtime::Buffering::newest(256));
-    post([sink = sender, services](CentralCore &core) { core.addScan(services, sink); }, "scan");
+    post([sink = sender, services](CentralCore &core) { core.addScan(services, sink); });
     return std::move(channel);
 }
 
 void QtBluetoothCentral::stopScan()
 {
-    post([](CentralCore &core) { core.stopScan(); }, "stop scanning");
+    post([](CentralCore &core) { core.stopScan(); });
 }
 
 runtime::Channel<Advertisement> QtBluetoothCentral::advertisements(ScanFilter filter)
 {
     auto [sender, channel] = runtime::Channel<Advertisement>::make(runtime::Buffering::newest(256));
-    post([sink = sender, filter](CentralCore &core) { core.addListener(filter, sink); }, "listen to advertisements");
+    post([sink = sender, filter](CentralCore &core) { core.addListener(filter, sink); });
     return std::move(channel);
 }
 

@@ -30,7 +30,7 @@ public:
 
 private:
     template <typename F>
-    void post(F fn, const char *what);
+    void post(F fn);
 
     std::shared_ptr<CentralCore> m_core;
 };

@@ -1,8 +1,6 @@
 #include "ble/QtBluetoothPeripheral.h"
 
 #include "runtime/Errors.h"
-#include "runtime/LogCategories.h"
-#include "runtime/Tasks.h"
 
 #include <QMetaObject>
 #include <QThread>
@@ -16,17 +14,44 @@ QtBluetoothPeripheral::QtBluetoothPeripheral(core::Uuid id, std::string name, st
 {
 }
 
-// Hops onto the core, runs `body` there and waits for the completion it
-// returns. A caller that gives up makes every pending request of the link
-// fail and takes the connection down: the device manager's limits rely on it.
+namespace {
+
+// Carries the completion a core body returns back to the waiting caller; a
+// body that never ran (its core gone with its thread) breaks the promise.
+template <typename T>
+struct Delivery {
+    runtime::Completion<runtime::Completion<T>> hop;
+    bool delivered = false;
+    ~Delivery()
+    {
+        if (!delivered)
+            hop.fail(std::make_exception_ptr(runtime::BrokenPromiseError()));
+    }
+};
+
+} // namespace
+
+// Runs `body` on the core's thread, after everything asked of the link before,
+// and waits for the completion it returns. A caller that gives up makes every
+// pending request of the link fail and takes the connection down: the device
+// manager's limits rely on it.
 template <typename T, typename Body>
 QCoro::Task<T> QtBluetoothPeripheral::bridge(Body body, std::stop_token stop)
 {
     if (stop.stop_requested())
         throw runtime::CancelledError();
     auto core = m_core;
-    auto hop = runtime::callOn(core.get(), [core, body] { return body(*core); });
-    runtime::Completion<T> done = co_await std::move(hop);
+    auto delivery = std::make_shared<Delivery<T>>();
+    auto hop = delivery->hop;
+    QMetaObject::invokeMethod(
+        core.get(),
+        [core, body, delivery] {
+            delivery->delivered = true;
+            delivery->hop.complete(body(*core));
+        },
+        Qt::QueuedConnection);
+    delivery.reset();
+    runtime::Completion<T> done = co_await hop.take();
     try {
         if constexpr (std::is_void_v<T>)
             co_await done.wait(stop);
@@ -57,12 +82,8 @@ QCoro::Task<void> QtBluetoothPeripheral::connect(std::stop_token stop)
 QCoro::Task<void> QtBluetoothPeripheral::disconnect(std::stop_token)
 {
     auto core = m_core;
-    auto hop = runtime::callOn(core.get(), [core] { core->disconnect(); });
-    try {
-        co_await std::move(hop);
-    } catch (...) {
-        // Never fails: a core that is gone has no connection left.
-    }
+    QMetaObject::invokeMethod(core.get(), [core] { core->disconnect(); }, Qt::QueuedConnection);
+    co_return;
 }
 
 QCoro::Task<std::set<BLEUUID>> QtBluetoothPeripheral::discoverServices(std::vector<BLEUUID> services,
@@ -119,8 +140,8 @@ runtime::Channel<std::exception_ptr> QtBluetoothPeripheral::disconnected()
 {
     auto [sender, channel] = runtime::Channel<std::exception_ptr>::make();
     auto core = m_core;
-    runtime::detach(runtime::callOn(core.get(), [core, sink = sender] { core->watchDisconnect(sink); }),
-                    "watch a link's drops", runtime::lcDevices);
+    QMetaObject::invokeMethod(core.get(), [core, sink = sender] { core->watchDisconnect(sink); },
+                              Qt::QueuedConnection);
     return std::move(channel);
 }
 
