@@ -1,12 +1,59 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window
+import Taldo.Design
+import Taldo.App
 
+// The main window: the root view, the menu and the quit guard. A quit or a
+// close asked for while a ride is attached is refused by the app model.
 ApplicationWindow {
     id: window
+
     width: 1280
     height: 800
     minimumWidth: 1024
     minimumHeight: 680
     visible: true
     title: "TALDO Zidezed"
+    color: Design.color("bg-000", Design.scheme)
+
+    Binding {
+        target: Design
+        property: "scheme"
+        value: Appearance.resolve(AppModel.theme, Appearance.systemScheme)
+    }
+
+    menuBar: MenuBar {
+        Menu {
+            title: "TALDO Zidezed"
+            Action {
+                objectName: "openSettings"
+                text: "Ajustes…"
+                shortcut: "Ctrl+,"
+                onTriggered: settingsWindow.open()
+            }
+            MenuSeparator {}
+            Action {
+                objectName: "quit"
+                text: "Salir de TALDO Zidezed"
+                shortcut: "Ctrl+Q"
+                onTriggered: if (AppModel.allowQuit()) Qt.quit()
+            }
+        }
+    }
+
+    onClosing: function (close) {
+        close.accepted = AppModel.allowQuit()
+        if (close.accepted)
+            Qt.quit()
+    }
+
+    RootView {
+        anchors.fill: parent
+        fullScreen: window.visibility === Window.FullScreen
+    }
+
+    SettingsWindow {
+        id: settingsWindow
+    }
 }

@@ -1,25 +1,65 @@
+#include "app/models/AppModel.h"
+#include "app/session/SessionModel.h"
+#include "app/support/AppEnvironment.h"
 #include "app/support/QmlImports.h"
 #include "design/Fonts.h"
+#include "runtime/LogFile.h"
+#include "runtime/LogSink.h"
 
+#include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QSessionManager>
 #include <QUrl>
 
 int main(int argc, char *argv[])
 {
+    using namespace taldo;
+
     QGuiApplication app(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("TALDO"));
     QGuiApplication::setApplicationName(QStringLiteral("taldo-trainer"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("TALDO Zidezed"));
 
+    QCommandLineParser parser;
+    const QCommandLineOption quitAfterFirstFrame(QStringLiteral("quit-after-first-frame"),
+                                                 QStringLiteral("Quit once the main window has drawn its first frame."));
+    parser.addOption(quitAfterFirstFrame);
+    parser.addHelpOption();
+    parser.process(app);
+
+    runtime::LogSink::install(std::make_shared<runtime::LogFile>(runtime::LogFile::defaultPath()));
     // Before any QML is loaded, so that the first frame already has its faces.
-    taldo::design::Fonts::register_();
+    design::Fonts::register_();
+
+    app::SessionModel session;
+    app::AppModel model(app::AppEnvironment::system(), session);
+    app::SessionModel::setInstance(&session);
+    app::AppModel::setInstance(&model);
+
+    // A logout or shutdown of the desktop asks too: it is refused during a ride.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &model, [&model](QSessionManager &manager) {
+        if (!model.allowQuit())
+            manager.cancel();
+    });
 
     QQmlApplicationEngine engine;
-    taldo::app::QmlImports::addTo(engine);
+    app::QmlImports::addTo(engine);
     QObject::connect(
-        &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-        [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
+        &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
+        Qt::QueuedConnection);
+    QObject::connect(&engine, &QQmlEngine::quit, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Taldo/App/Main.qml")));
+    if (engine.rootObjects().isEmpty())
+        return 1;
+
+    if (parser.isSet(quitAfterFirstFrame)) {
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+        if (!window)
+            return 1;
+        QObject::connect(window, &QQuickWindow::frameSwapped, &app, [] { QCoreApplication::exit(0); },
+                         Qt::QueuedConnection);
+    }
     return QGuiApplication::exec();
 }

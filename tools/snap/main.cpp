@@ -3,10 +3,14 @@
 //
 //   taldo-snap [--scheme dark|light|both] [--size WIDTHxHEIGHT] [--out PREFIX] FILE.qml
 //
-// The file may import Taldo.Design; the application's fonts are registered
-// first. Writes PREFIX-dark.png and/or PREFIX-light.png (PREFIX defaults to
+// The file may import Taldo.Design and Taldo.App (whose models are made but
+// not started: no partition is opened); the application's fonts are
+// registered first. Writes PREFIX-dark.png and/or PREFIX-light.png (PREFIX defaults to
 // the file's path without ".qml").
 
+#include "app/models/AppModel.h"
+#include "app/session/SessionModel.h"
+#include "app/support/AppEnvironment.h"
 #include "app/support/Snapshot.h"
 #include "design/Fonts.h"
 
@@ -64,6 +68,10 @@ int main(int argc, char *argv[])
         schemes.emplace_back(ColorScheme::light, QStringLiteral("light"));
 
     taldo::design::Fonts::register_();
+    taldo::app::SessionModel session;
+    taldo::app::AppModel model(taldo::app::AppEnvironment::system(), session);
+    taldo::app::SessionModel::setInstance(&session);
+    taldo::app::AppModel::setInstance(&model);
     for (const auto &[scheme, name] : schemes) {
         Snapshot snapshot(windowSize, scheme);
         if (!snapshot.load(QUrl::fromLocalFile(file.absoluteFilePath()))) {

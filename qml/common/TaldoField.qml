@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Controls
+import Taldo.Design
+
+// The application's text field: mono 14 for codes, keys and addresses,
+// else text 15; at least 40 high, 12 inside left and right, on bg-000 with
+// a line-200 border.
+TextField {
+    id: field
+
+    property bool mono: false
+    property int scheme: Design.scheme
+
+    font: mono ? Design.mono(14, Font.Normal) : Design.text(15, Font.Normal)
+    color: Design.color("ink-000", scheme)
+    leftPadding: 12
+    rightPadding: 12
+    topPadding: 0
+    bottomPadding: 0
+    verticalAlignment: TextInput.AlignVCenter
+    implicitHeight: Math.max(40, contentHeight)
+
+    background: Rectangle {
+        radius: 3
+        color: Design.color("bg-000", field.scheme)
+        border.color: Design.color("line-200", field.scheme)
+        border.width: 1
+    }
+}

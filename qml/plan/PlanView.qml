@@ -1,0 +1,6 @@
+import QtQuick
+import Taldo.App
+
+ScreenPlaceholder {
+    title: "Plan"
+}

@@ -1,0 +1,276 @@
+#include "app/models/AppModel.h"
+
+#include "api/SupabaseAuth.h"
+#include "app/models/WakeWatcher.h"
+#include "design/Fonts.h"
+#include "runtime/LogCategories.h"
+#include "runtime/Tasks.h"
+#include "store/Paths.h"
+
+#include <QJSEngine>
+#include <QThread>
+
+#include <mutex>
+
+namespace taldo::app {
+
+namespace {
+
+QPointer<AppModel> g_instance;
+
+constexpr std::string_view quitRefused = "Termina el entrenamiento antes de salir.";
+
+} // namespace
+
+// The REST client is made with the model, the auth session only at start:
+// reading the keychain is asynchronous here. Until then the client's token
+// provider answers "not signed in".
+struct AppModel::AuthSlot {
+    std::mutex mutex;
+    api::TaldoClient::TokenProvider provider;
+
+    static QCoro::Task<std::string> token(std::shared_ptr<AuthSlot> slot, std::stop_token stop)
+    {
+        api::TaldoClient::TokenProvider provider;
+        {
+            std::lock_guard lock(slot->mutex);
+            provider = slot->provider;
+        }
+        if (!provider)
+            throw sync::AuthSession::notSignedIn();
+        auto task = provider(std::move(stop));
+        co_return co_await std::move(task);
+    }
+};
+
+AppModel::AppModel(AppEnvironment env, RideHost &host, QObject *parent)
+    : QObject(parent),
+      m_env(std::move(env)),
+      m_host(host),
+      m_authSlot(std::make_shared<AuthSlot>()),
+      m_config(api::Config::load(*m_env.defaults)),
+      m_athleteId(store::Paths::guest),
+      m_client(m_config, m_env.transport,
+               [slot = m_authSlot](std::stop_token stop) { return AuthSlot::token(slot, std::move(stop)); })
+{
+    const QVariant stored = m_env.defaults->value(QStringLiteral("taldo.route"));
+    m_route = startRoute(stored.isValid() ? std::optional<std::string_view>(stored.toString().toStdString())
+                                          : std::nullopt);
+    m_isSimulated = m_env.simulateVariable == "1" || m_env.defaults->value(QStringLiteral("taldo.simulate")).toBool();
+
+    // The partition folder and database are opened on their own thread, so a
+    // slow disk or a migration never holds the interface.
+    m_diskThread.setObjectName(QStringLiteral("partition"));
+    m_diskHome = new QObject;
+    m_diskHome->moveToThread(&m_diskThread);
+    connect(&m_diskThread, &QThread::finished, m_diskHome, &QObject::deleteLater);
+    m_diskThread.start();
+
+    connect(&m_host, &RideHost::coreChanged, this, &AppModel::notifyCollapsed);
+    connect(this, &AppModel::routeChanged, this, &AppModel::notifyCollapsed);
+    connect(this, &AppModel::sidebarPeekChanged, this, &AppModel::notifyCollapsed);
+}
+
+AppModel::~AppModel()
+{
+    m_reachabilityStop.request_stop();
+    m_diskThread.quit();
+    m_diskThread.wait();
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+void AppModel::setInstance(AppModel *model) { g_instance = model; }
+
+AppModel *AppModel::create(QQmlEngine *, QJSEngine *)
+{
+    Q_ASSERT(g_instance);
+    QJSEngine::setObjectOwnership(g_instance, QJSEngine::CppOwnership);
+    return g_instance;
+}
+
+// ---- fields ---------------------------------------------------------------
+
+void AppModel::setRoute(Route route)
+{
+    if (route == m_route)
+        return;
+    m_route = route;
+    emit routeChanged();
+}
+
+void AppModel::setBanner(std::optional<BannerLine> banner)
+{
+    m_banner = std::move(banner);
+    emit bannerChanged();
+}
+
+void AppModel::setSidebarPeek(bool peek)
+{
+    if (peek == m_sidebarPeek)
+        return;
+    m_sidebarPeek = peek;
+    emit sidebarPeekChanged();
+}
+
+void AppModel::setPendingLaunch(std::optional<WorkoutLaunch> launch)
+{
+    if (launch == m_pendingLaunch)
+        return;
+    m_pendingLaunch = std::move(launch);
+    emit pendingLaunchChanged();
+}
+
+void AppModel::setSelectedRideId(std::optional<core::Uuid> id)
+{
+    if (id == m_selectedRideId)
+        return;
+    m_selectedRideId = id;
+    emit selectedRideIdChanged();
+}
+
+void AppModel::setAuthState(sync::AuthState state)
+{
+    if (state == m_authState)
+        return;
+    m_authState = std::move(state);
+    emit authStateChanged();
+}
+
+void AppModel::setAthleteId(std::string id)
+{
+    if (id == m_athleteId)
+        return;
+    m_athleteId = std::move(id);
+    emit athleteIdChanged();
+}
+
+void AppModel::applyTheme(design::Theme theme)
+{
+    if (theme == m_theme)
+        return;
+    m_theme = theme;
+    emit themeChanged();
+}
+
+void AppModel::setGuest(bool guest)
+{
+    if (guest == m_isGuest)
+        return;
+    m_isGuest = guest;
+    emit isGuestChanged();
+}
+
+void AppModel::setPendingSignOut(bool pending)
+{
+    if (pending == m_pendingSignOut)
+        return;
+    m_pendingSignOut = pending;
+    emit pendingSignOutChanged();
+}
+
+bool AppModel::bannerIs(std::string_view text) const { return m_banner && m_banner->text == text; }
+
+void AppModel::clearBannerIf(std::string_view text)
+{
+    if (bannerIs(text))
+        setBanner(std::nullopt);
+}
+
+bool AppModel::sidebarCollapsed() const { return m_route == Route::workout && m_host.hasCore() && !m_sidebarPeek; }
+
+void AppModel::notifyCollapsed()
+{
+    const bool collapsed = sidebarCollapsed();
+    if (collapsed == m_lastCollapsed)
+        return;
+    m_lastCollapsed = collapsed;
+    emit sidebarCollapsedChanged();
+}
+
+// ---- start-up ---------------------------------------------------------------
+
+QCoro::Task<void> AppModel::start()
+{
+    if (!m_startTask) {
+        m_startTask.emplace();
+        runtime::detach(
+            [this]() -> QCoro::Task<void> {
+                co_await performStart();
+                m_startTask->complete();
+            },
+            "start-up");
+    }
+    co_await m_startTask->wait();
+}
+
+QCoro::Task<void> AppModel::performStart()
+{
+    auto choosing = m_env.secretStore(m_isSimulated, *m_env.clock);
+    const sync::SecretStoreChoice secrets = co_await std::move(choosing);
+    auto creating = sync::AuthSession::create(api::SupabaseAuth(m_config, m_env.transport, *m_env.clock),
+                                              secrets.store, *m_env.clock);
+    m_auth = co_await std::move(creating);
+    {
+        std::lock_guard lock(m_authSlot->mutex);
+        m_authSlot->provider = m_auth->tokenProvider();
+    }
+    emit authChanged();
+
+    design::Fonts::register_();
+    qCInfo(runtime::lcApp, "start (simulated: %d)", m_isSimulated ? 1 : 0);
+    setAuthState(m_auth->state());
+    const bool signedOut = std::holds_alternative<sync::SignedOut>(m_authState);
+    setGuest(signedOut && m_env.defaults->value(QStringLiteral("taldo.startAsGuest")).toBool());
+    co_await openPartition();
+    watchWake();
+    m_isStarted = true;
+    emit isStartedChanged();
+}
+
+// ---- for QML ----------------------------------------------------------------
+
+QString AppModel::routeName() const { return QString::fromUtf8(core::toString(m_route)); }
+
+void AppModel::setRouteName(const QString &name)
+{
+    if (auto route = core::parseEnum<Route>(name.toStdString()))
+        setRoute(*route);
+}
+
+QString AppModel::themeName() const { return QString::fromUtf8(core::toString(m_theme)); }
+
+QString AppModel::bannerText() const { return m_banner ? QString::fromStdString(m_banner->text) : QString(); }
+
+int AppModel::bannerTone() const
+{
+    return static_cast<int>(m_banner ? m_banner->tone : design::ChipTone::neutral);
+}
+
+void AppModel::startFromView()
+{
+    runtime::detach([this]() -> QCoro::Task<void> { co_await start(); }, "start-up");
+}
+
+void AppModel::chooseTheme(const QString &name)
+{
+    if (auto theme = core::parseEnum<design::Theme>(name.toStdString()))
+        runtime::detach([this, theme = *theme]() -> QCoro::Task<void> { co_await setTheme(theme); }, "theme");
+}
+
+void AppModel::continueAsGuestFromView()
+{
+    runtime::detach([this]() -> QCoro::Task<void> { co_await continueAsGuest(); }, "continue as guest");
+}
+
+bool AppModel::allowQuit()
+{
+    if (!m_host.hasCore())
+        return true;
+    setBanner(BannerLine{std::string(quitRefused), design::ChipTone::warn});
+    if (m_env.alert)
+        m_env.alert();
+    return false;
+}
+
+} // namespace taldo::app

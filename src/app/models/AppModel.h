@@ -1,0 +1,258 @@
+#pragma once
+
+#include "api/Config.h"
+#include "api/Problem.h"
+#include "api/TaldoClient.h"
+#include "app/support/AppEnvironment.h"
+#include "app/support/BannerLine.h"
+#include "app/support/RideHost.h"
+#include "app/support/Route.h"
+#include "app/support/SerialQueue.h"
+#include "app/support/WorkoutLaunch.h"
+#include "core/support/Uuid.h"
+#include "design/Theme.h"
+#include "runtime/Channel.h"
+#include "runtime/Completion.h"
+#include "store/CacheRepository.h"
+#include "store/Database.h"
+#include "store/LibraryRepository.h"
+#include "store/OutboxRepository.h"
+#include "store/RideRepository.h"
+#include "store/SettingsRepository.h"
+#include "sync/AuthSession.h"
+#include "sync/AuthState.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QThread>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace taldo::app {
+
+class WakeWatcher;
+
+// The one application model every screen reads and commands. It owns the
+// long-lived services (auth session, REST client), the open athlete
+// partition (database and repositories), the navigation state and the one
+// banner of the main window. Main thread only.
+//
+// Each field notifies its own signal. An assignment notifies only when it
+// changes the value, except the partition fields, the client and the banner,
+// which notify on every assignment (a banner set again is shown again).
+class AppModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+    Q_PROPERTY(QString route READ routeName WRITE setRouteName NOTIFY routeChanged)
+    Q_PROPERTY(QString theme READ themeName NOTIFY themeChanged)
+    Q_PROPERTY(bool sidebarPeek READ sidebarPeek WRITE setSidebarPeek NOTIFY sidebarPeekChanged)
+    Q_PROPERTY(bool isGuest READ isGuest NOTIFY isGuestChanged)
+    Q_PROPERTY(bool isStarted READ isStarted NOTIFY isStartedChanged)
+    Q_PROPERTY(bool pendingSignOut READ pendingSignOut NOTIFY pendingSignOutChanged)
+    Q_PROPERTY(bool isSimulated READ isSimulated CONSTANT)
+    Q_PROPERTY(bool sidebarCollapsed READ sidebarCollapsed NOTIFY sidebarCollapsedChanged)
+    Q_PROPERTY(bool hasBanner READ hasBanner NOTIFY bannerChanged)
+    Q_PROPERTY(QString bannerText READ bannerText NOTIFY bannerChanged)
+    Q_PROPERTY(int bannerTone READ bannerTone NOTIFY bannerChanged)
+
+public:
+    // Builds the services; touches no partition file, opens no database and
+    // sends nothing. `host` is the ride host (it must outlive the model).
+    AppModel(AppEnvironment env, RideHost &host, QObject *parent = nullptr);
+    ~AppModel() override;
+
+    // The instance QML sees as the AppModel singleton; main makes it.
+    static void setInstance(AppModel *model);
+    static AppModel *create(QQmlEngine *, QJSEngine *);
+
+    // ---- fields -----------------------------------------------------------
+    const api::Config &config() const { return m_config; }
+    // Built by start(); none before.
+    sync::AuthSession *auth() const { return m_auth.get(); }
+    const sync::AuthState &authState() const { return m_authState; }
+    const std::string &athleteId() const { return m_athleteId; }
+    const std::optional<store::Database> &db() const { return m_db; }
+    const std::optional<store::RideRepository> &rides() const { return m_rides; }
+    const std::optional<store::LibraryRepository> &library() const { return m_library; }
+    const std::optional<store::CacheRepository> &cache() const { return m_cache; }
+    const std::optional<store::OutboxRepository> &outbox() const { return m_outbox; }
+    const std::optional<store::SettingsRepository> &settings() const { return m_settings; }
+    const api::TaldoClient &client() const { return m_client; }
+    Route route() const { return m_route; }
+    design::Theme theme() const { return m_theme; }
+    const std::optional<BannerLine> &banner() const { return m_banner; }
+    bool sidebarPeek() const { return m_sidebarPeek; }
+    const std::optional<WorkoutLaunch> &pendingLaunch() const { return m_pendingLaunch; }
+    const std::optional<core::Uuid> &selectedRideId() const { return m_selectedRideId; }
+    bool isSimulated() const { return m_isSimulated; }
+    bool isGuest() const { return m_isGuest; }
+    bool isStarted() const { return m_isStarted; }
+    bool pendingSignOut() const { return m_pendingSignOut; }
+    RideHost &host() const { return m_host; }
+    runtime::Clock &clock() const { return *m_env.clock; }
+
+    void setRoute(Route route);
+    void setBanner(std::optional<BannerLine> banner);
+    void setSidebarPeek(bool peek);
+    void setPendingLaunch(std::optional<WorkoutLaunch> launch);
+    void setSelectedRideId(std::optional<core::Uuid> id);
+
+    // The sidebar gives way to the rail: the ride screen shows an attached
+    // ride and the athlete has not brought the sidebar back.
+    bool sidebarCollapsed() const;
+
+    // ---- start-up ---------------------------------------------------------
+    // Runs the start-up sequence once per process; later calls wait for it.
+    QCoro::Task<void> start();
+
+    // ---- partitions and theme -------------------------------------------
+    // Applies a theme and stores it in the open partition.
+    QCoro::Task<void> setTheme(design::Theme theme);
+
+    // ---- account ----------------------------------------------------------
+    // A transport failure comes back as status 0 "Sin conexión. Inténtalo de nuevo.".
+    QCoro::Task<std::optional<api::Problem>> requestCode(std::string email);
+    QCoro::Task<std::optional<api::Problem>> signIn(std::string email, std::string code);
+    QCoro::Task<void> continueAsGuest();
+    void showLogin();
+    // During a ride (attached or starting) only notes the sign-out: it is
+    // carried out by signOutIfPending() once the ride has ended.
+    QCoro::Task<void> signOut();
+    QCoro::Task<void> signOutIfPending();
+    QCoro::Task<void> refreshAuthState();
+    void rideEnded();
+
+    // ---- pulls ----------------------------------------------------------
+    // Asks for a background pull of the partition's server data.
+    void backgroundPull(const std::string &reason, bool bypassDebounce);
+
+    // ---- watchers ---------------------------------------------------------
+    // Follows the network: an offline banner, and a pull when it comes back.
+    // `changes` yields the online flag each time it changes.
+    void watchReachability(bool onlineNow, runtime::Channel<bool> changes);
+
+    // ---- health -----------------------------------------------------------
+    struct Health {
+        std::optional<std::string> schemaHash;
+        std::optional<bool> matches;
+        friend bool operator==(const Health &, const Health &) = default;
+    };
+    QCoro::Task<Health> healthCheck();
+    // Case aside, equal or one the beginning of the other, both 12 or more long.
+    static bool hashesMatch(std::string_view server, std::string_view local);
+
+    // ---- for QML ----------------------------------------------------------
+    QString routeName() const;
+    void setRouteName(const QString &name);
+    QString themeName() const;
+    bool hasBanner() const { return m_banner.has_value(); }
+    QString bannerText() const;
+    int bannerTone() const;
+
+    Q_INVOKABLE void startFromView();
+    Q_INVOKABLE void chooseTheme(const QString &name);
+    Q_INVOKABLE void continueAsGuestFromView();
+    Q_INVOKABLE void clearBanner() { setBanner(std::nullopt); }
+    // The quit and close guard: false, with a banner and the alert sound,
+    // while a ride is attached.
+    Q_INVOKABLE bool allowQuit();
+
+signals:
+    void configChanged();
+    void authChanged();
+    void authStateChanged();
+    void athleteIdChanged();
+    void dbChanged();
+    void ridesChanged();
+    void libraryChanged();
+    void cacheChanged();
+    void outboxChanged();
+    void settingsChanged();
+    void clientChanged();
+    void routeChanged();
+    void themeChanged();
+    void bannerChanged();
+    void sidebarPeekChanged();
+    void pendingLaunchChanged();
+    void selectedRideIdChanged();
+    void isGuestChanged();
+    void isStartedChanged();
+    void pendingSignOutChanged();
+    void sidebarCollapsedChanged();
+    // A pull was asked for (the reason names who asked).
+    void pullRequested(const QString &reason, bool bypassDebounce);
+
+private:
+    struct AuthSlot;
+
+    QCoro::Task<void> performStart();
+    QCoro::Task<void> openPartition();
+    QCoro::Task<void> closePartition();
+    QCoro::Task<void> openPartitionNow();
+    QCoro::Task<void> closePartitionNow();
+    bool partitionPresent() const;
+    void checkDiskSpace();
+    QCoro::Task<void> sessionExpired();
+    void setOffline(bool offline);
+    void watchWake();
+
+    void setAuthState(sync::AuthState state);
+    void setAthleteId(std::string id);
+    void applyTheme(design::Theme theme);
+    void setGuest(bool guest);
+    void setPendingSignOut(bool pending);
+    void setStarted();
+    void clearBannerIf(std::string_view text);
+    bool bannerIs(std::string_view text) const;
+    void notifyCollapsed();
+
+    AppEnvironment m_env;
+    RideHost &m_host;
+    std::shared_ptr<AuthSlot> m_authSlot;
+
+    api::Config m_config;
+    std::unique_ptr<sync::AuthSession> m_auth;
+    sync::AuthState m_authState = sync::SignedOut{};
+    std::string m_athleteId;
+    std::optional<store::Database> m_db;
+    std::optional<store::RideRepository> m_rides;
+    std::optional<store::LibraryRepository> m_library;
+    std::optional<store::CacheRepository> m_cache;
+    std::optional<store::OutboxRepository> m_outbox;
+    std::optional<store::SettingsRepository> m_settings;
+    api::TaldoClient m_client;
+    Route m_route = Route::home;
+    design::Theme m_theme = design::Theme::obsidiana;
+    std::optional<BannerLine> m_banner;
+    bool m_sidebarPeek = false;
+    std::optional<WorkoutLaunch> m_pendingLaunch;
+    std::optional<core::Uuid> m_selectedRideId;
+    bool m_isSimulated = false;
+    bool m_isGuest = false;
+    bool m_isStarted = false;
+    bool m_pendingSignOut = false;
+    // A sign-out the athlete asked for during a ride (not an expiry).
+    bool m_signOutAfterRide = false;
+    bool m_lastCollapsed = false;
+
+    std::optional<runtime::Completion<void>> m_startTask;
+    // Opening a partition's folder and database happens on this thread.
+    QThread m_diskThread;
+    QObject *m_diskHome = nullptr;
+    SerialQueue m_partitionQueue;
+    std::stop_source m_reachabilityStop;
+    std::unique_ptr<WakeWatcher> m_wake;
+};
+
+} // namespace taldo::app

@@ -1,0 +1,126 @@
+#include "app/models/AppModel.h"
+
+#include "runtime/LogCategories.h"
+#include "runtime/Tasks.h"
+#include "store/Paths.h"
+
+#include <filesystem>
+
+namespace taldo::app {
+
+namespace {
+
+constexpr std::string_view themeKey = "ui.theme";
+constexpr std::int64_t lowDiskMB = 200;
+
+} // namespace
+
+bool AppModel::partitionPresent() const { return m_db.has_value(); }
+
+// Opens and closes run one at a time, in the order they were asked for: a
+// sign-in during start-up's open waits for that open, then closes it.
+QCoro::Task<void> AppModel::openPartition()
+{
+    auto turn = co_await m_partitionQueue.acquire();
+    co_await openPartitionNow();
+}
+
+QCoro::Task<void> AppModel::closePartition()
+{
+    auto turn = co_await m_partitionQueue.acquire();
+    co_await closePartitionNow();
+}
+
+QCoro::Task<void> AppModel::openPartitionNow()
+{
+    if (partitionPresent())
+        co_await closePartitionNow();
+
+    if (const auto *signedIn = std::get_if<sync::SignedIn>(&m_authState))
+        setAthleteId(signedIn->userId);
+    else if (std::holds_alternative<sync::SignedOut>(m_authState))
+        setAthleteId(std::string(store::Paths::guest));
+
+    const std::string id = m_athleteId;
+    std::optional<store::Database> opened;
+    try {
+        auto opening = runtime::callOn(m_diskHome, [id] {
+            std::filesystem::create_directories(store::Paths::ridesDirectory(id));
+            return store::Database(store::Paths::database(id));
+        });
+        opened = co_await std::move(opening);
+    } catch (const std::exception &e) {
+        qCCritical(runtime::lcApp, "database open failed: %s", e.what());
+        setBanner(BannerLine{"No se pudo abrir la base de datos local.", design::ChipTone::bad});
+        co_return;
+    }
+
+    m_db = std::move(opened);
+    emit dbChanged();
+    m_settings.emplace(*m_db);
+    emit settingsChanged();
+    m_rides.emplace(*m_db);
+    emit ridesChanged();
+    m_cache.emplace(*m_db);
+    emit cacheChanged();
+    m_library.emplace(*m_db);
+    emit libraryChanged();
+    m_outbox.emplace(*m_db);
+    emit outboxChanged();
+
+    checkDiskSpace();
+
+    std::string stored;
+    try {
+        auto reading = m_settings->get<std::string>(std::string(themeKey), "obsidiana");
+        stored = co_await std::move(reading);
+    } catch (const std::exception &) {
+        stored.clear();
+    }
+    applyTheme(core::parseEnum<design::Theme>(stored).value_or(design::Theme::obsidiana));
+
+    qCInfo(runtime::lcApp, "partition open (%s)", m_athleteId == store::Paths::guest ? "guest" : "athlete");
+}
+
+QCoro::Task<void> AppModel::closePartitionNow()
+{
+    m_rides.reset();
+    emit ridesChanged();
+    m_library.reset();
+    emit libraryChanged();
+    m_cache.reset();
+    emit cacheChanged();
+    m_outbox.reset();
+    emit outboxChanged();
+    m_settings.reset();
+    emit settingsChanged();
+    m_db.reset();
+    emit dbChanged();
+    co_return;
+}
+
+QCoro::Task<void> AppModel::setTheme(design::Theme theme)
+{
+    applyTheme(theme);
+    if (!m_settings)
+        co_return;
+    try {
+        auto writing = m_settings->set(std::string(themeKey), theme);
+        co_await std::move(writing);
+    } catch (const std::exception &e) {
+        qCCritical(runtime::lcApp, "theme not saved: %s", e.what());
+    }
+}
+
+void AppModel::checkDiskSpace()
+{
+    const auto folder = store::Paths::appSupport(m_athleteId);
+    const auto mb = m_env.freeBytes ? store::Paths::availableCapacityMB(folder, m_env.freeBytes)
+                                    : store::Paths::availableCapacityMB(folder);
+    if (!mb || *mb >= lowDiskMB)
+        return;
+    qCInfo(runtime::lcApp, "low disk space: %lld MB", static_cast<long long>(*mb));
+    setBanner(BannerLine{"Queda poco espacio en disco: " + std::to_string(*mb) + " MB.", design::ChipTone::warn});
+}
+
+} // namespace taldo::app

@@ -1,0 +1,32 @@
+#include "app/support/AppEnvironment.h"
+
+#include "api/NetworkTransport.h"
+#include "runtime/RealClock.h"
+
+#include <QNetworkAccessManager>
+
+namespace taldo::app {
+
+AppEnvironment AppEnvironment::system()
+{
+    AppEnvironment env;
+    env.defaults = std::make_shared<QSettings>();
+    auto clock = std::make_shared<runtime::RealClock>();
+    env.clock = clock;
+    auto network = std::make_shared<QNetworkAccessManager>();
+    // The transport holds the manager and the clock by reference: its
+    // owners keep them alive.
+    env.transport = std::shared_ptr<api::NetworkTransport>(new api::NetworkTransport(*network, *clock),
+                                                           [network, clock](api::NetworkTransport *t) { delete t; });
+    env.systemBus = QDBusConnection::systemBus();
+    env.sessionBus = QDBusConnection::sessionBus();
+    if (qEnvironmentVariableIsSet("TALDO_SIMULATE"))
+        env.simulateVariable = qEnvironmentVariable("TALDO_SIMULATE").toStdString();
+    auto beeper = std::make_shared<SilentBeeper>();
+    env.beeper = beeper;
+    env.alert = [beeper] { beeper->play(Beeper::Tone::cadenceAlert); };
+    env.secretStore = [](bool simulate, runtime::Clock &clock) { return sync::chooseSecretStore(simulate, clock); };
+    return env;
+}
+
+} // namespace taldo::app

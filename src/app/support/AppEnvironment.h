@@ -1,0 +1,48 @@
+#pragma once
+
+#include "api/HTTPTransport.h"
+#include "app/support/Beeper.h"
+#include "runtime/Clock.h"
+#include "sync/SecretStoreChoice.h"
+
+#include <QCoro/QCoroTask>
+#include <QDBusConnection>
+#include <QSettings>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace taldo::app {
+
+// Everything the application takes from the machine, gathered so that a
+// test can swap each piece: the user defaults, the one clock, the network,
+// the system buses, the free-space reading, the tones, the alert sound,
+// and the secret store.
+struct AppEnvironment {
+    // The user defaults ("taldo.*" keys).
+    std::shared_ptr<QSettings> defaults;
+    std::shared_ptr<runtime::Clock> clock;
+    std::shared_ptr<api::HTTPTransport> transport;
+    // logind lives on the system bus, the screen saver on the session bus.
+    QDBusConnection systemBus{QString()};
+    QDBusConnection sessionBus{QString()};
+    // The value of TALDO_SIMULATE, when set.
+    std::optional<std::string> simulateVariable;
+    // Free bytes of the volume at an existing path; nothing when unknown.
+    // Empty: the file system's own figure.
+    std::function<std::optional<std::uintmax_t>(const std::filesystem::path &)> freeBytes;
+    std::shared_ptr<Beeper> beeper;
+    // The short sound of a refused quit.
+    std::function<void()> alert;
+    // The store of the auth tokens (in memory in simulation mode).
+    std::function<QCoro::Task<sync::SecretStoreChoice>(bool simulate, runtime::Clock &clock)> secretStore;
+
+    // The machine's own pieces. Main thread, after the application object.
+    static AppEnvironment system();
+};
+
+} // namespace taldo::app

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/support/Record.h"
+
+#include <array>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+namespace taldo::app {
+
+// How the max-effort steps of a workout are ridden: by resistance or by
+// simulated grade, at `value` percent. Stored as {"mode": …, "value": …};
+// both keys are required, and no range is enforced on the value.
+struct MaxEffortSetting {
+    enum class Mode { resistance, sim };
+
+    Mode mode = Mode::resistance;
+    double value = 40;
+
+    static auto fields()
+    {
+        using core::json::field;
+        return std::tuple{field("mode", &MaxEffortSetting::mode), field("value", &MaxEffortSetting::value)};
+    }
+    friend bool operator==(const MaxEffortSetting &, const MaxEffortSetting &) = default;
+};
+
+constexpr auto enumNames(MaxEffortSetting::Mode)
+{
+    return std::array{
+        std::pair{MaxEffortSetting::Mode::resistance, std::string_view("resistance")},
+        std::pair{MaxEffortSetting::Mode::sim, std::string_view("sim")},
+    };
+}
+
+inline constexpr std::array<MaxEffortSetting::Mode, 2> allMaxEffortModes{MaxEffortSetting::Mode::resistance,
+                                                                         MaxEffortSetting::Mode::sim};
+
+constexpr std::string_view label(MaxEffortSetting::Mode mode)
+{
+    return mode == MaxEffortSetting::Mode::resistance ? "Resistencia (%)" : "Pendiente simulada (%)";
+}
+
+} // namespace taldo::app

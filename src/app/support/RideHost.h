@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+
+namespace taldo::app {
+
+// What the application shell needs to know of the ride host: whether a ride
+// session is attached, and whether one is being started. The quit and close
+// guard, the collapsed sidebar and the account flows that must wait for the
+// end of a ride read it. Main thread.
+class RideHost : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    virtual bool hasCore() const = 0;
+    virtual bool isStarting() const = 0;
+
+    // A ride is attached or starting.
+    bool rideInProgress() const { return hasCore() || isStarting(); }
+
+signals:
+    void coreChanged();
+    void isStartingChanged();
+};
+
+} // namespace taldo::app
