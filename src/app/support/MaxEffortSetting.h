@@ -9,11 +9,22 @@
 
 namespace taldo::app {
 
+// How a max-effort step drives the trainer.
+enum class MaxEffortMode { resistance, sim };
+
+constexpr auto enumNames(MaxEffortMode)
+{
+    return std::array{
+        std::pair{MaxEffortMode::resistance, std::string_view("resistance")},
+        std::pair{MaxEffortMode::sim, std::string_view("sim")},
+    };
+}
+
 // How the max-effort steps of a workout are ridden: by resistance or by
 // simulated grade, at `value` percent. Stored as {"mode": …, "value": …};
 // both keys are required, and no range is enforced on the value.
 struct MaxEffortSetting {
-    enum class Mode { resistance, sim };
+    using Mode = MaxEffortMode;
 
     Mode mode = Mode::resistance;
     double value = 40;
@@ -25,14 +36,6 @@ struct MaxEffortSetting {
     }
     friend bool operator==(const MaxEffortSetting &, const MaxEffortSetting &) = default;
 };
-
-constexpr auto enumNames(MaxEffortSetting::Mode)
-{
-    return std::array{
-        std::pair{MaxEffortSetting::Mode::resistance, std::string_view("resistance")},
-        std::pair{MaxEffortSetting::Mode::sim, std::string_view("sim")},
-    };
-}
 
 inline constexpr std::array<MaxEffortSetting::Mode, 2> allMaxEffortModes{MaxEffortSetting::Mode::resistance,
                                                                          MaxEffortSetting::Mode::sim};

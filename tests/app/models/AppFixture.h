@@ -1,0 +1,124 @@
+#pragma once
+
+#include "api/NetworkTransport.h"
+#include "app/models/AppModel.h"
+#include "app/support/AppEnvironment.h"
+#include "runtime/ManualClock.h"
+#include "runtime/Tasks.h"
+#include "store/Paths.h"
+#include "support/LogCapture.h"
+#include "support/LoopbackServer.h"
+#include "sync/MemorySecretStore.h"
+
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace taldo::app::test {
+
+using taldo::test::LoopbackServer;
+using taldo::test::Reply;
+namespace fs = std::filesystem;
+
+// A ride host whose state the test sets.
+class FakeRideHost final : public RideHost {
+public:
+    bool hasCore() const override { return core; }
+    bool isStarting() const override { return starting; }
+    void attach(bool attached)
+    {
+        core = attached;
+        emit coreChanged();
+    }
+
+    bool core = false;
+    bool starting = false;
+};
+
+inline QCoro::Task<sync::SecretStoreChoice> choose(std::shared_ptr<sync::SecretStore> store)
+{
+    co_return sync::SecretStoreChoice{std::move(store), false, std::nullopt};
+}
+
+// An app model over real partitions in a temporary data folder, INI user
+// defaults, a loopback server as the platform and the auth service, secrets
+// in memory and all time on one ManualClock.
+class AppFixture : public ::testing::Test {
+protected:
+    AppFixture()
+    {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path() + "/data"));
+        defaults->setValue("taldo.apiBase", server.url("/api/"));
+        defaults->setValue("taldo.supabaseURL", server.url("/sb/"));
+        defaults->setValue("taldo.supabaseAnonKey", "anon.key");
+    }
+    ~AppFixture() override { model.reset(); }
+
+    AppEnvironment env()
+    {
+        AppEnvironment e;
+        e.defaults = defaults;
+        e.clock = clock;
+        e.transport = transport;
+        e.systemBus = systemBus;
+        e.simulateVariable = simulateVariable;
+        e.freeBytes = [this](const fs::path &) { return freeBytes; };
+        e.beeper = std::make_shared<SilentBeeper>();
+        e.alert = [this] { ++alerts; };
+        e.secretStore = [store = secrets](bool, runtime::Clock &) { return choose(store); };
+        return e;
+    }
+
+    AppModel &make()
+    {
+        model = std::make_unique<AppModel>(env(), host);
+        return *model;
+    }
+
+    AppModel &started()
+    {
+        make();
+        runtime::syncWait(model->start());
+        return *model;
+    }
+
+    // Tokens of "u-1" valid for an hour.
+    void signedInBefore(const std::string &userId = "u-1")
+    {
+        const api::Tokens tokens{"at-0", "rt-0", clock->wall() + 3600.0, userId, "ana@example.org"};
+        const std::string text = core::json::encodeText(tokens);
+        runtime::syncWait(secrets->write("auth.tokens", sync::SecretStore::Bytes(text.begin(), text.end())));
+    }
+
+    // The auth service answers a code check with the session of "u-1".
+    void verifyAnswers()
+    {
+        server.route("POST", "/sb/auth/v1/verify",
+                     Reply::json(200, R"({"access_token":"at-1","refresh_token":"rt-1","expires_in":3600,)"
+                                      R"("user":{"id":"u-1","email":"ana@example.org"}})"));
+    }
+
+    static fs::path partition(const std::string &id) { return store::Paths::appSupport(id); }
+
+    QTemporaryDir dir;
+    std::shared_ptr<runtime::ManualClock> clock = std::make_shared<runtime::ManualClock>();
+    QNetworkAccessManager manager;
+    LoopbackServer server{clock.get()};
+    std::shared_ptr<api::NetworkTransport> transport = std::make_shared<api::NetworkTransport>(manager, *clock);
+    std::shared_ptr<QSettings> defaults =
+        std::make_shared<QSettings>(dir.path() + "/defaults.ini", QSettings::IniFormat);
+    std::shared_ptr<sync::MemorySecretStore> secrets = std::make_shared<sync::MemorySecretStore>();
+    QDBusConnection systemBus{QString()};
+    std::optional<std::string> simulateVariable;
+    std::optional<std::uintmax_t> freeBytes = std::uintmax_t(50'000'000'000);
+    int alerts = 0;
+    FakeRideHost host;
+    std::unique_ptr<AppModel> model;
+};
+
+} // namespace taldo::app::test

@@ -1,0 +1,112 @@
+#include "AppFixture.h"
+
+#include "runtime/Channel.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QProcess>
+
+namespace taldo::app::test {
+namespace {
+
+using Watchers = AppFixture;
+
+std::vector<QString> reasons(const QSignalSpy &spy)
+{
+    std::vector<QString> out;
+    for (const auto &call : spy)
+        out.push_back(call.at(0).toString());
+    return out;
+}
+
+// Down at start: the offline banner at once; back: the banner goes and a
+// "reconnect" pull is asked for; online twice in a row asks once.
+TEST_F(Watchers, Reachability)
+{
+    AppModel &app = make();
+    QSignalSpy pulls(&app, &AppModel::pullRequested);
+    auto [sender, changes] = runtime::Channel<bool>::make(runtime::Buffering::newestOnly());
+    app.watchReachability(false, std::move(changes));
+    ASSERT_TRUE(app.banner());
+    EXPECT_EQ(app.banner()->text, "Sin conexión: la app sigue funcionando en local");
+
+    sender.send(true);
+    clock->advance(std::chrono::seconds(0));
+    EXPECT_FALSE(app.banner());
+    sender.send(true);
+    clock->advance(std::chrono::seconds(0));
+    EXPECT_EQ(reasons(pulls), std::vector<QString>{"reconnect"});
+
+    // Another banner stays, and the offline one does not queue behind it.
+    app.setBanner(BannerLine{"Cuenta bloqueada: la app sigue funcionando en local.", design::ChipTone::warn});
+    sender.send(false);
+    clock->advance(std::chrono::seconds(0));
+    sender.send(true);
+    clock->advance(std::chrono::seconds(0));
+    EXPECT_EQ(app.banner()->text, "Cuenta bloqueada: la app sigue funcionando en local.");
+    EXPECT_EQ(pulls.count(), 2);
+    sender.finish();
+    clock->advance(std::chrono::seconds(0));
+}
+
+// A private bus on which the test owns logind's name and says the
+// computer woke up. Ended by its pid.
+class PrivateBus {
+public:
+    PrivateBus()
+    {
+        daemon.setProgram("dbus-daemon");
+        daemon.setArguments({"--session", "--nofork", "--print-address=1"});
+        daemon.start();
+        if (!daemon.waitForStarted(10'000))
+            throw std::runtime_error("dbus-daemon did not start (run scripts/install-deps)");
+        taldo::test::pumpUntil([this] { return daemon.canReadLine(); });
+        address = QString::fromUtf8(daemon.readLine()).trimmed();
+    }
+    ~PrivateBus()
+    {
+        QDBusConnection::disconnectFromBus("watched");
+        QDBusConnection::disconnectFromBus("logind");
+        daemon.terminate();
+        if (!daemon.waitForFinished(5'000))
+            daemon.kill();
+        daemon.waitForFinished(5'000);
+    }
+
+    QDBusConnection connect(const QString &name) { return QDBusConnection::connectToBus(address, name); }
+
+    QProcess daemon;
+    QString address;
+};
+
+TEST_F(Watchers, WakeAsksForAPull)
+{
+    PrivateBus bus;
+    QDBusConnection logind = bus.connect("logind");
+    ASSERT_TRUE(logind.isConnected());
+    ASSERT_TRUE(logind.registerService("org.freedesktop.login1"));
+    systemBus = bus.connect("watched");
+    ASSERT_TRUE(systemBus.isConnected());
+
+    AppModel &app = started();
+    QSignalSpy pulls(&app, &AppModel::pullRequested);
+    for (bool start : {true, false}) {
+        auto signal = QDBusMessage::createSignal("/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+                                                 "PrepareForSleep");
+        signal << start;
+        ASSERT_TRUE(logind.send(signal));
+    }
+    taldo::test::pumpUntil([&] { return pulls.count() >= 1; });
+    EXPECT_EQ(reasons(pulls), std::vector<QString>{"wake"}) << "going to sleep asks for nothing";
+}
+
+TEST_F(Watchers, NoBusIsOneLogLine)
+{
+    taldo::test::LogCapture log;
+    EXPECT_TRUE(started().isStarted());
+    const auto lines = log.messages("app");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "no system bus: waking from sleep is not watched"), 1);
+}
+
+} // namespace
+} // namespace taldo::app::test
