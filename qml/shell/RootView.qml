@@ -50,7 +50,7 @@ Item {
 
             Item {
                 id: navigation
-                readonly property string kind: RootModel.navigation(AppModel.sidebarCollapsed, root.fullScreen)
+                readonly property string kind: rules.navigation(AppModel.sidebarCollapsed, root.fullScreen)
 
                 objectName: "navigation"
                 Layout.fillHeight: true

@@ -9,6 +9,7 @@
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlError>
 #include <QQuickWindow>
 #include <QSessionManager>
 #include <QUrl>
@@ -46,6 +47,9 @@ int main(int argc, char *argv[])
 
     QQmlApplicationEngine engine;
     app::QmlImports::addTo(engine);
+    // A smoke run fails on any QML error, not only on a window that cannot load.
+    bool qmlWarned = false;
+    QObject::connect(&engine, &QQmlEngine::warnings, &app, [&qmlWarned](const QList<QQmlError> &) { qmlWarned = true; });
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);
@@ -58,8 +62,9 @@ int main(int argc, char *argv[])
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
         if (!window)
             return 1;
-        QObject::connect(window, &QQuickWindow::frameSwapped, &app, [] { QCoreApplication::exit(0); },
-                         Qt::QueuedConnection);
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, &app, [&qmlWarned] { QCoreApplication::exit(qmlWarned ? 1 : 0); },
+            Qt::QueuedConnection);
     }
     return QGuiApplication::exec();
 }

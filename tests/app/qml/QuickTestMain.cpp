@@ -1,0 +1,89 @@
+// The shell's views under Qt Quick Test, offscreen: the app model runs over
+// a temporary data folder, INI user defaults and secrets in memory, beside a
+// ride host the tests attach and detach (`testHost`).
+
+#include "app/models/AppModel.h"
+#include "app/support/AppEnvironment.h"
+#include "app/support/QmlImports.h"
+#include "app/support/RideHost.h"
+#include "design/Fonts.h"
+#include "runtime/ManualClock.h"
+#include "sync/MemorySecretStore.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QtQuickTest>
+
+#include <memory>
+
+namespace taldo::app::test {
+
+class TestHost final : public RideHost {
+    Q_OBJECT
+public:
+    bool hasCore() const override { return m_core; }
+    bool isStarting() const override { return false; }
+
+    Q_INVOKABLE void attach(bool attached)
+    {
+        m_core = attached;
+        emit coreChanged();
+    }
+    Q_INVOKABLE void setBanner(const QString &text)
+    {
+        AppModel::create(nullptr, nullptr)->setBanner(BannerLine{text.toStdString(), design::ChipTone::warn});
+    }
+
+private:
+    bool m_core = false;
+};
+
+QCoro::Task<sync::SecretStoreChoice> memoryStore(bool, runtime::Clock &)
+{
+    co_return sync::SecretStoreChoice{std::make_shared<sync::MemorySecretStore>(), false, std::nullopt};
+}
+
+class Setup : public QObject {
+    Q_OBJECT
+public slots:
+    void applicationAvailable()
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("TALDO"));
+        QCoreApplication::setApplicationName(QStringLiteral("taldo-trainer"));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path() + "/data"));
+        design::Fonts::register_({QStringLiteral(TALDO_SOURCE_DIR "/resources/fonts")});
+    }
+
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        // A fresh model per test file.
+        model.reset();
+        AppEnvironment env;
+        env.defaults = std::make_shared<QSettings>(dir.path() + "/defaults-" + QString::number(++files) + ".ini",
+                                                   QSettings::IniFormat);
+        env.clock = clock;
+        env.beeper = std::make_shared<SilentBeeper>();
+        env.alert = [] {};
+        env.secretStore = memoryStore;
+        model = std::make_unique<AppModel>(std::move(env), host);
+        AppModel::setInstance(model.get());
+        QmlImports::addTo(*engine);
+        engine->rootContext()->setContextProperty(QStringLiteral("testHost"), &host);
+    }
+
+    void cleanupTestCase() { model.reset(); }
+
+private:
+    QTemporaryDir dir;
+    std::shared_ptr<runtime::ManualClock> clock = std::make_shared<runtime::ManualClock>();
+    TestHost host;
+    std::unique_ptr<AppModel> model;
+    int files = 0;
+};
+
+} // namespace taldo::app::test
+
+QUICK_TEST_MAIN_WITH_SETUP(shell, taldo::app::test::Setup)
+
+#include "QuickTestMain.moc"
