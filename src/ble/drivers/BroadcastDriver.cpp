@@ -71,9 +71,11 @@ void BroadcastDriver::handle(const Advertisement &advertisement)
         return;
     const auto &data = *advertisement.manufacturerData;
     m_traces->record(m_slot, m_token, BLECharacteristic::advertisement(), data, advertisement.at);
-    const auto name = advertisement.localName ? advertisement.localName : advertisement.name;
-    const auto reading =
-        GoveeReading::parse(data, name ? std::optional<std::string_view>(*name) : std::nullopt);
+    const auto &name = advertisement.localName ? advertisement.localName : advertisement.name;
+    std::optional<std::string_view> nameView;
+    if (name)
+        nameView = *name;
+    const auto reading = GoveeReading::parse(data, nameView);
     if (!reading || reading->error || !reading->temp_c)
         return;
     m_lastValid = advertisement.at;
