@@ -130,26 +130,30 @@ void BroadcastDriver::armWatchdog()
                     "broadcast watchdog", runtime::lcDevices);
 }
 
+void BroadcastDriver::declareLost()
+{
+    m_watchdog.reset();
+    DeviceStatus old;
+    {
+        std::lock_guard lock(m_sharedMutex);
+        old = m_shared.status;
+        m_shared.status = DeviceStatus::lost;
+        m_shared.battery.reset();
+    }
+    if (old == DeviceStatus::lost)
+        return;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(m_lostAfter).count();
+    qCInfo(runtime::lcDevices).noquote()
+        << QStringLiteral("lost %1 (broadcast): no packet for %2 s").arg(QString::fromStdString(m_slot.id())).arg(seconds);
+    m_sink.publish(DeviceEvent::status(m_slot, DeviceStatus::lost));
+}
+
 QCoro::Task<void> BroadcastDriver::watch(QPointer<BroadcastDriver> self, std::stop_token stop)
 {
     while (self && !stop.stop_requested() && !self->m_stopped) {
         const auto deadline = self->m_lastValid + self->m_lostAfter;
         if (self->m_clock.now() >= deadline) {
-            self->m_watchdog.reset();
-            DeviceStatus old;
-            {
-                std::lock_guard lock(self->m_sharedMutex);
-                old = self->m_shared.status;
-                self->m_shared.status = DeviceStatus::lost;
-                self->m_shared.battery.reset();
-            }
-            if (old != DeviceStatus::lost) {
-                const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(self->m_lostAfter).count();
-                qCInfo(runtime::lcDevices).noquote() << QStringLiteral("lost %1 (broadcast): no packet for %2 s")
-                                                            .arg(QString::fromStdString(self->m_slot.id()))
-                                                            .arg(seconds);
-                self->m_sink.publish(DeviceEvent::status(self->m_slot, DeviceStatus::lost));
-            }
+            self->declareLost();
             co_return;
         }
         try {

@@ -59,6 +59,8 @@ public:
 private:
     void handle(const Advertisement &advertisement);
     void armWatchdog();
+    // Silence has lasted lostAfter: the slot is lost (said once), its battery unknown.
+    void declareLost();
     static QCoro::Task<void> watch(QPointer<BroadcastDriver> self, std::stop_token stop);
 
     const SensorSlot m_slot;
