@@ -75,7 +75,8 @@ std::vector<std::shared_ptr<PeripheralLink>> QtBluetoothCentral::retrieve(const 
             if (auto link = core->link(id))
                 out.push_back(std::move(link));
     };
-    if (core->thread() == QThread::currentThread())
+    // A devices thread that no longer runs cannot answer, nor touch the core.
+    if (core->thread() == QThread::currentThread() || !core->thread()->isRunning())
         find();
     else
         QMetaObject::invokeMethod(core, find, Qt::BlockingQueuedConnection);

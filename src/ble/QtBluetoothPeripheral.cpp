@@ -66,7 +66,8 @@ QCoro::Task<T> QtBluetoothPeripheral::bridge(Body body, std::stop_token stop)
 std::optional<std::string> QtBluetoothPeripheral::advertisedName() const
 {
     auto *core = m_core.get();
-    if (core->thread() == QThread::currentThread())
+    // A devices thread that no longer runs cannot answer, nor touch the core.
+    if (core->thread() == QThread::currentThread() || !core->thread()->isRunning())
         return core->advertisedName;
     std::optional<std::string> name;
     QMetaObject::invokeMethod(core, [core, &name] { name = core->advertisedName; }, Qt::BlockingQueuedConnection);
