@@ -54,6 +54,14 @@ QString DatePickerModel::title() const
     return QString::fromStdString(core::PlanHelpers::monthTitle(write(m_shown).toStdString()));
 }
 
+QStringList DatePickerModel::weekdayInitials()
+{
+    QStringList out;
+    for (const auto initial : core::PlanHelpers::weekdayInitials)
+        out.push_back(QString::fromUtf8(initial.data(), static_cast<qsizetype>(initial.size())));
+    return out;
+}
+
 bool DatePickerModel::canGoBack() const { return !m_minimum.isValid() || m_shown > m_minimum; }
 
 QString DatePickerModel::isoOf(int year, int month, int day) { return write(QDate(year, month + 1, day)); }

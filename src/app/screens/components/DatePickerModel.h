@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 namespace taldo::app {
@@ -24,6 +25,8 @@ class DatePickerModel : public QObject {
     // "marzo 2024".
     Q_PROPERTY(QString title READ title NOTIFY shownChanged)
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY shownChanged)
+    // "L", "M", "M", "J", "V", "S", "D".
+    Q_PROPERTY(QStringList weekdayInitials READ weekdayInitials CONSTANT)
 
 public:
     explicit DatePickerModel(QObject *parent = nullptr);
@@ -36,6 +39,7 @@ public:
     int month() const { return m_shown.month() - 1; }
     QString title() const;
     bool canGoBack() const;
+    static QStringList weekdayInitials();
 
     // "yyyy-MM-dd" of a day given as MonthGrid counts it (month from 0).
     Q_INVOKABLE static QString isoOf(int year, int month, int day);

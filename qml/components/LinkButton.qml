@@ -1,0 +1,33 @@
+import QtQuick
+import QtQuick.Templates as T
+import Taldo.Design
+import Taldo.App
+
+// A text-only action in the accent colour, its title in capitals. A
+// disabled link ignores clicks and is drawn at 40 % opacity. A press emits
+// clicked().
+T.AbstractButton {
+    id: control
+
+    property string title
+    property int scheme: Design.scheme
+
+    text: title
+    padding: 0
+    implicitWidth: label.implicitWidth
+    implicitHeight: label.implicitHeight
+    opacity: enabled ? 1 : ComponentStyle.disabledOpacity
+
+    contentItem: Text {
+        id: label
+        text: Design.upper(control.title)
+        textFormat: Text.PlainText
+        font: ComponentStyle.linkFont()
+        color: Design.color("pacifico", control.scheme)
+    }
+    background: null
+
+    HoverHandler {
+        cursorShape: control.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+    }
+}

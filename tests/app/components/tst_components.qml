@@ -1,0 +1,158 @@
+import QtQuick
+import QtQuick.Layouts
+import QtTest
+import Taldo.Design
+import Taldo.App
+
+Item {
+    id: page
+    width: 600
+    height: 500
+
+    Component {
+        id: link
+        LinkButton {
+            property int presses: 0
+            title: "mes siguiente ›"
+            onClicked: presses += 1
+        }
+    }
+    Component {
+        id: statTile
+        ColumnLayout {
+            width: 300
+            property alias tile: tile
+            StatTile {
+                id: tile
+                label: "Duración"
+            }
+        }
+    }
+    Component {
+        id: bullets
+        ColumnLayout {
+            width: 200
+            property alias list: list
+            BulletList {
+                id: list
+            }
+        }
+    }
+    Component {
+        id: body
+        ColumnLayout {
+            width: 120
+            property alias text: text
+            BodyText {
+                id: text
+                text: "Un texto largo que no cabe en una sola línea de este ancho tan estrecho."
+            }
+        }
+    }
+    Component {
+        id: picker
+        DatePicker {
+            width: 280
+            property var pickedDays: []
+            onPicked: day => pickedDays.push(day)
+        }
+    }
+
+    TestCase {
+        name: "Components"
+        when: windowShown
+
+        function find(item, name) {
+            if (item.objectName === name)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = find(item.children[i], name)
+                if (found)
+                    return found
+            }
+            if (item.contentItem && item.contentItem !== item) {
+                const inContent = find(item.contentItem, name)
+                if (inContent)
+                    return inContent
+            }
+            return null
+        }
+
+        function test_linkButtonCapitalsAndDisabled() {
+            const button = createTemporaryObject(link, page)
+            compare(button.contentItem.text, "MES SIGUIENTE ›")
+            compare(button.contentItem.font.pixelSize, 12)
+            fuzzyCompare(button.contentItem.font.letterSpacing, 1.44, 1 / 64)
+            compare(button.opacity, 1)
+            mouseClick(button)
+            compare(button.presses, 1)
+            button.enabled = false
+            compare(button.opacity, 0.4)
+            mouseClick(button)
+            compare(button.presses, 1, "a disabled link ignores clicks")
+        }
+
+        function test_statTileRows() {
+            const holder = createTemporaryObject(statTile, page)
+            const tile = holder.tile
+            verify(!find(tile, "note").visible, "no note, two rows")
+            compare(find(tile, "figure").children[0].text, "—")
+            tile.unit = "W"
+            compare(find(tile, "figure").children[1].visible, true, "the dash keeps its unit")
+            tile.value = "250"
+            tile.note = "Plan"
+            verify(find(tile, "note").visible)
+            compare(find(tile, "note").text, "Plan")
+            compare(find(tile, "figure").children[0].text, "250")
+        }
+
+        function test_bulletListRows() {
+            const holder = createTemporaryObject(bullets, page)
+            const list = holder.list
+            waitForRendering(list)
+            compare(list.implicitHeight, 0, "no lines draw nothing")
+            list.lines = ["Igual", "Igual"]
+            const rows = Array.from(list.children).filter(c => c.hasOwnProperty("modelData"))
+            compare(rows.length, 2, "two equal lines are both shown")
+            compare(rows[0].children[0].text, "·")
+            compare(rows[1].children[1].text, "Igual")
+        }
+
+        function test_bodyTextGrows() {
+            const holder = createTemporaryObject(body, page)
+            waitForRendering(holder)
+            verify(holder.text.lineCount > 2)
+            verify(holder.text.height >= holder.text.contentHeight, "never cut")
+            compare(holder.text.width, 120)
+        }
+
+        function test_datePickerPicksAndPages() {
+            const p = createTemporaryObject(picker, page)
+            p.day = "2024-03-13"
+            compare(p.title, "marzo 2024")
+            waitForRendering(p)
+            const march14 = find(p, "day-2024-03-14")
+            verify(march14 !== null)
+            verify(find(p, "day-2024-02-26") !== null, "the grid starts on the Monday before the first")
+            mouseClick(march14)
+            compare(p.day, "2024-03-14")
+            compare(p.pickedDays, ["2024-03-14"])
+            mouseClick(find(p, "nextMonth"))
+            compare(p.title, "abril 2024")
+            tryVerify(() => find(p, "day-2024-04-30") !== null)
+        }
+
+        function test_datePickerMinimum() {
+            const p = createTemporaryObject(picker, page)
+            p.minimumDay = "2024-03-13"
+            p.day = "2024-03-20"
+            waitForRendering(p)
+            verify(!find(p, "previousMonth").enabled)
+            mouseClick(find(p, "day-2024-03-12"))
+            compare(p.day, "2024-03-20", "a day before the minimum cannot be picked")
+            compare(p.pickedDays, [])
+            mouseClick(find(p, "day-2024-03-13"))
+            compare(p.day, "2024-03-13")
+        }
+    }
+}
