@@ -49,6 +49,21 @@ QCoro::Task<> OutboxRepository::update(OutboxItem item) const
     co_await std::move(task);
 }
 
+QCoro::Task<bool> OutboxRepository::replacePayload(core::Uuid id, sql::Bytes payload, core::Instant updatedAt) const
+{
+    auto work = [id, payload = std::move(payload), updatedAt](SQLite::Database &db) {
+        SQLite::Statement s(db, "UPDATE outbox SET payload = ?, updatedAt = ? WHERE id = ? AND state IN (?, ?)");
+        sql::bindValue(s, 1, payload);
+        sql::bindValue(s, 2, updatedAt);
+        sql::bindValue(s, 3, id);
+        sql::bindValue(s, 4, OutboxState::pending);
+        sql::bindValue(s, 5, OutboxState::blocked);
+        return s.exec() > 0;
+    };
+    auto task = writeAsync(m_writer, std::move(work));
+    co_return co_await std::move(task);
+}
+
 QCoro::Task<std::vector<OutboxItem>> OutboxRepository::all() const
 {
     auto work = [](SQLite::Database &db) {

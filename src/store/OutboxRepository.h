@@ -32,6 +32,10 @@ public:
     QCoro::Task<std::vector<OutboxItem>> due(core::Instant now) const;
     // Overwrites the stored item; an unknown id fails with RecordNotFound.
     QCoro::Task<> update(OutboxItem item) const;
+    // Gives a waiting item (pending or blocked) new content and leaves every
+    // other column alone, in one statement, so that an item the worker took
+    // meanwhile is never put back to waiting. Answers whether a row changed.
+    QCoro::Task<bool> replacePayload(core::Uuid id, sql::Bytes payload, core::Instant updatedAt) const;
     // Every item, by creation time then id bytes.
     QCoro::Task<std::vector<OutboxItem>> all() const;
     QCoro::Task<> remove(core::Uuid id) const;

@@ -170,5 +170,33 @@ TEST(OutboxRepository, EnqueueIfNoneInsertsOnceForTheSameWork)
     EXPECT_EQ(all[1].id, a ? uuidEndingIn(2) : uuidEndingIn(3));
 }
 
+TEST(OutboxRepository, ReplacePayloadChangesOnlyWaitingItems)
+{
+    auto db = Database::inMemory();
+    OutboxRepository repo(db);
+    std::vector<OutboxItem> items;
+    for (const auto state : {OutboxState::pending, OutboxState::blocked, OutboxState::inFlight, OutboxState::done,
+                             OutboxState::failed}) {
+        OutboxItem it = item(static_cast<std::uint8_t>(items.size() + 1), Instant{1}, state, Instant{7});
+        it.kind = OutboxKind::createPlanned;
+        it.attempts = 2;
+        it.lastError = "antes";
+        await(repo.enqueue(it));
+        items.push_back(it);
+    }
+    std::vector<bool> changed;
+    for (const auto &it : items)
+        changed.push_back(await(repo.replacePayload(it.id, {9, 9}, Instant{50})));
+    EXPECT_EQ(changed, (std::vector<bool>{true, true, false, false, false}));
+    EXPECT_FALSE(await(repo.replacePayload(uuidEndingIn(99), {1}, Instant{50})));
+
+    auto expected = items;
+    for (std::size_t i = 0; i < 2; ++i) {
+        expected[i].payload = {9, 9};
+        expected[i].updatedAt = Instant{50};
+    }
+    EXPECT_EQ(await(repo.all()), expected);
+}
+
 } // namespace
 } // namespace taldo::store
