@@ -155,8 +155,6 @@ std::optional<double> DurationFormat::seconds(std::string_view text)
 
 double DurationFormat::Strategy::parse(std::string_view text)
 {
-    // 2^63: the first count of seconds the formatter cannot hold.
-    constexpr double limit = 9223372036854775808.0;
     const auto value = seconds(text);
     if (!value || !std::isfinite(*value) || *value <= 0 || *value >= limit)
         throw FormatError();

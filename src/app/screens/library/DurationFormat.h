@@ -21,6 +21,9 @@ public:
         FormatError() : std::runtime_error("no es una duración") {}
     };
 
+    // 2^63 s: the first count of seconds the formatter cannot write.
+    static constexpr double limit = 9223372036854775808.0;
+
     // The parse side, for fields that keep their value on a refusal.
     struct Strategy {
         // The seconds of the text; FormatError for no duration, zero, a
