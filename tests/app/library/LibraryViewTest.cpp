@@ -1,7 +1,9 @@
 #include "app/screens/library/ExportSheet.h"
 #include "app/screens/library/LibraryView.h"
+#include "app/screens/library/WorkoutEditorView.h"
 
 #include "core/structure/LibrarySeeds.h"
+#include "core/structure/WorkoutText.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +49,63 @@ TEST(LibraryView, LaunchKey)
     };
     for (const auto &row : rows)
         EXPECT_EQ(LibraryView::launchKey(&w, row.ftp), row.key);
+}
+
+TEST(LibraryView, ListColumnRules)
+{
+    using Line = std::optional<std::string>;
+    EXPECT_EQ(LibraryView::messageLine(Line("leer"), Line("importar")), "leer");
+    EXPECT_EQ(LibraryView::messageLine(Line(""), Line("importar")), "");
+    EXPECT_EQ(LibraryView::messageLine(std::nullopt, Line("importar")), "importar");
+    EXPECT_EQ(LibraryView::messageLine(std::nullopt, std::nullopt), std::nullopt);
+
+    EXPECT_EQ(LibraryView::emptyListText(false, true, ""), std::nullopt);
+    EXPECT_EQ(LibraryView::emptyListText(true, true, ""), "No hay entrenamientos.");
+    EXPECT_EQ(LibraryView::emptyListText(true, true, "  "), "Sin resultados.");
+    EXPECT_EQ(LibraryView::emptyListText(true, false, "x"), std::nullopt);
+
+    const auto id = core::Uuid::random();
+    EXPECT_TRUE(LibraryView::highlighted(id, id, false));
+    EXPECT_FALSE(LibraryView::highlighted(id, id, true));
+    EXPECT_FALSE(LibraryView::highlighted(std::nullopt, id, false));
+
+    LibraryWorkout w;
+    w.origin = WorkoutOrigin::zwo;
+    w.tags = {"a", "b", "c", "d", "e"};
+    using design::ChipTone;
+    EXPECT_EQ(LibraryView::rowChips(w), (std::vector<LibraryView::Chip>{
+                                            {"zwo", ChipTone::neutral}, {"a", ChipTone::accent}, {"b", ChipTone::accent}}));
+    w.tags.clear();
+    EXPECT_EQ(LibraryView::rowChips(w).size(), 1u);
+}
+
+TEST(LibraryView, DetailPaneRules)
+{
+    LibraryWorkout w;
+    w.folder = "Base";
+    w.tags = {"x", "y", "z"};
+    using design::ChipTone;
+    EXPECT_EQ(LibraryView::detailChips(w),
+              (std::vector<LibraryView::Chip>{{"propio", ChipTone::neutral}, {"Base", ChipTone::neutral},
+                                              {"x", ChipTone::accent}, {"y", ChipTone::accent}, {"z", ChipTone::accent}}));
+    w.folder.reset();
+    w.tags.clear();
+    EXPECT_EQ(LibraryView::detailChips(w).size(), 1u);
+    EXPECT_EQ(LibraryView::ftpText(std::nullopt), "FTP faltante");
+    EXPECT_EQ(LibraryView::ftpText(249.6), "FTP 250 W");
+    EXPECT_EQ(LibraryView::revisionLabel(7), "Revisión 7");
+    EXPECT_EQ(LibraryView::deleteTitle("Umbral"), "¿Eliminar «Umbral»?");
+
+    auto structure = core::WorkoutText::parse("10' 55-65% warmup\n3x (\n30\" 120%\n90\" 60% @95rpm\n)");
+    EXPECT_EQ(LibraryView::stepsText(structure), core::WorkoutText::render(structure));
+    structure.items[0].asStep()->name = "dos\nlíneas";
+    EXPECT_EQ(LibraryView::stepsText(structure), std::nullopt);
+}
+
+TEST(WorkoutEditorView, Title)
+{
+    EXPECT_EQ(WorkoutEditorView::title(true, 0), "Nuevo entrenamiento");
+    EXPECT_EQ(WorkoutEditorView::title(false, 7), "Editar · revisión 7");
 }
 
 TEST(ExportSheet, FileName)

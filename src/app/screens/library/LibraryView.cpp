@@ -1,7 +1,10 @@
 #include "app/screens/library/LibraryView.h"
 
 #include "core/structure/LibrarySeeds.h"
+#include "core/structure/StructureError.h"
+#include "core/structure/WorkoutText.h"
 #include "core/support/Text.h"
+#include "design/Format.h"
 
 #include <algorithm>
 
@@ -38,5 +41,58 @@ std::string LibraryView::launchKey(const core::LibraryWorkout *selected, std::op
         number += ".0";
     return selected->id.toString() + "-" + std::to_string(selected->revision) + "-" + number;
 }
+
+std::optional<std::string> LibraryView::messageLine(const std::optional<std::string> &error,
+                                                   const std::optional<std::string> &notice)
+{
+    return error ? error : notice;
+}
+
+std::optional<std::string> LibraryView::emptyListText(bool loaded, bool listEmpty, std::string_view query)
+{
+    if (!loaded || !listEmpty)
+        return std::nullopt;
+    return query.empty() ? "No hay entrenamientos." : "Sin resultados.";
+}
+
+bool LibraryView::highlighted(const std::optional<core::Uuid> &selectedId, const core::Uuid &id, bool draftOpen)
+{
+    return !draftOpen && selectedId == id;
+}
+
+std::vector<LibraryView::Chip> LibraryView::rowChips(const core::LibraryWorkout &workout)
+{
+    std::vector<Chip> chips{{originLabel(workout), design::ChipTone::neutral}};
+    for (std::size_t i = 0; i < workout.tags.size() && i < 2; ++i)
+        chips.push_back({workout.tags[i], design::ChipTone::accent});
+    return chips;
+}
+
+std::vector<LibraryView::Chip> LibraryView::detailChips(const core::LibraryWorkout &workout)
+{
+    std::vector<Chip> chips{{originLabel(workout), design::ChipTone::neutral}};
+    if (workout.folder)
+        chips.push_back({*workout.folder, design::ChipTone::neutral});
+    for (const auto &tag : workout.tags)
+        chips.push_back({tag, design::ChipTone::accent});
+    return chips;
+}
+
+std::string LibraryView::ftpText(std::optional<double> ftp)
+{
+    return ftp ? "FTP " + design::Format::watts(ftp) : std::string("FTP faltante");
+}
+
+std::optional<std::string> LibraryView::stepsText(const core::LocalStructure &structure)
+{
+    try {
+        core::WorkoutText::checkRenderable(structure);
+    } catch (const core::StructureError &) {
+        return std::nullopt;
+    }
+    return core::WorkoutText::render(structure);
+}
+
+std::string LibraryView::deleteTitle(std::string_view name) { return "¿Eliminar «" + std::string(name) + "»?"; }
 
 } // namespace taldo::app
