@@ -30,6 +30,12 @@ std::optional<std::string> named(std::string_view name, std::initializer_list<st
     return std::nullopt;
 }
 
+// Both layouts refuse the same implausible temperatures.
+bool plausible(double t)
+{
+    return t >= -40 && t <= 100;
+}
+
 // Three big-endian value bytes (bit 23 the temperature's sign), then the battery byte.
 std::optional<GoveeReading> packed(std::string model, Bytes data, std::size_t k)
 {
@@ -42,7 +48,7 @@ std::optional<GoveeReading> packed(std::string model, Bytes data, std::size_t k)
     const double h = static_cast<double>(v % 1000) / 10;
     const std::uint8_t b = data[k + 3];
     GoveeReading r{std::move(model), std::nullopt, std::nullopt, b & 0x7F, true};
-    if (!(b & 0x80) && t >= -40 && t <= 100) {
+    if (!(b & 0x80) && plausible(t)) {
         r.temp_c = t;
         r.humidity_pct = h;
         r.error = false;
@@ -54,9 +60,12 @@ std::optional<GoveeReading> littleEndian(std::string model, Bytes data, std::siz
 {
     if (data.size() < k + 5)
         return std::nullopt;
-    const auto t = static_cast<std::int16_t>(static_cast<std::uint16_t>(data[k] | (data[k + 1] << 8)));
+    const auto raw = static_cast<std::int16_t>(static_cast<std::uint16_t>(data[k] | (data[k + 1] << 8)));
+    const double t = raw / 100.0;
+    if (!plausible(t))
+        return GoveeReading{std::move(model), std::nullopt, std::nullopt, data[k + 4], true};
     const auto h = static_cast<std::uint16_t>(data[k + 2] | (data[k + 3] << 8));
-    return GoveeReading{std::move(model), t / 100.0, h / 100.0, data[k + 4], false};
+    return GoveeReading{std::move(model), t, h / 100.0, data[k + 4], false};
 }
 
 } // namespace
