@@ -1,7 +1,7 @@
 // A whole journal file: reading it gives the events of its lines in order,
 // damaged lines counted, blank lines dropped, exactly as decoding each line
-// alone does; and in a journal large enough to be decoded in parallel ranges,
-// whose range ends fall inside copies of the input, the same holds.
+// alone does, also in a journal large enough to be decoded in parallel
+// ranges whose ends fall inside copies of the input.
 
 #include "Fuzz.h"
 
@@ -47,20 +47,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size == 0)
         return 0;
 
-    // Blank lines past the parallel size, with a copy of the input as a line
-    // block across every place where the reader may end a range (a quarter,
-    // a third or half of the file, whatever the number of threads).
+    // Damaged lines past the parallel size, with a copy of the input as a
+    // line block across every place where the reader may end a range (a
+    // quarter, a third or half of the file, whatever the number of threads).
+    // The filler lines are long and fail at their checksum digits: they cost
+    // little to read.
     const std::string block = std::string(bytes) + "\n";
-    const JournalContents once = lineByLine(block);
-    const std::size_t total = parallelFrom + 12 * block.size();
+    const std::string filler = std::string(4086, 'x') + ",zzzzzzzz\n";
+    std::string big;
+    while (big.size() < parallelFrom + 12 * block.size())
+        big += filler;
+    const std::size_t total = big.size();
     const std::size_t into = data[0] * 31u % block.size();
-    std::string big(total, '\n');
-    JournalContents expected;
     for (const std::size_t at : {total / 4, total / 3, total / 2, total * 2 / 3, total * 3 / 4}) {
+        big[at - into - 1] = '\n';
         big.replace(at - into, block.size(), block);
-        expected.events.insert(expected.events.end(), once.events.begin(), once.events.end());
-        expected.damagedLines += once.damagedLines;
     }
-    FUZZ_CHECK(same(JournalReader::parse(big), expected));
+    FUZZ_CHECK(same(JournalReader::parse(big), lineByLine(big)));
     return 0;
 }

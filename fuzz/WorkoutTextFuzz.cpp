@@ -1,5 +1,6 @@
 // The workout text language: whatever is typed is either refused with a
-// StructureError or read into a valid structure; a structure the printer can
+// StructureError naming one of its lines or none, or read into a valid
+// structure; a structure the printer can
 // carry prints to a text that reads back to the same structure and prints
 // the same again; estimates and compiling never fail otherwise.
 
@@ -11,15 +12,20 @@
 #include "core/structure/WorkoutEstimate.h"
 #include "core/structure/WorkoutText.h"
 
+#include <algorithm>
+
 using namespace taldo;
 using namespace taldo::core;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
+    const std::string_view text = fuzz::text({data, size});
     LocalStructure structure;
     try {
-        structure = WorkoutText::parse(fuzz::text({data, size}));
-    } catch (const StructureError &) {
+        structure = WorkoutText::parse(text);
+    } catch (const StructureError &e) {
+        const auto lines = std::count(text.begin(), text.end(), '\n') + 1;
+        FUZZ_CHECK(!e.line() || (*e.line() >= 1 && *e.line() <= lines));
         return 0;
     }
     StructureValidator::validate(structure);
