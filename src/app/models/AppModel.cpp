@@ -51,7 +51,8 @@ AppModel::AppModel(AppEnvironment env, RideHost &host, QObject *parent)
       m_config(api::Config::load(*m_env.defaults)),
       m_athleteId(store::Paths::guest),
       m_client(m_config, m_env.transport,
-               [slot = m_authSlot](std::stop_token stop) { return AuthSlot::token(slot, std::move(stop)); })
+               [slot = m_authSlot](std::stop_token stop) { return AuthSlot::token(slot, std::move(stop)); }),
+      m_reachability(m_env.reachability ? m_env.reachability() : std::make_unique<sync::Reachability>())
 {
     const QVariant stored = m_env.defaults->value(QStringLiteral("taldo.route"));
     m_route = startRoute(stored.isValid() ? std::optional<std::string_view>(stored.toString().toStdString())
@@ -74,6 +75,7 @@ AppModel::AppModel(AppEnvironment env, RideHost &host, QObject *parent)
 AppModel::~AppModel()
 {
     m_reachabilityStop.request_stop();
+    cancelPulls();
     m_diskThread.quit();
     m_diskThread.wait();
     if (g_instance == this)
@@ -223,6 +225,7 @@ QCoro::Task<void> AppModel::performStart()
     const bool signedOut = std::holds_alternative<sync::SignedOut>(m_authState);
     setGuest(signedOut && m_env.defaults->value(QStringLiteral("taldo.startAsGuest")).toBool());
     co_await openPartition();
+    watchReachability(m_reachability->isOnline(), m_reachability->changes());
     watchWake();
     m_isStarted = true;
     emit isStartedChanged();

@@ -21,6 +21,9 @@
 #include "store/SettingsRepository.h"
 #include "sync/AuthSession.h"
 #include "sync/AuthState.h"
+#include "sync/PullWorker.h"
+#include "sync/Reachability.h"
+#include "sync/SyncStatus.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -89,6 +92,8 @@ public:
     const std::optional<store::OutboxRepository> &outbox() const { return m_outbox; }
     const std::optional<store::SettingsRepository> &settings() const { return m_settings; }
     const api::TaldoClient &client() const { return m_client; }
+    const sync::Reachability &reachability() const { return *m_reachability; }
+    const std::optional<sync::PullWorker> &pull() const { return m_pull; }
     Route route() const { return m_route; }
     design::Theme theme() const { return m_theme; }
     const std::optional<BannerLine> &banner() const { return m_banner; }
@@ -134,8 +139,17 @@ public:
     void rideEnded();
 
     // ---- pulls ----------------------------------------------------------
-    // Asks for a background pull of the partition's server data.
+    // Asks for a background pull of the partition's server data: dropped
+    // without a pull worker, while signed out, while a sign-out waits, while
+    // offline, while another runs (a forced one is remembered for one rerun)
+    // and, unless forced, within 60 s of the last start on the monotonic clock.
     void backgroundPull(const std::string &reason, bool bypassDebounce);
+    // The calendar window of the pulls around a day: 14 days back and 28
+    // ahead, as "yyyy-MM-dd" in the local calendar.
+    static std::pair<std::string, std::string> calendarRange(core::Instant today);
+
+    // A view of the open partition's sync state; none without a partition.
+    std::optional<sync::SyncStatus> syncStatus() const;
 
     // ---- watchers ---------------------------------------------------------
     // Follows the network: an offline banner, and a pull when it comes back.
@@ -189,6 +203,7 @@ signals:
     void isGuestChanged();
     void isStartedChanged();
     void pendingSignOutChanged();
+    void pullChanged();
     void sidebarCollapsedChanged();
     // A pull was asked for (the reason names who asked).
     void pullRequested(const QString &reason, bool bypassDebounce);
@@ -204,6 +219,12 @@ private:
     bool partitionPresent() const;
     void checkDiskSpace();
     QCoro::Task<void> sessionExpired();
+    void kickPull();
+    void startPeriodicPull();
+    void cancelPulls();
+    QCoro::Task<bool> pullIdentityRefreshing(sync::PullWorker pull, std::stop_token stop);
+    QCoro::Task<void> identityRestored();
+    QCoro::Task<void> identityFailed(api::Problem problem, std::stop_token stop);
     void setOffline(bool offline);
     void watchWake();
 
@@ -232,6 +253,8 @@ private:
     std::optional<store::OutboxRepository> m_outbox;
     std::optional<store::SettingsRepository> m_settings;
     api::TaldoClient m_client;
+    std::unique_ptr<sync::Reachability> m_reachability;
+    std::optional<sync::PullWorker> m_pull;
     Route m_route = Route::home;
     design::Theme m_theme = design::Theme::obsidiana;
     std::optional<BannerLine> m_banner;
@@ -251,6 +274,12 @@ private:
     QThread m_diskThread;
     QObject *m_diskHome = nullptr;
     SerialQueue m_partitionQueue;
+    // The running pull tasks, each stopped through its source.
+    std::optional<std::stop_source> m_pullTask;
+    std::optional<std::stop_source> m_periodicPullTask;
+    std::optional<std::stop_source> m_backgroundPullTask;
+    std::optional<runtime::MonotonicTime> m_lastPullStart;
+    std::optional<std::string> m_pullRerunReason;
     std::stop_source m_reachabilityStop;
     std::unique_ptr<WakeWatcher> m_wake;
 };

@@ -15,7 +15,7 @@ constexpr std::int64_t lowDiskMB = 200;
 
 } // namespace
 
-bool AppModel::partitionPresent() const { return m_db.has_value(); }
+bool AppModel::partitionPresent() const { return m_db.has_value() || m_pullTask.has_value(); }
 
 // Opens and closes run one at a time, in the order they were asked for: a
 // sign-in during start-up's open waits for that open, then closes it.
@@ -67,6 +67,9 @@ QCoro::Task<void> AppModel::openPartitionNow()
     emit libraryChanged();
     m_outbox.emplace(*m_db);
     emit outboxChanged();
+    m_pull.emplace(m_client, *m_cache, *m_library, *m_settings, m_auth.get(), *m_env.clock, *m_rides,
+                   store::Paths::ridesDirectory(id), id);
+    emit pullChanged();
 
     checkDiskSpace();
 
@@ -80,10 +83,18 @@ QCoro::Task<void> AppModel::openPartitionNow()
     applyTheme(core::parseEnum<design::Theme>(stored).value_or(design::Theme::obsidiana));
 
     qCInfo(runtime::lcApp, "partition open (%s)", m_athleteId == store::Paths::guest ? "guest" : "athlete");
+
+    if (!std::holds_alternative<sync::SignedOut>(m_authState)) {
+        kickPull();
+        startPeriodicPull();
+    }
 }
 
 QCoro::Task<void> AppModel::closePartitionNow()
 {
+    cancelPulls();
+    m_pull.reset();
+    emit pullChanged();
     m_rides.reset();
     emit ridesChanged();
     m_library.reset();

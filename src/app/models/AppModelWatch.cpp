@@ -25,11 +25,6 @@ std::string lowered(std::string_view text)
 
 } // namespace
 
-void AppModel::backgroundPull(const std::string &reason, bool bypassDebounce)
-{
-    emit pullRequested(QString::fromStdString(reason), bypassDebounce);
-}
-
 void AppModel::watchReachability(bool onlineNow, runtime::Channel<bool> changes)
 {
     if (!onlineNow)

@@ -25,6 +25,7 @@ AppEnvironment AppEnvironment::system()
     auto beeper = std::make_shared<SilentBeeper>();
     env.beeper = beeper;
     env.alert = [beeper] { beeper->play(Beeper::Tone::cadenceAlert); };
+    env.reachability = [] { return std::make_unique<sync::Reachability>(); };
     env.secretStore = [](bool simulate, runtime::Clock &clock) { return sync::chooseSecretStore(simulate, clock); };
     return env;
 }

@@ -3,6 +3,7 @@
 #include "api/HTTPTransport.h"
 #include "app/support/Beeper.h"
 #include "runtime/Clock.h"
+#include "sync/Reachability.h"
 #include "sync/SecretStoreChoice.h"
 
 #include <QCoro/QCoroTask>
@@ -21,7 +22,7 @@ namespace taldo::app {
 // Everything the application takes from the machine, gathered so that a
 // test can swap each piece: the user defaults, the one clock, the network,
 // the system buses, the free-space reading, the tones, the alert sound,
-// and the secret store.
+// the network monitor and the secret store.
 struct AppEnvironment {
     // The user defaults ("taldo.*" keys).
     std::shared_ptr<QSettings> defaults;
@@ -38,6 +39,8 @@ struct AppEnvironment {
     std::shared_ptr<Beeper> beeper;
     // The short sound of a refused quit.
     std::function<void()> alert;
+    // The network monitor, made once by the app model.
+    std::function<std::unique_ptr<sync::Reachability>()> reachability;
     // The store of the auth tokens (in memory in simulation mode).
     std::function<QCoro::Task<sync::SecretStoreChoice>(bool simulate, runtime::Clock &clock)> secretStore;
 

@@ -3,6 +3,7 @@
 #include "api/NetworkTransport.h"
 #include "app/models/AppModel.h"
 #include "app/support/AppEnvironment.h"
+#include "runtime/Channel.h"
 #include "runtime/ManualClock.h"
 #include "runtime/Tasks.h"
 #include "store/Paths.h"
@@ -71,6 +72,11 @@ protected:
         e.beeper = std::make_shared<SilentBeeper>();
         e.alert = [this] { ++alerts; };
         e.secretStore = [store = secrets](bool, runtime::Clock &) { return choose(store); };
+        e.reachability = [this] {
+            auto [sender, feed] = runtime::Channel<bool>::make();
+            network = std::move(sender);
+            return std::make_unique<sync::Reachability>(std::move(feed), onlineAtStart);
+        };
         return e;
     }
 
@@ -117,6 +123,9 @@ protected:
     std::optional<std::string> simulateVariable;
     std::optional<std::uintmax_t> freeBytes = std::uintmax_t(50'000'000'000);
     int alerts = 0;
+    // The network as the last model's reachability sees it.
+    std::optional<runtime::Sender<bool>> network;
+    bool onlineAtStart = true;
     FakeRideHost host;
     std::unique_ptr<AppModel> model;
 };

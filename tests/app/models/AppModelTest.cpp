@@ -42,6 +42,8 @@ TEST_F(StartUp, ConstructionTouchesNoPartition)
     EXPECT_EQ(app.theme(), design::Theme::obsidiana);
     EXPECT_FALSE(app.db() || app.settings() || app.rides() || app.cache() || app.library() || app.outbox());
     EXPECT_FALSE(app.isStarted());
+    EXPECT_FALSE(app.syncStatus());
+    EXPECT_FALSE(app.pull());
     EXPECT_FALSE(fs::exists(partition("guest")));
     EXPECT_TRUE(server.requests().empty());
 }
@@ -64,6 +66,7 @@ TEST_F(StartUp, AsGuestOnce)
     EXPECT_TRUE(fs::is_directory(partition("guest") / "rides"));
     EXPECT_TRUE(fs::exists(partition("guest") / "taldo-trainer.sqlite"));
     EXPECT_TRUE(app.db() && app.settings() && app.rides() && app.cache() && app.library() && app.outbox());
+    EXPECT_TRUE(app.pull() && app.syncStatus());
     EXPECT_TRUE(std::holds_alternative<sync::SignedOut>(app.authState()));
     EXPECT_FALSE(app.isGuest()) << "nobody chose to work as a guest yet";
     const auto lines = log.messages("app");
