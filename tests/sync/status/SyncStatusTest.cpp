@@ -12,6 +12,12 @@ protected:
     Reachability reachability{std::move(pipe.second), true};
     SyncStatus status{outbox, settings, reachability, auth.get()};
 
+    ~SyncStatusTest() override
+    {
+        pipe.first.finish(); // ends the reachability's feed
+        runtime::runPending();
+    }
+
     store::OutboxItem item(std::uint8_t n, store::OutboxState state, double createdAt)
     {
         core::Uuid id;

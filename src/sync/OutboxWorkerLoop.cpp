@@ -1,0 +1,205 @@
+#include "sync/OutboxWorker.h"
+
+#include "runtime/Errors.h"
+#include "runtime/Executor.h"
+#include "runtime/LogCategories.h"
+#include "runtime/Tasks.h"
+#include "sync/LogPrivacy.h"
+#include "sync/Reachability.h"
+
+namespace taldo::sync {
+
+using store::OutboxItem;
+using store::OutboxState;
+
+void OutboxWorker::start()
+{
+    Q_ASSERT(runtime::isOnHome(this));
+    m_stopped = false;
+    if (m_loop)
+        return;
+    m_loop.emplace();
+    const std::stop_token stop = m_loop->get_token();
+    const std::weak_ptr<OutboxWorker> weak = weak_from_this();
+    runtime::detach(onlineLoop(weak, m_reachability->changes(), stop), "outbox online", runtime::lcOutbox);
+    runtime::detach(timerLoop(weak, stop), "outbox timer", runtime::lcOutbox);
+    runtime::detach(retentionLoop(weak, m_clock, stop), "outbox retention", runtime::lcOutbox);
+}
+
+void OutboxWorker::stop()
+{
+    Q_ASSERT(runtime::isOnHome(this));
+    m_stopped = true;
+    if (m_loop) {
+        m_loop->request_stop();
+        m_loop.reset();
+    }
+    if (m_sleeper) {
+        m_sleeper->request_stop();
+        m_sleeper.reset();
+    }
+    m_wakePending = false;
+}
+
+QCoro::Task<void> OutboxWorker::kick()
+{
+    Q_ASSERT(runtime::isOnHome(this));
+    auto self = shared_from_this();
+    if (m_stopped)
+        co_return;
+    if (!m_loop) {
+        co_await runOnce();
+        co_return;
+    }
+    if (m_running)
+        m_rerun = true;
+    else if (m_sleeper)
+        m_sleeper->request_stop(); // the timer wakes and clears it
+    else
+        m_wakePending = true;
+}
+
+QCoro::Task<void> OutboxWorker::onlineLoop(std::weak_ptr<OutboxWorker> weak, runtime::Channel<bool> changes,
+                                           std::stop_token stop)
+{
+    for (;;) {
+        std::optional<bool> online;
+        try {
+            online = co_await changes.next(stop);
+        } catch (const runtime::CancelledError &) {
+            co_return;
+        }
+        if (!online)
+            co_return;
+        if (!*online)
+            continue;
+        const auto self = weak.lock();
+        if (!self)
+            co_return;
+        co_await self->runOnce(stop);
+    }
+}
+
+QCoro::Task<void> OutboxWorker::timerLoop(std::weak_ptr<OutboxWorker> weak, std::stop_token stop)
+{
+    while (!stop.stop_requested()) {
+        {
+            const auto self = weak.lock();
+            if (!self)
+                co_return;
+            if (self->m_reachability->isOnline())
+                co_await self->runOnce(stop);
+        }
+        co_await sleepUntilNextPass(weak, stop);
+    }
+}
+
+QCoro::Task<void> OutboxWorker::sleepUntilNextPass(std::weak_ptr<OutboxWorker> weak, std::stop_token stop)
+{
+    // The pause holds the worker weakly, so that releasing it ends the pause;
+    // `sleeper` is what kick() stops to end it early.
+    std::shared_ptr<std::stop_source> sleeper;
+    runtime::Clock *clock = nullptr;
+    runtime::Duration interval{};
+    {
+        const auto self = weak.lock();
+        if (!self)
+            co_return;
+        if (self->m_wakePending) {
+            self->m_wakePending = false;
+            co_return;
+        }
+        sleeper = std::make_shared<std::stop_source>();
+        self->m_sleeper = sleeper;
+        clock = self->m_clock;
+        interval = self->m_interval;
+    }
+    {
+        const std::stop_callback forward(stop, [sleeper] { sleeper->request_stop(); });
+        try {
+            co_await clock->sleep(interval, sleeper->get_token());
+        } catch (const runtime::CancelledError &) {
+        }
+    }
+    if (const auto self = weak.lock(); self && self->m_sleeper == sleeper)
+        self->m_sleeper.reset();
+}
+
+QCoro::Task<void> OutboxWorker::retentionLoop(std::weak_ptr<OutboxWorker> weak, runtime::Clock *clock,
+                                              std::stop_token stop)
+{
+    for (;;) {
+        try {
+            co_await clock->sleep(retentionPeriod, stop);
+        } catch (const runtime::CancelledError &) {
+            co_return;
+        }
+        const auto self = weak.lock();
+        if (!self)
+            co_return;
+        co_await self->housekeeping();
+    }
+}
+
+QCoro::Task<std::int64_t> OutboxWorker::runOnce(std::stop_token stop)
+{
+    Q_ASSERT(runtime::isOnHome(this));
+    auto self = shared_from_this();
+    if (m_running) {
+        m_rerun = true;
+        co_return 0;
+    }
+    m_running = true;
+    struct PassEnd {
+        bool &running;
+        ~PassEnd() { running = false; }
+    } passEnd{m_running};
+
+    std::int64_t count = 0;
+    do {
+        m_rerun = false;
+        co_await outboxHousekeeping();
+        std::vector<OutboxItem> due;
+        try {
+            due = co_await m_outbox.due(m_clock->wall());
+        } catch (const std::exception &) {
+            qCDebug(runtime::lcOutbox, "outbox read failed: %s", privateArgument);
+            co_return count;
+        }
+        for (auto &item : due) {
+            if (stop.stop_requested())
+                co_return count;
+            if (co_await process(std::move(item), stop))
+                ++count;
+        }
+    } while (m_rerun && !stop.stop_requested());
+    co_return count;
+}
+
+QCoro::Task<void> OutboxWorker::outboxHousekeeping()
+{
+    std::vector<OutboxItem> all;
+    try {
+        all = co_await m_outbox.all();
+    } catch (const std::exception &) {
+        co_return;
+    }
+    const core::Instant now = m_clock->wall();
+    for (auto &item : all) {
+        if (item.state == OutboxState::done && now - item.updatedAt >= doneRetention) {
+            try {
+                co_await m_outbox.remove(item.id);
+            } catch (const std::exception &) {
+            }
+        } else if (item.state == OutboxState::inFlight) {
+            // Only a pass that never ended leaves an item in flight: one pass runs at a time.
+            item.state = OutboxState::pending;
+            item.attempts += 1;
+            item.nextAttempt = now;
+            item.updatedAt = now;
+            co_await save(std::move(item));
+        }
+    }
+}
+
+} // namespace taldo::sync

@@ -1,0 +1,236 @@
+#pragma once
+
+#include "api/models/PlanCalendar.h"
+#include "api/models/PlanSession.h"
+#include "api/models/PlanSessionIn.h"
+#include "api/models/PlanSessionPatch.h"
+#include "api/models/TrainerUploadOut.h"
+#include "core/fit/FitCRC.h"
+#include "sync/SyncFixture.h"
+
+#include <QUrlQuery>
+
+#include <deque>
+#include <map>
+
+namespace taldo::sync::testing {
+
+// The training platform's planned sessions, their day calendars and the ride
+// upload, on the loopback server, with faults scripted per operation and call.
+class FakePlatform {
+public:
+    // What the server does with one call of an operation.
+    struct Step {
+        enum class Kind { act, refuse, drop, actThenReset, actThenHold };
+        Kind kind = Kind::act;
+        int status = 200;
+        QByteArray body;
+
+        static Step refuse(int status, QByteArray body = R"({"title":"Refused"})") { return {Kind::refuse, status, std::move(body)}; }
+        // The connection ends before the server acts (the network went away).
+        static Step drop() { return {Kind::drop, 0, {}}; }
+        static Step actThenReset() { return {Kind::actThenReset, 0, {}}; }
+        static Step actThenHold() { return {Kind::actThenHold, 0, {}}; }
+    };
+
+    struct Upload {
+        std::string rideId;
+        std::vector<std::uint8_t> fit;
+        std::optional<std::string> plannedId;
+        std::string activityId;
+        std::optional<std::string> duplicateOf;
+    };
+
+    std::vector<Upload> uploads; // every upload the server stored, in order
+    std::map<std::string, api::PlanSession> sessions;
+    std::vector<std::string> deleted;
+    // By operation: "upload " + ride id (lower case), "create", "patch " + id,
+    // "delete " + id, "session " + id, "calendar". Each call takes the next step.
+    // (Qt sends a request once more when its connection ends before any
+    // answer, so a lost answer is modelled as a reset and a dropped resend.)
+    std::map<std::string, std::deque<Step>> script;
+    int created = 0;
+
+    explicit FakePlatform(LoopbackServer &server) : m_server(server)
+    {
+        server.route("POST", api("v1/trainer/activities"), [this](const auto &r) { return upload(r); });
+        server.route("POST", api("v1/planning/sessions"), [this](const auto &r) { return create(r); });
+        server.route("GET", api("v1/planning/calendar"), [this](const auto &r) { return calendar(r); });
+    }
+
+    // A session the server holds already (made elsewhere).
+    api::PlanSession &add(const std::string &id, const std::string &date, std::optional<std::string> description,
+                          bool editable = true)
+    {
+        api::PlanSession session;
+        session.id = id;
+        session.date = date;
+        session.description = std::move(description);
+        session.editable = editable;
+        session.sport = "cycling";
+        session.source = "taldo";
+        session.delivery = "none";
+        session.discipline = "bike";
+        session.updated_at = "2024-01-01T00:00:00Z";
+        sessions[id] = session;
+        routeSession(id);
+        return sessions[id];
+    }
+
+    std::size_t uploadsOf(const std::string &rideId) const
+    {
+        return std::count_if(uploads.begin(), uploads.end(), [&](const Upload &u) { return u.rideId == rideId; });
+    }
+
+private:
+    Step next(const std::string &operation)
+    {
+        auto &steps = script[operation];
+        if (steps.empty())
+            return {};
+        Step step = steps.front();
+        steps.pop_front();
+        return step;
+    }
+
+    // The answer of a step that does not let the server act, if it is one.
+    static std::optional<Reply> refusal(const Step &step)
+    {
+        if (step.kind == Step::Kind::refuse)
+            return Reply::json(step.status, step.body);
+        if (step.kind == Step::Kind::drop)
+            return Reply::resetting(Reply::Reset::afterReading);
+        return std::nullopt;
+    }
+
+    static Reply finish(const Step &step, Reply answer)
+    {
+        if (step.kind == Step::Kind::actThenReset)
+            return Reply::resetting(Reply::Reset::afterReading);
+        if (step.kind == Step::Kind::actThenHold)
+            return Reply::held();
+        return answer;
+    }
+
+    static std::map<std::string, QByteArray> formParts(const LoopbackServer::Request &request)
+    {
+        const QByteArray type = request.header("content-type").value_or("");
+        const QByteArray boundary = "--" + type.mid(type.indexOf("boundary=") + 9);
+        std::map<std::string, QByteArray> parts;
+        qsizetype at = request.body.indexOf(boundary);
+        while (at >= 0) {
+            const qsizetype start = at + boundary.size() + 2;
+            const qsizetype end = request.body.indexOf("\r\n" + boundary, start);
+            if (end < 0)
+                break;
+            const QByteArray part = request.body.mid(start, end - start);
+            const qsizetype headEnd = part.indexOf("\r\n\r\n");
+            const QByteArray head = part.left(headEnd);
+            const qsizetype nameAt = head.indexOf("name=\"") + 6;
+            parts[head.mid(nameAt, head.indexOf('"', nameAt) - nameAt).toStdString()] = part.mid(headEnd + 4);
+            at = end + 2;
+        }
+        return parts;
+    }
+
+    Reply upload(const LoopbackServer::Request &request)
+    {
+        auto parts = formParts(request);
+        const std::string rideId = parts["ride_id"].toStdString();
+        const Step step = next("upload " + rideId);
+        if (auto refused = refusal(step))
+            return *refused;
+        const QByteArray &file = parts["file"];
+        const std::vector<std::uint8_t> fit(file.begin(), file.end());
+        if (fit.size() < 14 || core::FitCRC::crc(fit) != 0)
+            return Reply::json(422, R"({"title":"Unprocessable Entity"})");
+        Upload stored{rideId, fit, std::nullopt, "act-" + std::to_string(uploads.size() + 1), std::nullopt};
+        if (parts.contains("planned_id"))
+            stored.plannedId = parts["planned_id"].toStdString();
+        for (const auto &earlier : uploads)
+            if (earlier.rideId == rideId && !earlier.duplicateOf)
+                stored.duplicateOf = earlier.activityId;
+        uploads.push_back(stored);
+        api::TrainerUploadOut answer;
+        answer.activity.id = stored.activityId;
+        answer.activity.source = "trainer";
+        answer.planned_id = stored.plannedId;
+        return finish(step, ok(answer));
+    }
+
+    Reply create(const LoopbackServer::Request &request)
+    {
+        const Step step = next("create");
+        if (auto refused = refusal(step))
+            return *refused;
+        const auto body = core::json::decodeText<api::PlanSessionIn>(request.body.toStdString());
+        api::PlanSession &session = add("ps-" + std::to_string(++created), body.date, body.description);
+        session.name = body.name;
+        session.sport = body.sport;
+        session.structure = body.structure;
+        session.duration_s = body.duration_s;
+        return finish(step, ok(session));
+    }
+
+    Reply calendar(const LoopbackServer::Request &request)
+    {
+        const Step step = next("calendar");
+        if (auto refused = refusal(step))
+            return *refused;
+        const QUrlQuery query(QString::fromUtf8(request.query()));
+        const std::string from = query.queryItemValue("from").toStdString();
+        const std::string to = query.queryItemValue("to").toStdString();
+        api::PlanCalendar out;
+        out.from = from;
+        out.to = to;
+        for (const auto &[id, session] : sessions) {
+            if (session.date < from || session.date > to)
+                continue;
+            api::PlanCalendarPlanned planned;
+            planned.id = id;
+            planned.day = session.date;
+            planned.editable = session.editable;
+            out.planned.push_back(planned);
+        }
+        return finish(step, ok(out));
+    }
+
+    void routeSession(const std::string &id)
+    {
+        const QByteArray path = api("v1/planning/sessions/" + id);
+        m_server.route("GET", path, [this, id](const auto &) {
+            const Step step = next("session " + id);
+            if (step.kind == Step::Kind::refuse)
+                return Reply::json(step.status, step.body);
+            const auto found = sessions.find(id);
+            return found == sessions.end() ? Reply::json(404, R"({"title":"Not Found"})") : finish(step, ok(found->second));
+        });
+        m_server.route("PATCH", path, [this, id](const LoopbackServer::Request &r) {
+            const Step step = next("patch " + id);
+            if (step.kind == Step::Kind::refuse)
+                return Reply::json(step.status, step.body);
+            const auto found = sessions.find(id);
+            if (found == sessions.end())
+                return Reply::json(404, R"({"title":"Not Found"})");
+            const auto patch = core::json::decodeText<api::PlanSessionPatch>(r.body.toStdString());
+            if (patch.description)
+                found->second.description = patch.description;
+            if (patch.name)
+                found->second.name = patch.name;
+            return finish(step, ok(found->second));
+        });
+        m_server.route("DELETE", path, [this, id](const auto &) {
+            const Step step = next("delete " + id);
+            if (step.kind == Step::Kind::refuse)
+                return Reply::json(step.status, step.body);
+            if (sessions.erase(id) == 0)
+                return Reply::json(404, R"({"title":"Not Found"})");
+            deleted.push_back(id);
+            return finish(step, Reply::json(204, {}));
+        });
+    }
+
+    LoopbackServer &m_server;
+};
+
+} // namespace taldo::sync::testing
