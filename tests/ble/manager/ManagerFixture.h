@@ -29,8 +29,28 @@
 namespace taldo::ble::managertest {
 
 using namespace std::chrono_literals;
-using drivertest::launch;
-using drivertest::Launched;
+
+// An operation of the manager started now and looked at while the test moves time.
+class Started {
+public:
+    explicit Started(QCoro::Task<void> task)
+    {
+        runtime::detach(
+            [task = std::move(task), done = m_done]() mutable -> QCoro::Task<void> {
+                co_await std::move(task);
+                *done = true;
+            },
+            "test operation");
+    }
+    bool done() const
+    {
+        runtime::runPending();
+        return *m_done;
+    }
+
+private:
+    std::shared_ptr<bool> m_done = std::make_shared<bool>(false);
+};
 
 // Forwards everything to the simulated link, but connects fail at once
 // while `failConnects` is set, and while `hold` is set the answers of RSSI
