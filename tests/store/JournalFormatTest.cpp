@@ -68,6 +68,9 @@ TEST(JournalLine, EveryCaseRoundTrips)
         journal::ClockJump{2500, 11},
         journal::DeviceStatus{"power", "lost", 12},
         journal::Notice{"resume", 13},
+        // Monotonic readings use the whole unsigned range.
+        journal::Command{"setPower(200)", 9'223'372'036'854'775'808u},
+        journal::DeviceStatus{"power", "lost", UINT64_MAX},
     };
     for (const auto &e : events)
         EXPECT_EQ(JournalLine::decode(withoutNewline(JournalLine::encode(e))), e) << JournalLine::encode(e);

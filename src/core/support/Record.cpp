@@ -56,6 +56,32 @@ std::int64_t readInteger(const Json &j, std::int64_t min, std::int64_t max)
     return value;
 }
 
+std::uint64_t readUnsigned(const Json &j, std::uint64_t max)
+{
+    std::uint64_t value = 0;
+    if (j.is_number_unsigned()) {
+        value = j.get<std::uint64_t>();
+    } else if (j.is_number_integer()) {
+        const auto v = j.get<std::int64_t>();
+        if (v < 0)
+            throw DecodeError({}, "integer out of range");
+        value = static_cast<std::uint64_t>(v);
+    } else if (j.is_number_float()) {
+        const double d = j.get<double>();
+        // 2^64 is the first double past the uint64 range.
+        if (d != std::trunc(d) || !(d > -9223372036854775808.0 && d < 18446744073709551616.0))
+            throw DecodeError({}, "expected a whole number");
+        if (d < 0)
+            throw DecodeError({}, "integer out of range");
+        value = static_cast<std::uint64_t>(d);
+    } else {
+        wrongType(j, "integer");
+    }
+    if (value > max)
+        throw DecodeError({}, "integer out of range");
+    return value;
+}
+
 double readNumber(const Json &j)
 {
     if (!j.is_number())

@@ -142,6 +142,8 @@ concept Record = requires { T::fields(); };
 
 namespace detail {
 std::int64_t readInteger(const Json &j, std::int64_t min, std::int64_t max);
+// Whole numbers from 0 to max; a negative one is out of range.
+std::uint64_t readUnsigned(const Json &j, std::uint64_t max);
 double readNumber(const Json &j);
 Json writeNumber(double value);
 } // namespace detail
@@ -163,11 +165,10 @@ struct Coder<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, boo
     static constexpr std::string_view kind = "integer";
     I decode(const Json &j) const
     {
-        return static_cast<I>(detail::readInteger(j, static_cast<std::int64_t>(std::numeric_limits<I>::min()),
-                                                  std::numeric_limits<I>::max() >
-                                                          static_cast<std::uint64_t>(INT64_MAX)
-                                                      ? INT64_MAX
-                                                      : static_cast<std::int64_t>(std::numeric_limits<I>::max())));
+        if constexpr (std::is_unsigned_v<I>)
+            return static_cast<I>(detail::readUnsigned(j, std::numeric_limits<I>::max()));
+        else
+            return static_cast<I>(detail::readInteger(j, std::numeric_limits<I>::min(), std::numeric_limits<I>::max()));
     }
     Json encode(I v) const { return v; }
 };

@@ -125,6 +125,33 @@ TEST(Record, IntegersAcceptWholeNumbersOnly)
     EXPECT_THROW(json::decodeText<Inner>("{\"low\":"), json::DecodeError); // syntax
 }
 
+TEST(Record, UnsignedIntegersUseTheirWholeRange)
+{
+    struct Counter {
+        std::uint64_t wide = 0;
+        std::uint32_t narrow = 0;
+        static auto fields() { return std::tuple{json::field("wide", &Counter::wide), json::field("narrow", &Counter::narrow)}; }
+    };
+    const auto wide = [](const char *v) { return json::decodeText<Counter>(std::string(R"({"narrow":0,"wide":)") + v + "}").wide; };
+    const auto narrow = [](const char *v) { return json::decodeText<Counter>(std::string(R"({"wide":0,"narrow":)") + v + "}").narrow; };
+    EXPECT_EQ(wide("9223372036854775807"), 9'223'372'036'854'775'807u);
+    EXPECT_EQ(wide("9223372036854775808"), 9'223'372'036'854'775'808u);
+    EXPECT_EQ(wide("18446744073709551615"), UINT64_MAX);
+    EXPECT_EQ(wide("1e19"), 10'000'000'000'000'000'000u);
+    EXPECT_EQ(wide("12.0"), 12u);
+    EXPECT_EQ(wide("0"), 0u);
+    EXPECT_THROW(wide("-1"), json::DecodeError);
+    EXPECT_THROW(wide("18446744073709551616"), json::DecodeError);
+    EXPECT_THROW(wide("1.5"), json::DecodeError);
+    EXPECT_EQ(narrow("4294967295"), UINT32_MAX);
+    EXPECT_THROW(narrow("4294967296"), json::DecodeError);
+    EXPECT_THROW(narrow("-1"), json::DecodeError);
+
+    const Counter top{UINT64_MAX, 7};
+    EXPECT_EQ(json::encodeText(top), R"({"narrow":7,"wide":18446744073709551615})");
+    EXPECT_EQ(json::decodeText<Counter>(json::encodeText(top)).wide, UINT64_MAX);
+}
+
 TEST(Record, NonFiniteNumbersAreNeverEncoded)
 {
     EXPECT_THROW(json::encode(Inner{std::nan(""), 1}), json::EncodeError);
