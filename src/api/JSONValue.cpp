@@ -6,6 +6,13 @@ using core::json::Json;
 
 JSONValue JSONValue::fromJson(const Json &j)
 {
+    return fromJson(j, 1);
+}
+
+JSONValue JSONValue::fromJson(const Json &j, std::size_t level)
+{
+    if (j.is_structured() && level > core::json::maxNesting)
+        throw core::json::DecodeError({}, core::json::tooDeep());
     switch (j.type()) {
     case Json::value_t::null:
         return Null{};
@@ -23,7 +30,7 @@ JSONValue JSONValue::fromJson(const Json &j)
         std::size_t index = 0;
         for (const auto &element : j) {
             try {
-                out.push_back(fromJson(element));
+                out.push_back(fromJson(element, level + 1));
             } catch (const core::json::DecodeError &e) {
                 throw e.within("[" + std::to_string(index) + "]");
             }
@@ -35,7 +42,7 @@ JSONValue JSONValue::fromJson(const Json &j)
         Object out;
         for (const auto &[key, value] : j.items()) {
             try {
-                out.emplace(key, fromJson(value));
+                out.emplace(key, fromJson(value, level + 1));
             } catch (const core::json::DecodeError &e) {
                 throw e.within(key);
             }
@@ -49,8 +56,15 @@ JSONValue JSONValue::fromJson(const Json &j)
 
 Json JSONValue::toJson() const
 {
+    return toJson(1);
+}
+
+Json JSONValue::toJson(std::size_t level) const
+{
+    if ((isArray() || isObject()) && level > core::json::maxNesting)
+        throw core::json::EncodeError(core::json::tooDeep());
     return std::visit(
-        [](const auto &v) -> Json {
+        [level](const auto &v) -> Json {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, bool>) {
                 return v;
@@ -61,12 +75,12 @@ Json JSONValue::toJson() const
             } else if constexpr (std::is_same_v<T, Array>) {
                 Json out = Json::array();
                 for (const auto &element : v)
-                    out.push_back(element.toJson());
+                    out.push_back(element.toJson(level + 1));
                 return out;
             } else if constexpr (std::is_same_v<T, Object>) {
                 Json out = Json::object();
                 for (const auto &[key, value] : v)
-                    out[key] = value.toJson();
+                    out[key] = value.toJson(level + 1);
                 return out;
             } else {
                 return nullptr;

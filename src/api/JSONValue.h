@@ -56,15 +56,22 @@ public:
 
     const Storage &storage() const { return m_value; }
 
-    // Any JSON value reads; a number is held as the nearest double.
+    // Any JSON value nested no deeper than core::json::maxNesting reads
+    // (deeper is a DecodeError at the level too many); a number is held as
+    // the nearest double.
     static JSONValue fromJson(const core::json::Json &j);
     // Nulls are written, also inside arrays and objects. Throws
-    // core::json::EncodeError for a number that is not finite.
+    // core::json::EncodeError for a number that is not finite and for
+    // nesting deeper than core::json::maxNesting.
     core::json::Json toJson() const;
 
     friend bool operator==(const JSONValue &, const JSONValue &) = default;
 
 private:
+    // `level` counts the arrays and objects around `j`, itself included.
+    static JSONValue fromJson(const core::json::Json &j, std::size_t level);
+    core::json::Json toJson(std::size_t level) const;
+
     Storage m_value;
 };
 

@@ -32,10 +32,13 @@ std::optional<std::string> nonEmpty(const Json *value)
     return s;
 }
 
-// An array or object written compact with sorted keys.
+// An array or object written compact with sorted keys. One nested deeper
+// than any real report is left out: the writer recurses once per level.
 std::optional<std::string> compactJSON(const Json *value)
 {
     if (!value || !(value->is_array() || value->is_object()))
+        return std::nullopt;
+    if (core::json::nestedDeeperThan(*value, core::json::maxNesting))
         return std::nullopt;
     try {
         return core::json::dump(*value);

@@ -91,5 +91,63 @@ TEST(JSONValue, InsideARecordANullFieldIsAbsentButANullMemberStays)
     EXPECT_THROW(decodeText<Holder>(R"({"structure":[1]})"), core::json::DecodeError);
 }
 
+std::string repeated(std::string_view piece, std::size_t times)
+{
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+// `levels` arrays, one inside the other, around a 0.
+std::string nestedArrays(std::size_t levels)
+{
+    return std::string(levels, '[') + "0" + std::string(levels, ']');
+}
+
+std::string decodeErrorPath(std::string_view text, auto decode)
+{
+    try {
+        decode(text);
+    } catch (const core::json::DecodeError &e) {
+        return e.path();
+    }
+    return "(decoded)";
+}
+
+TEST(JSONValue, NestingDeeperThanTheLimitIsRefusedAtItsPath)
+{
+    static_assert(core::json::maxNesting == 256);
+    const auto value = [](std::string_view text) { return decodeText<JSONValue>(text); };
+    const auto deepest = nestedArrays(256);
+    EXPECT_EQ(encodeText(value(deepest)), deepest);
+    const auto objects = repeated(R"({"a":)", 256) + "null" + std::string(256, '}');
+    EXPECT_EQ(encodeText(value(objects)), objects);
+
+    EXPECT_EQ(decodeErrorPath(nestedArrays(257), value), repeated("[0]", 256));
+    EXPECT_EQ(decodeErrorPath(repeated(R"({"a":)", 257) + "1" + std::string(257, '}'), value),
+              "a" + repeated(".a", 255));
+    try {
+        value(nestedArrays(257));
+    } catch (const core::json::DecodeError &e) {
+        EXPECT_EQ(e.reason(), "nested deeper than 256 levels");
+    }
+
+    // 20,000 levels (40 KB) in a record's free-form field: an error, not a crash.
+    const auto holder = [](std::string_view text) { return decodeText<Holder>(text); };
+    EXPECT_EQ(decodeErrorPath(R"({"prescription":{"steps":)" + nestedArrays(20'000) + "}}", holder),
+              "prescription.steps" + repeated("[0]", 256));
+}
+
+TEST(JSONValue, NestingDeeperThanTheLimitIsNeverWritten)
+{
+    JSONValue deep = 0.0;
+    for (int i = 0; i < 256; ++i)
+        deep = JSONValue::Array{deep};
+    EXPECT_EQ(encodeText(deep), nestedArrays(256));
+    deep = JSONValue::Object{{"a", deep}};
+    EXPECT_THROW(encodeText(deep), core::json::EncodeError);
+}
+
 } // namespace
 } // namespace taldo::api

@@ -68,6 +68,18 @@ INSTANTIATE_TEST_SUITE_P(
         FactoryCase{"NotJSON", 502, "Bad gateway", Problem(502, "Bad Gateway")}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST(Problem, ADetailNestedTooDeepIsLeftOut)
+{
+    const auto withDetail = [](std::size_t levels) {
+        return R"({"title":"Datos no válidos","detail":)" + std::string(levels, '[') + std::string(levels, ']') + "}";
+    };
+    EXPECT_EQ(Problem::fromAPI(422, bytes(withDetail(256))),
+              Problem(422, "Datos no válidos", std::string(256, '[') + std::string(256, ']')));
+    EXPECT_EQ(Problem::fromAPI(422, bytes(withDetail(257))), Problem(422, "Datos no válidos"));
+    // 400 KB of nesting.
+    EXPECT_EQ(Problem::fromAPI(422, bytes(withDetail(200'000))), Problem(422, "Datos no válidos"));
+}
+
 TEST(Problem, DescriptionShowsDetailOnlyWhenPresent)
 {
     EXPECT_EQ(Problem(404, "Not Found").description(), "Problem(404 Not Found)");

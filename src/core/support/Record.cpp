@@ -2,6 +2,23 @@
 
 namespace taldo::core::json {
 
+bool nestedDeeperThan(const Json &j, std::size_t levels)
+{
+    if (!j.is_structured())
+        return false;
+    if (levels == 0)
+        return true;
+    for (const auto &element : j)
+        if (nestedDeeperThan(element, levels - 1))
+            return true;
+    return false;
+}
+
+std::string tooDeep()
+{
+    return "nested deeper than " + std::to_string(maxNesting) + " levels";
+}
+
 std::string typeName(const Json &j)
 {
     switch (j.type()) {

@@ -129,6 +129,15 @@ struct EncodeError : Error {
     using Error::Error;
 };
 
+// The deepest nesting of arrays and objects accepted in JSON of no fixed
+// shape: code that walks such values recurses once per level.
+inline constexpr std::size_t maxNesting = 256;
+// Whether `j` nests arrays and objects more than `levels` deep; looks no
+// deeper than that.
+bool nestedDeeperThan(const Json &j, std::size_t levels);
+// The reason of the errors for JSON nested deeper than maxNesting.
+std::string tooDeep();
+
 std::string typeName(const Json &j);
 [[noreturn]] void wrongType(const Json &j, std::string_view expected);
 
@@ -192,12 +201,22 @@ struct Coder<std::string> {
     Json encode(const std::string &v) const { return v; }
 };
 
-// Any JSON value, kept as it is (null included).
+// Any JSON value nested no deeper than maxNesting, kept as it is (null included).
 template <>
 struct Coder<Json> {
     static constexpr std::string_view kind = "any";
-    Json decode(const Json &j) const { return j; }
-    Json encode(const Json &v) const { return v; }
+    Json decode(const Json &j) const
+    {
+        if (nestedDeeperThan(j, maxNesting))
+            throw DecodeError({}, tooDeep());
+        return j;
+    }
+    Json encode(const Json &v) const
+    {
+        if (nestedDeeperThan(v, maxNesting))
+            throw EncodeError(tooDeep());
+        return v;
+    }
 };
 
 template <NamedEnum E>

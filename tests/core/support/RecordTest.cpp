@@ -152,6 +152,18 @@ TEST(Record, UnsignedIntegersUseTheirWholeRange)
     EXPECT_EQ(json::decodeText<Counter>(json::encodeText(top)).wide, UINT64_MAX);
 }
 
+TEST(Record, FreeFormJsonIsBoundedInDepth)
+{
+    const auto nested = [](std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+    EXPECT_EQ(json::dump(json::decodeText<json::Json>(nested(256))), nested(256));
+    EXPECT_THROW(json::decodeText<json::Json>(nested(257)), json::DecodeError);
+    EXPECT_THROW(json::encode(json::parse(nested(257))), json::EncodeError);
+    EXPECT_FALSE(json::nestedDeeperThan(json::parse(R"({"a":[1,{"b":[]}]})"), 4)); // four levels
+    EXPECT_TRUE(json::nestedDeeperThan(json::parse(R"({"a":[1,{"b":[]}]})"), 3));
+    EXPECT_FALSE(json::nestedDeeperThan(json::parse("7"), 0));
+    EXPECT_TRUE(json::nestedDeeperThan(json::parse(nested(20'000)), 256));
+}
+
 TEST(Record, NonFiniteNumbersAreNeverEncoded)
 {
     EXPECT_THROW(json::encode(Inner{std::nan(""), 1}), json::EncodeError);
