@@ -49,4 +49,12 @@ QCoro::Task<R> writeAsync(std::shared_ptr<ConnectionPool> pool, F f)
         co_return co_await std::move(task);
 }
 
+// Runs pool->checkpoint() on the writing thread.
+inline QCoro::Task<> checkpointAsync(std::shared_ptr<ConnectionPool> pool)
+{
+    ConnectionPool *raw = pool.get();
+    auto task = runtime::callOn(pool->writerHome(), [raw] { raw->checkpoint(); });
+    co_await std::move(task);
+}
+
 } // namespace taldo::store

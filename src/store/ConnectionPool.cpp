@@ -91,6 +91,26 @@ std::unique_ptr<SQLite::Database> ConnectionPool::openConnection(int flags)
     return db;
 }
 
+void ConnectionPool::checkpoint()
+{
+    if (m_inMemory)
+        return;
+    std::lock_guard lock(m_writerMutex);
+    sqlite3 *db = m_writer->getHandle();
+    int logFrames = 0;
+    int copied = 0;
+    const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
+    if (rc == SQLITE_OK && copied >= logFrames)
+        return;
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY)
+        throw SQLite::Exception(db, rc);
+    sqlite3_file *log = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log || !log->pMethods)
+        throw SQLite::Exception("the write-ahead log of " + m_path.string() + " cannot be synced");
+    if (const int synced = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL); synced != SQLITE_OK)
+        throw SQLite::Exception("the write-ahead log of " + m_path.string() + " cannot be synced", synced);
+}
+
 void ConnectionPool::rollbackQuietly(SQLite::Database &db) noexcept
 {
     try {

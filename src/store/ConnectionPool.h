@@ -88,6 +88,13 @@ public:
         return runRead(lease.connection(), f);
     }
 
+    // Makes every committed write survive a power cut, even one that loses
+    // the write-ahead log: copies the log into the database file and syncs
+    // both. While a reader still holds an older snapshot the copy stops
+    // short; the log itself is then synced. Blocks the calling thread for
+    // those syncs; does nothing in memory.
+    void checkpoint();
+
     // The actors asynchronous writes and reads run on (see AsyncAccess.h).
     QObject *writerHome() const;
     QObject *readerHome();

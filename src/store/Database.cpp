@@ -1,5 +1,6 @@
 #include "store/Database.h"
 
+#include "store/FileSync.h"
 #include "store/Migrations.h"
 
 namespace taldo::store {
@@ -8,14 +9,15 @@ Database::Database(std::shared_ptr<ConnectionPool> writer) : m_writer(std::move(
 
 Database::Database(const std::filesystem::path &file)
 {
-    const auto folder = file.parent_path();
-    if (!folder.empty())
-        std::filesystem::create_directories(folder);
+    FileSync::createDirectories(file.parent_path());
+    const bool created = !std::filesystem::exists(file);
     ConnectionPool::Configuration configuration;
     configuration.prepare.push_back([](SQLite::Database &db) { db.exec("PRAGMA synchronous = NORMAL"); });
     auto pool = ConnectionPool::openFile(file, std::move(configuration));
     // A failing migration releases the pool with this scope.
     Migrations::migrator().migrate(*pool);
+    if (created)
+        FileSync::syncParent(file);
     m_writer = std::move(pool);
 }
 

@@ -1,5 +1,6 @@
 #include "store/JournalFile.h"
 
+#include "store/FileSync.h"
 #include "store/JournalError.h"
 
 #include <cerrno>
@@ -21,12 +22,14 @@ namespace {
 std::unique_ptr<PosixJournalFile> PosixJournalFile::open(const std::filesystem::path &path)
 {
     if (path.has_parent_path())
-        std::filesystem::create_directories(path.parent_path());
+        FileSync::createDirectories(path.parent_path());
     if (!std::filesystem::exists(path)) {
         const int created = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
         if (created < 0)
             throw JournalError::cannotCreate(path.string());
         ::close(created);
+        // Recovery finds a ride's seconds by this name.
+        FileSync::syncParent(path);
     }
     const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
     if (fd < 0)

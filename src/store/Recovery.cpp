@@ -29,13 +29,11 @@ std::string hexOf(const std::vector<std::uint8_t> &bytes)
 }
 
 // Whether the journal shows anything of the ride having been ridden: a
-// recorded second, a start, an action of the athlete, a notice of the player,
-// or lines too damaged to tell. Connection and command lines of the set-up
-// alone are not a ride.
+// recorded second, a start, an action of the athlete or a notice of the
+// player. Connection and command lines of the set-up alone are not a ride,
+// and damaged lines tell nothing.
 bool journalHoldsRide(const JournalContents &journal)
 {
-    if (journal.damagedLines > 0)
-        return true;
     for (const auto &event : journal.events) {
         if (std::holds_alternative<journal::Chunk>(event) || std::holds_alternative<journal::Overlay>(event) ||
             std::holds_alternative<journal::Notice>(event))
@@ -119,7 +117,9 @@ QCoro::Task<std::optional<RecoveredRide>> recoverActive(const Database &db, std:
         if (!record.startedAtMs && merged.empty() && stored.damagedChunks == 0 && !journalHoldsRide(journal)) {
             auto removeTask = rides.remove(record.id);
             co_await std::move(removeTask);
-            removeQuietly(journalPath);
+            // Damaged lines are kept as evidence of what went wrong.
+            if (journal.damagedLines == 0)
+                removeQuietly(journalPath);
             removeQuietly(Paths::fit(record.id, ridesDirectory));
             qCInfo(lcRecovery, "discarded ride %s: opened, never started", idText.c_str());
             continue;

@@ -5,6 +5,8 @@
 // journal's sample wins on an equal time). A ride that was opened but never
 // started, and of which nothing was recorded anywhere, is removed instead.
 //
+// A journal holding damaged lines is kept, also when its ride is removed.
+//
 // Recovery only reads, except for that removal. Damage does not stop it:
 // chunk rows that cannot be read are skipped (the journal usually holds the
 // same seconds), and a ride row that cannot be read is logged and left as it

@@ -105,10 +105,25 @@ QCoro::Task<std::vector<RideRecord>> RideRepository::list(std::vector<RideState>
 
 QCoro::Task<> RideRepository::upsert(RideRecord record) const
 {
+    const auto pool = m_writer;
     // An unwritable record (a non-finite number) fails and rolls back.
-    auto work = [record = std::move(record)](SQLite::Database &db) { sql::saveRow(db, record); };
-    auto task = writeAsync(m_writer, std::move(work));
-    co_await std::move(task);
+    auto work = [record = std::move(record)](SQLite::Database &db) {
+        SQLite::Statement same(db, "SELECT 1 FROM ride WHERE id = ? AND state = ? AND startedAtMs IS ?");
+        sql::bindValue(same, 1, record.id);
+        sql::bindValue(same, 2, record.state);
+        sql::bindValue(same, 3, record.startedAtMs);
+        const bool recoveryReadsIt = !same.executeStep();
+        sql::saveRow(db, record);
+        return recoveryReadsIt;
+    };
+    auto task = writeAsync(pool, std::move(work));
+    // A new ride, a new state or a start is what recovery starts from after a
+    // power cut: it reaches the database file before the upsert returns. The
+    // updates of every few seconds of riding stay in the log.
+    if (co_await std::move(task)) {
+        auto durable = checkpointAsync(pool);
+        co_await std::move(durable);
+    }
 }
 
 QCoro::Task<bool> RideRepository::change(core::Uuid id, std::function<void(RideRecord &)> edit) const

@@ -54,6 +54,9 @@ public:
     // The rides in any of the given states, in no particular order.
     QCoro::Task<std::vector<RideRecord>> list(std::vector<RideState> states) const;
     // Updates the row with the record's id, or inserts it when there is none.
+    // A new row, or a change of its state or start time, survives a power
+    // cut once the task ends (ConnectionPool::checkpoint); other updates are
+    // as durable as any write.
     QCoro::Task<> upsert(RideRecord record) const;
     // Reads the row, lets `edit` change its fields and writes it back, in one
     // write transaction: fields that `edit` leaves alone keep what another

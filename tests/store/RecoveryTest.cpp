@@ -261,6 +261,25 @@ TEST(Recovery, NeverStartedRideWithOnlySetupEventsIsRemoved)
     EXPECT_FALSE(std::filesystem::exists(p.journalOf(ride.id)));
 }
 
+TEST(Recovery, NeverStartedRideWithOnlyDamagedJournalLinesIsDiscardedButItsJournalKept)
+{
+    Partition p;
+    LogCapture log("recovery");
+    const auto ridden = started(1, RideState::running, 10);
+    const auto empty = newRide(uuidFrom(2), RideState::ready, 20); // the more recent one
+    await(p.repo.upsert(ridden));
+    await(p.repo.upsert(empty));
+    p.journal(ridden.id, seconds(1000, 3));
+    p.appendRaw(empty.id, "{\"chunk\":{\"seq\":0,\"samples\":[{\"t\":10,garbage,00000000\n");
+    const auto got = p.recover();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->record.id, ridden.id);
+    EXPECT_EQ(got->samples.size(), 3u);
+    EXPECT_FALSE(await(p.repo.get(empty.id)));
+    EXPECT_TRUE(std::filesystem::exists(p.journalOf(empty.id))); // kept as evidence
+    EXPECT_EQ(log.lines().front(), "discarded ride " + empty.id.toString() + ": opened, never started");
+}
+
 TEST(Recovery, UndecodableRideRowIsSkippedAndKept)
 {
     Partition p;
