@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 using namespace taldo;
@@ -100,32 +101,91 @@ void BM_ReadJournal4h(benchmark::State &state)
 }
 BENCHMARK(BM_ReadJournal4h)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+RideRecord runningRide()
+{
+    RideRecord ride;
+    ride.id = core::Uuid::random();
+    ride.athleteId = "ath";
+    ride.state = RideState::running;
+    ride.program.kind = "workout";
+    ride.program.title = "Fondo 4 h";
+    ride.startedAtMs = kStart;
+    ride.playerState = core::PlayerState{};
+    return ride;
+}
+
+std::vector<core::FitSample> chunkOf(int seq)
+{
+    std::vector<core::FitSample> chunk;
+    for (int i = 0; i < 5; ++i)
+        chunk.push_back(second(seq * 5 + i));
+    return chunk;
+}
+
+// The ride row as the session writes it every 5 s while riding: the row's
+// state does not change, the write stays in the log.
+void BM_RideRowUpdate(benchmark::State &state)
+{
+    ensureApplication();
+    const auto folder = freshFolder();
+    {
+        Database db(folder / "taldo-trainer.sqlite");
+        RideRepository repo(db);
+        auto ride = runningRide();
+        runtime::syncWait(repo.upsert(ride));
+        for (auto _ : state) {
+            ++ride.sampleCount;
+            runtime::syncWait(repo.upsert(ride));
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_RideRowUpdate)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// A change of the ride's state (a pause, a resume), which reaches the
+// database file before the upsert returns, after `range(0)` chunk rows and
+// row updates written since the last change (60: five minutes of riding).
+void BM_RideStateChange(benchmark::State &state)
+{
+    ensureApplication();
+    const auto folder = freshFolder();
+    {
+        Database db(folder / "taldo-trainer.sqlite");
+        RideRepository repo(db);
+        auto ride = runningRide();
+        runtime::syncWait(repo.upsert(ride));
+        int seq = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            for (int i = 0; i < state.range(0); ++i, ++seq) {
+                runtime::syncWait(repo.appendChunk(ride.id, seq, chunkOf(seq)));
+                ride.sampleCount += 5;
+                runtime::syncWait(repo.upsert(ride));
+            }
+            ride.state = ride.state == RideState::running ? RideState::paused : RideState::running;
+            state.ResumeTiming();
+            runtime::syncWait(repo.upsert(ride));
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_RideStateChange)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(60)->Arg(180)->Iterations(30);
+
 // Recovery of a 4-hour ride: 14,400 seconds in 2,880 chunk rows and in the journal.
 void BM_Recover4h(benchmark::State &state)
 {
     ensureApplication();
     const auto folder = freshFolder();
     const auto rides = folder / "rides";
-    const auto id = core::Uuid::random();
+    const auto ride = runningRide();
+    const auto id = ride.id;
     {
         Database db(folder / "taldo-trainer.sqlite");
-        RideRecord ride;
-        ride.id = id;
-        ride.athleteId = "ath";
-        ride.state = RideState::running;
-        ride.program.kind = "workout";
-        ride.program.title = "Fondo 4 h";
-        ride.startedAtMs = kStart;
-        ride.playerState = core::PlayerState{};
         RideRepository repo(db);
         runtime::syncWait(repo.upsert(ride));
         db.writer()->write([&](SQLite::Database &c) {
-            for (int seq = 0; seq < kSeconds / 5; ++seq) {
-                std::vector<core::FitSample> chunk;
-                for (int i = 0; i < 5; ++i)
-                    chunk.push_back(second(seq * 5 + i));
-                sql::insertRow(c, RideChunkRow{id, seq, chunk});
-            }
+            for (int seq = 0; seq < kSeconds / 5; ++seq)
+                sql::insertRow(c, RideChunkRow{id, seq, chunkOf(seq)});
         });
         JournalAppender appender(PosixJournalFile::open(Paths::journal(id, rides)));
         for (int i = 0; i < kSeconds; ++i)
@@ -134,12 +194,20 @@ void BM_Recover4h(benchmark::State &state)
     }
     Database db(folder / "taldo-trainer.sqlite");
     QLoggingCategory::setFilterRules(QStringLiteral("recovery.debug=false"));
+    const auto processCpu = [] {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+    };
+    const double cpuBefore = processCpu();
     for (auto _ : state) {
         auto recovered = runtime::syncWait(Recovery::recoverActive(db, "ath", rides));
         if (!recovered || recovered->samples.size() != kSeconds)
             state.SkipWithError("recovery lost seconds");
         benchmark::DoNotOptimize(recovered);
     }
+    // CPU of every thread, less dependent on the machine's load than the wall time.
+    state.counters["cpu_ms_all_threads"] = (processCpu() - cpuBefore) / static_cast<double>(state.iterations());
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_Recover4h)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -70,8 +70,9 @@ QCoro::Task<std::optional<RecoveredRide>> recoverActive(const Database &db, std:
         const RideRecord &record = *row.record;
         const std::string idText = record.id.toString();
 
-        // The chunk rows and the journal are read at the same time, on two
-        // reading threads: a long ride holds megabytes of each.
+        // The journal first, on a reading thread: chunk rows whose every
+        // second it holds are then left undecoded, since the journal's
+        // samples win. A long ride holds megabytes of each.
         const auto journalPath = Paths::journal(record.id, ridesDirectory);
         auto readJournal = [journalPath] {
             JournalContents contents;
@@ -79,10 +80,16 @@ QCoro::Task<std::optional<RecoveredRide>> recoverActive(const Database &db, std:
                 contents = JournalReader::read(journalPath);
             return contents;
         };
-        auto samplesTask = rides.readableSamples(record.id);
         auto journalTask = runtime::callOn(pool->readerHome(), std::move(readJournal));
-        auto stored = co_await std::move(samplesTask);
         JournalContents journal = co_await std::move(journalTask);
+        std::vector<std::int64_t> journalTimes;
+        for (const auto &event : journal.events)
+            if (const auto *chunk = std::get_if<journal::Chunk>(&event))
+                for (const auto &sample : chunk->samples)
+                    journalTimes.push_back(sample.t);
+        std::sort(journalTimes.begin(), journalTimes.end());
+        auto samplesTask = rides.readableSamples(record.id, std::move(journalTimes));
+        auto stored = co_await std::move(samplesTask);
         for (const auto &error : stored.errors)
             qCWarning(lcRecovery, "ride %s: skipped a damaged chunk row: %s", idText.c_str(), error.c_str());
 
@@ -128,7 +135,7 @@ QCoro::Task<std::optional<RecoveredRide>> recoverActive(const Database &db, std:
         RecoveredRide out{record, std::move(merged), std::move(journal.events), journal.damagedLines};
         out.record.sampleCount = static_cast<std::int64_t>(out.samples.size());
         qCDebug(lcRecovery, "recovered ride %s state %s: %ld DB samples, %ld journal samples, %ld merged, %ld events, %ld damaged lines",
-                idText.c_str(), std::string(core::toString(record.state)).c_str(), static_cast<long>(databaseCount),
+                idText.c_str(), std::string(core::toString(record.state)).c_str(), static_cast<long>(stored.seconds),
                 static_cast<long>(journalCount), static_cast<long>(out.samples.size()),
                 static_cast<long>(out.events.size()), static_cast<long>(out.damagedLines));
         co_return out;

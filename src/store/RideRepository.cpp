@@ -5,6 +5,8 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include <algorithm>
+#include <charconv>
 #include <future>
 
 namespace taldo::store {
@@ -31,6 +33,150 @@ const std::string &activeSelection()
     static const std::string text =
         "SELECT * FROM ride WHERE state IN (" + placeholders(activeRideStates.size()) + ") ORDER BY updatedAt DESC";
     return text;
+}
+
+// Reads just enough JSON to find the "t" of each sample of a chunk row.
+class TimeScanner {
+public:
+    explicit TimeScanner(std::string_view text) : m_text(text) {}
+
+    // The "t" of each sample, or nothing when the text is not plainly an
+    // array of objects each holding one integer "t" under an unescaped key.
+    std::optional<std::vector<std::int64_t>> times()
+    {
+        std::vector<std::int64_t> out;
+        if (!take('['))
+            return std::nullopt;
+        if (!take(']')) {
+            do {
+                const auto t = sampleTime();
+                if (!t)
+                    return std::nullopt;
+                out.push_back(*t);
+            } while (take(','));
+            if (!take(']'))
+                return std::nullopt;
+        }
+        skipSpace();
+        if (m_at != m_text.size())
+            return std::nullopt;
+        return out;
+    }
+
+private:
+    std::optional<std::int64_t> sampleTime()
+    {
+        if (!take('{'))
+            return std::nullopt;
+        std::optional<std::int64_t> t;
+        if (take('}'))
+            return std::nullopt;
+        do {
+            skipSpace();
+            const auto key = plainString();
+            if (!key || !take(':'))
+                return std::nullopt;
+            skipSpace();
+            if (*key == "t") {
+                if (t)
+                    return std::nullopt; // a repeated key: the decoder takes the last
+                t = integer();
+                if (!t)
+                    return std::nullopt;
+            } else if (!skipValue()) {
+                return std::nullopt;
+            }
+        } while (take(','));
+        if (!take('}'))
+            return std::nullopt;
+        return t;
+    }
+
+    void skipSpace()
+    {
+        while (m_at < m_text.size() && (m_text[m_at] == ' ' || m_text[m_at] == '\n' || m_text[m_at] == '\r' || m_text[m_at] == '\t'))
+            ++m_at;
+    }
+    bool take(char c)
+    {
+        skipSpace();
+        if (m_at < m_text.size() && m_text[m_at] == c) {
+            ++m_at;
+            return true;
+        }
+        return false;
+    }
+    // A string without escapes, without its quotes.
+    std::optional<std::string_view> plainString()
+    {
+        if (m_at >= m_text.size() || m_text[m_at] != '"')
+            return std::nullopt;
+        const auto end = m_text.find_first_of("\"\\", m_at + 1);
+        if (end == std::string_view::npos || m_text[end] != '"')
+            return std::nullopt;
+        const auto out = m_text.substr(m_at + 1, end - m_at - 1);
+        m_at = end + 1;
+        return out;
+    }
+    bool skipString()
+    {
+        for (++m_at; m_at < m_text.size(); ++m_at) {
+            if (m_text[m_at] == '\\')
+                ++m_at;
+            else if (m_text[m_at] == '"')
+                return ++m_at, true;
+        }
+        return false;
+    }
+    // A whole number written without fraction or exponent.
+    std::optional<std::int64_t> integer()
+    {
+        std::int64_t value = 0;
+        const char *begin = m_text.data() + m_at;
+        const char *end = m_text.data() + m_text.size();
+        const auto [stop, error] = std::from_chars(begin, end, value);
+        if (error != std::errc{} || (stop < end && (*stop == '.' || *stop == 'e' || *stop == 'E')))
+            return std::nullopt;
+        m_at += static_cast<std::size_t>(stop - begin);
+        return value;
+    }
+    // Any value; nested arrays and objects by their brackets.
+    bool skipValue()
+    {
+        int depth = 0;
+        const auto start = m_at;
+        while (m_at < m_text.size()) {
+            const char c = m_text[m_at];
+            if (c == '"') {
+                if (!skipString())
+                    return false;
+                if (depth == 0)
+                    return true;
+                continue;
+            }
+            if (c == '{' || c == '[') {
+                ++depth;
+            } else if (c == '}' || c == ']') {
+                if (depth == 0)
+                    break;
+                if (--depth == 0)
+                    return ++m_at, true;
+            } else if (depth == 0 && (c == ',' || c == ' ' || c == '\n' || c == '\r' || c == '\t')) {
+                break;
+            }
+            ++m_at;
+        }
+        return depth == 0 && m_at > start;
+    }
+
+    std::string_view m_text;
+    std::size_t m_at = 0;
+};
+
+bool allKnown(const std::vector<std::int64_t> &times, const std::vector<std::int64_t> &known)
+{
+    return std::all_of(times.begin(), times.end(),
+                       [&](std::int64_t t) { return std::binary_search(known.begin(), known.end(), t); });
 }
 
 } // namespace
@@ -221,15 +367,17 @@ QCoro::Task<std::vector<RideRepository::ActiveRow>> RideRepository::activeRows()
     co_return co_await std::move(task);
 }
 
-QCoro::Task<RideRepository::TolerantSamples> RideRepository::readableSamples(core::Uuid rideId) const
+QCoro::Task<RideRepository::TolerantSamples> RideRepository::readableSamples(core::Uuid rideId,
+                                                                            std::vector<std::int64_t> knownTimes) const
 {
-    auto work = [rideId](SQLite::Database &db) {
+    auto work = [rideId, knownTimes = std::move(knownTimes)](SQLite::Database &db) {
         // The texts are taken inside the read and decoded after it, side by
         // side: a long ride has thousands of rows. Each is decoded as its
         // column is declared (JSON of a list of samples).
         struct Raw {
             std::optional<std::string> text;
             std::vector<core::FitSample> samples;
+            std::vector<std::int64_t> leftOut; // the times of a row not decoded
             std::string error;
         };
         std::vector<Raw> rows;
@@ -238,15 +386,22 @@ QCoro::Task<RideRepository::TolerantSamples> RideRepository::readableSamples(cor
             sql::bindValue(s, 1, rideId);
             while (s.executeStep()) {
                 const auto column = s.getColumn(0);
-                rows.push_back({column.isText() ? std::optional(column.getString()) : std::nullopt, {}, {}});
+                rows.push_back({column.isText() ? std::optional(column.getString()) : std::nullopt, {}, {}, {}});
             }
         }
-        auto decodeRange = [&rows](std::size_t from, std::size_t to) {
+        auto decodeRange = [&rows, &knownTimes](std::size_t from, std::size_t to) {
             for (std::size_t i = from; i < to; ++i) {
                 auto &row = rows[i];
                 if (!row.text) {
                     row.error = RowDecodeError("ride_chunk", "samples", "expected TEXT").what();
                     continue;
+                }
+                if (!knownTimes.empty()) {
+                    if (auto times = TimeScanner(*row.text).times(); times && allKnown(*times, knownTimes)) {
+                        row.leftOut = std::move(*times);
+                        row.text.reset();
+                        continue;
+                    }
                 }
                 try {
                     row.samples = core::json::decodeText<std::vector<core::FitSample>>(*row.text);
@@ -267,15 +422,21 @@ QCoro::Task<RideRepository::TolerantSamples> RideRepository::readableSamples(cor
 
         TolerantSamples out;
         std::vector<core::FitSample> all;
+        std::vector<std::int64_t> times;
         for (auto &row : rows) {
             if (!row.error.empty()) {
                 ++out.damagedChunks;
                 out.errors.push_back(std::move(row.error));
                 continue;
             }
+            times.insert(times.end(), row.leftOut.begin(), row.leftOut.end());
             all.insert(all.end(), std::make_move_iterator(row.samples.begin()), std::make_move_iterator(row.samples.end()));
         }
         out.samples = SampleMerge::merge(std::move(all));
+        for (const auto &sample : out.samples)
+            times.push_back(sample.t);
+        std::sort(times.begin(), times.end());
+        out.seconds = static_cast<std::int64_t>(std::unique(times.begin(), times.end()) - times.begin());
         return out;
     };
     auto task = readAsync(m_writer, std::move(work));

@@ -81,13 +81,17 @@ public:
     };
     struct TolerantSamples {
         std::vector<core::FitSample> samples; // merged as samples() merges them
+        // The distinct seconds of the rows read, the rows left out included.
+        std::int64_t seconds = 0;
         std::int64_t damagedChunks = 0;
         std::vector<std::string> errors;
     };
     // Rows in an active state, most recently updated first.
     QCoro::Task<std::vector<ActiveRow>> activeRows() const;
-    // The ride's samples from the chunk rows that decode.
-    QCoro::Task<TolerantSamples> readableSamples(core::Uuid rideId) const;
+    // The ride's samples from the chunk rows that decode. A row all of whose
+    // seconds are among `knownTimes` (ascending) is left out undecoded, and
+    // so never counted as damaged: the caller holds newer samples of them.
+    QCoro::Task<TolerantSamples> readableSamples(core::Uuid rideId, std::vector<std::int64_t> knownTimes = {}) const;
 
 private:
     std::shared_ptr<ConnectionPool> m_writer;

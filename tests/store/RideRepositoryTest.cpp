@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace taldo::store {
 namespace {
 
@@ -189,6 +191,85 @@ TEST(RideRepository, DamagedChunkFailsSamplesButNotTheTolerantRead)
     const auto tolerant = await(repo.readableSamples(id));
     EXPECT_EQ(tolerant.damagedChunks, 1);
     EXPECT_EQ(tolerant.samples.size(), 5u);
+}
+
+TEST(RideRepository, RowsWhoseEverySecondTheCallerHoldsAreLeftUndecoded)
+{
+    auto db = Database::inMemory();
+    RideRepository repo(db);
+    const auto id = uuidFrom(1);
+    await(repo.appendChunk(id, 0, seconds(1000, 5)));
+    await(repo.appendChunk(id, 1, seconds(6000, 5)));
+    const auto row = [&](std::int64_t seq, const char *samples) {
+        db.writer()->write([&](SQLite::Database &c) {
+            SQLite::Statement s(c, "INSERT INTO ride_chunk (rideId, seq, samples) VALUES (?, ?, ?)");
+            sql::bindValue(s, 1, id);
+            s.bind(2, seq);
+            s.bind(3, samples);
+            s.exec();
+        });
+    };
+    row(2, R"([{"t":11000,"power_w":"x"}])");                              // damaged, but held
+    row(3, R"([{"power_by":{"t":1000},"t":12000}])");                      // a source named "t"
+    row(4, R"([{"\u0074":13000}])");                                  // an escaped key
+    row(5, R"([{"t":14000.0}])");                                          // a whole number with a fraction
+    row(6, R"([{"src":{"power":"a\"}],\"t\":1000,"},"t":15000} , {"t":16000}])"); // brackets inside a text
+    row(7, R"([{"t":1000,"t":17000}])");                                   // the last of a repeated key counts
+    std::vector<std::int64_t> known;
+    for (std::int64_t t = 1000; t <= 11000; t += 1000)
+        if (t != 10000)
+            known.push_back(t);
+    known.insert(known.end(), {13000, 14000});
+
+    const auto got = await(repo.readableSamples(id, known));
+    std::vector<std::int64_t> times;
+    for (const auto &sample : got.samples)
+        times.push_back(sample.t);
+    // Rows 0 and 2 are left out; row 1 holds 10000, which the caller lacks;
+    // rows 4 and 5 are not plain enough to be read without decoding.
+    EXPECT_EQ(times, (std::vector<std::int64_t>{6000, 7000, 8000, 9000, 10000, 12000, 13000, 14000, 15000, 16000, 17000}));
+    EXPECT_EQ(got.damagedChunks, 0);
+    EXPECT_EQ(got.seconds, 17);
+    ASSERT_TRUE(got.samples[5].power_by);
+    EXPECT_EQ(got.samples[5].power_by->at("t"), 1000);
+
+    const auto all = await(repo.readableSamples(id));
+    EXPECT_EQ(all.damagedChunks, 1);
+    EXPECT_EQ(all.samples.size(), 16u);
+}
+
+// Rows as the store writes them, with awkward source names: a row is left
+// out exactly when the caller holds every one of its seconds.
+TEST(RideRepository, RowsAreLeftOutExactlyWhenEverySecondIsHeld)
+{
+    auto db = Database::inMemory();
+    RideRepository repo(db);
+    const auto id = uuidFrom(1);
+    const std::vector<std::string> names{"t", "a\"b", "}],\"t\":7,", "x\\", "ñ", "{[", ""};
+    std::mt19937 random(33);
+    const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    for (std::int64_t seq = 0; seq < 40; ++seq) {
+        std::vector<core::FitSample> samples;
+        for (std::size_t i = 0, n = 1 + pick(6); i < n; ++i) {
+            auto s = sample(seq * 10'000 + static_cast<std::int64_t>(i) * 1000 - static_cast<std::int64_t>(pick(3)) * 400'000,
+                            static_cast<std::int64_t>(pick(400)));
+            s.power_by = core::SourceReadings{{names[pick(names.size())], static_cast<std::int64_t>(pick(9))},
+                                              {names[pick(names.size())], std::nullopt}};
+            s.src = core::SourceStamp{names[pick(names.size())], std::nullopt, names[pick(names.size())], std::nullopt};
+            s.core_c = 37.0 + static_cast<double>(pick(100)) / 7;
+            samples.push_back(s);
+        }
+        await(repo.appendChunk(id, seq, samples));
+        std::vector<std::int64_t> times;
+        for (const auto &sample : samples)
+            times.push_back(sample.t);
+        std::sort(times.begin(), times.end());
+        SCOPED_TRACE(core::json::encodeText(samples));
+        EXPECT_EQ(await(repo.readableSamples(id, times)).samples.size(), 0u);
+        times.erase(times.begin() + static_cast<long>(pick(times.size())));
+        EXPECT_EQ(await(repo.readableSamples(id, times)).samples, SampleMerge::merge(std::move(samples)));
+        await(repo.deleteSamples(id));
+    }
 }
 
 } // namespace
