@@ -3,7 +3,8 @@
 // The athlete's open SQLite database, shared by all repositories. Opening it
 // creates its folder, configures every connection with
 // "PRAGMA synchronous = NORMAL", switches on write-ahead logging and applies
-// the migrations not yet recorded in the file.
+// the migrations not yet recorded in the file. New folders and a new file
+// are synced into the folders that hold them.
 //
 // Home: any thread (it is opened off the main thread by the partition open).
 // It keeps no lock of its own; the writer serialises writes. Repositories copy
