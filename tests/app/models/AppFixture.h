@@ -4,6 +4,7 @@
 #include "app/models/AppModel.h"
 #include "app/support/AppEnvironment.h"
 #include "runtime/Channel.h"
+#include "runtime/Executor.h"
 #include "runtime/ManualClock.h"
 #include "runtime/Tasks.h"
 #include "store/Paths.h"
@@ -58,7 +59,17 @@ protected:
         defaults->setValue("taldo.supabaseURL", server.url("/sb/"));
         defaults->setValue("taldo.supabaseAnonKey", "anon.key");
     }
-    ~AppFixture() override { model.reset(); }
+    // The model's waits (the network feed, the watchers, the pulls) are
+    // stopped with it; letting them run out leaves no frame behind.
+    ~AppFixture() override
+    {
+        model.reset();
+        network.reset();
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            runtime::runPending();
+        }
+    }
 
     AppEnvironment env()
     {

@@ -7,6 +7,7 @@
 #include "app/support/QmlImports.h"
 #include "app/support/RideHost.h"
 #include "design/Fonts.h"
+#include "runtime/Executor.h"
 #include "runtime/ManualClock.h"
 #include "sync/MemorySecretStore.h"
 
@@ -72,7 +73,16 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("testHost"), &host);
     }
 
-    void cleanupTestCase() { model.reset(); }
+    // The model's waits are stopped with it; letting them run out leaves
+    // no frame behind.
+    void cleanupTestCase()
+    {
+        model.reset();
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            runtime::runPending();
+        }
+    }
 
 private:
     QTemporaryDir dir;
