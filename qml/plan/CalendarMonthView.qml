@@ -1,0 +1,147 @@
+import QtQuick
+import QtQuick.Layouts
+import Taldo.Design
+import Taldo.App
+
+// The month grid: six Monday-first weeks of day cells with up to two
+// session bars, a count of the rest and a dot for a ridden day. A tap shows
+// the day's week and selects its first session.
+ColumnLayout {
+    id: root
+
+    required property PlanModel plan
+    property int scheme: Design.scheme
+
+    // After each step of the paging links.
+    signal monthChange()
+
+    spacing: 8
+
+    CalendarMonthModel {
+        id: month
+        plan: root.plan
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 12
+        TaldoLabel {
+            objectName: "monthTitle"
+            text: month.title
+            size: 11
+            scheme: root.scheme
+        }
+        Item { Layout.fillWidth: true }
+        LinkButton {
+            objectName: "previousMonth"
+            title: "‹ Mes anterior"
+            scheme: root.scheme
+            onClicked: {
+                month.moveMonth(-1)
+                root.monthChange()
+            }
+        }
+        LinkButton {
+            objectName: "nextMonth"
+            title: "Mes siguiente ›"
+            scheme: root.scheme
+            onClicked: {
+                month.moveMonth(1)
+                root.monthChange()
+            }
+        }
+    }
+
+    GridLayout {
+        Layout.fillWidth: true
+        columns: 7
+        rowSpacing: 4
+        columnSpacing: 4
+
+        Repeater {
+            model: month.weekdayInitials
+            Text {
+                required property string modelData
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                text: modelData
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                font: Design.mono(11, Font.Normal)
+                color: Design.color("ink-200", root.scheme)
+            }
+        }
+
+        Repeater {
+            model: month.cells
+            Rectangle {
+                id: cell
+                required property var modelData
+                objectName: "cell-" + modelData.day
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                Layout.minimumHeight: 64
+                Layout.preferredHeight: Math.max(64, content.implicitHeight + 8)
+                Layout.alignment: Qt.AlignTop
+                radius: 3
+                color: Design.color(modelData.background, root.scheme)
+                border.color: Design.color("line-100", root.scheme)
+                border.width: 1
+                opacity: modelData.opacity
+
+                ColumnLayout {
+                    id: content
+                    x: 4
+                    y: 4
+                    width: cell.width - 8
+                    spacing: 3
+                    Text {
+                        text: cell.modelData.number
+                        textFormat: Text.PlainText
+                        font: Design.mono(11, cell.modelData.isToday ? Font.DemiBold : Font.Normal)
+                        color: Design.color(cell.modelData.numberColor, root.scheme)
+                    }
+                    Repeater {
+                        model: cell.modelData.bars
+                        Rectangle {
+                            required property var modelData
+                            Layout.fillWidth: true
+                            implicitHeight: barText.implicitHeight + 2
+                            radius: 2
+                            color: Design.color(modelData.fill, root.scheme)
+                            Text {
+                                id: barText
+                                x: 3
+                                y: 1
+                                width: parent.width - 6
+                                text: parent.modelData.title
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                font: Design.text(10, Font.Normal)
+                                color: Design.color("ink-000", root.scheme)
+                            }
+                        }
+                    }
+                    BodyText {
+                        visible: cell.modelData.more !== ""
+                        text: cell.modelData.more
+                        size: 10
+                        ink: "ink-200"
+                        scheme: root.scheme
+                    }
+                    Rectangle {
+                        visible: cell.modelData.doneMark
+                        implicitWidth: 5
+                        implicitHeight: 5
+                        radius: 2.5
+                        color: Design.color("good", root.scheme)
+                    }
+                }
+                TapHandler {
+                    onTapped: month.tap(cell.modelData.day)
+                }
+            }
+        }
+    }
+}
