@@ -166,6 +166,12 @@ public:
     // Case aside, equal or one the beginning of the other, both 12 or more long.
     static bool hashesMatch(std::string_view server, std::string_view local);
 
+    // ---- finished rides ---------------------------------------------------
+    // The ride's upload still runs: the ride reads syncPending, or its
+    // upload item is pending, in flight or blocked (a failed or done item
+    // is over).
+    static bool uploadInProgress(const store::RideRecord &record, const std::optional<store::OutboxItem> &item);
+
     // ---- for QML ----------------------------------------------------------
     QString routeName() const;
     void setRouteName(const QString &name);
