@@ -7,6 +7,10 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
+# Line tables only: backtraces and sanitizer reports keep their file and line,
+# and a build tree takes a third of the disk that full debug information needs.
+DEBUG_FLAGS ?= -g1
+DEBUG_CONF := -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=$(DEBUG_FLAGS)" "-DCMAKE_C_FLAGS_DEBUG=$(DEBUG_FLAGS)"
 
 export QT_QPA_PLATFORM ?= offscreen
 
@@ -16,7 +20,7 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTALDO_BUILD_BENCH=ON >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_GEN) $(DEBUG_CONF) -DTALDO_BUILD_BENCH=ON >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -30,7 +34,7 @@ run: configure
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps
-	@cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
+	@cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) $(DEBUG_CONF) \
 	  -DTALDO_SANITIZE=address,undefined -DTALDO_BUILD_BENCH=OFF -DTALDO_BUILD_APP=OFF >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -38,7 +42,7 @@ test-asan: deps
 
 # The runtime's and the simulated devices' tests under ThreadSanitizer.
 test-tsan: deps
-	@cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
+	@cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) $(DEBUG_CONF) \
 	  -DTALDO_SANITIZE=thread -DTALDO_BUILD_BENCH=OFF -DTALDO_BUILD_APP=OFF -DTALDO_TEST_FILTER='^(runtime|ble/sim)$$' >/dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_runtime test_ble_sim
 	@cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) --timeout 600
