@@ -109,7 +109,7 @@ QCoro::Task<void> OutboxWorker::upload(UploadRidePayload payload, std::stop_toke
     const std::string activityId = answer->activity.id;
     bool bookkept = true;
     try {
-        auto changing = m_rides.change(payload.rideId, [&activityId, now, keep](store::RideRecord &ride) {
+        auto changing = m_rides.change(payload.rideId, [activityId, now, keep](store::RideRecord &ride) {
             ride.activityId = activityId;
             ride.uploadedAt = now;
             ride.state = store::RideState::synced;

@@ -38,10 +38,14 @@ protected:
                                       R"("user":{"id":"u-1","email":"ana@example.org"}})"));
     }
 
+    // Every operation keeps the worker alive: it is gone once they have all ended.
     ~OutboxFixture() override
     {
         worker->stop();
         pipe.first.finish(); // ends the reachability's feed
+        const std::weak_ptr<OutboxWorker> gone = worker;
+        worker.reset();
+        test::pumpUntil([&] { return gone.expired(); });
         clock.advance(0s);
     }
 

@@ -1,5 +1,7 @@
 #include "OutboxFixture.h"
 
+#include "support/LogCapture.h"
+
 namespace taldo::sync::testing {
 namespace {
 
@@ -59,19 +61,26 @@ TEST_F(OutboxLoopTest, OfflineTheTimerKeepsItsRhythmAndTheNetworkComingBackRunsA
     deleted(2);
 }
 
-TEST_F(OutboxLoopTest, KickEndsThePauseAndDoesNothingOnceStopped)
+TEST_F(OutboxLoopTest, KickEndsThePause)
 {
     worker->start();
     runtime::runPending();
     queue();
     await(worker->kick());
-    deleted(1);
+    deleted(1); // with the clock standing still
+}
 
+TEST_F(OutboxLoopTest, KickDoesNothingOnceStopped)
+{
+    setOnline(false); // no pass of the loop's own
+    worker->start();
     worker->stop();
+    clock.advance(0s);
     queue();
     await(worker->kick());
+    setOnline(true);
     clock.advance(60s);
-    EXPECT_EQ(deletions(), 1u);
+    EXPECT_EQ(deletions(), 0u);
     EXPECT_EQ(await(worker->runOnce()), 1); // a direct pass still works
 }
 
@@ -129,11 +138,13 @@ TEST_F(OutboxLoopTest, RetentionRunsAnHourAfterStartAndEveryHour)
     aborted.state = RideState::aborted;
     aborted.updatedAt = clock.wall() - 86400.0;
     await(rides.upsert(aborted));
+    test::LogCapture log;
     worker->start();
     clock.advance(3599s);
     EXPECT_TRUE(await(rides.get(aborted.id)));
     clock.advance(1s);
-    test::pumpUntil([&] { return !await(rides.get(aborted.id)); });
+    test::pumpUntil([&] { return log.contains("retention: 0 synced rides purged, 1 aborted rides deleted"); });
+    EXPECT_FALSE(await(rides.get(aborted.id)));
 }
 
 TEST_F(OutboxLoopTest, ReleasingTheWorkerEndsItsLoop)

@@ -20,6 +20,12 @@ struct FedReachability {
         : reachability(std::make_unique<Reachability>(std::move(pipe.second), initial))
     {
     }
+    // Lets the feed see its end before the test goes.
+    ~FedReachability()
+    {
+        reachability.reset();
+        runtime::runPending();
+    }
 
     void send(std::initializer_list<bool> flags)
     {
