@@ -198,10 +198,16 @@ struct RideFixture {
 
     Snapshot snapshot() const { return *core->currentSnapshot(); }
     std::filesystem::path journalPath() const { return store::Paths::journal(core->rideId(), dir / "rides"); }
+    // Waits until the queues have drained and what the worker reported has reached the session.
+    void drained()
+    {
+        runtime::syncWait(core->flush());
+        settle();
+    }
     // Everything journaled so far, once the queues have drained.
     std::vector<store::JournalEvent> journal()
     {
-        runtime::syncWait(core->flush());
+        drained();
         return store::JournalReader::read(journalPath()).events;
     }
     std::vector<std::string> commands() { return commandTexts(journal()); }
