@@ -4,54 +4,18 @@
 
 #include "core/fit/FitActivityEncoder.h"
 
+#include "FitSdk.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 namespace taldo::core {
 namespace {
 
 using Json = nlohmann::json;
+using taldo::core::testing::sdkRead;
 
 constexpr std::int64_t t0 = 1'700'000'000'000;
-
-// Runs tools/fit/check.mjs on the bytes; fails the test with a clear message
-// when node or the SDK is missing.
-Json sdkRead(const std::vector<std::uint8_t> &bytes)
-{
-    const QString node = QStandardPaths::findExecutable("node");
-    if (node.isEmpty()) {
-        ADD_FAILURE() << "node is not on PATH: the FIT SDK check needs Node.js (run scripts/install-deps)";
-        return {};
-    }
-    const QString tools = QStringLiteral(TALDO_SOURCE_DIR "/tools/fit");
-    if (!QDir(tools + "/node_modules/@garmin/fitsdk").exists()) {
-        ADD_FAILURE() << "the FIT SDK is not installed in tools/fit/node_modules: run scripts/install-deps";
-        return {};
-    }
-    QTemporaryDir dir;
-    const QString path = dir.filePath("ride.fit");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(reinterpret_cast<const char *>(bytes.data()), static_cast<qint64>(bytes.size())) !=
-            static_cast<qint64>(bytes.size())) {
-        ADD_FAILURE() << "cannot write " << path.toStdString();
-        return {};
-    }
-    file.close();
-    QProcess process;
-    process.start(node, {tools + "/check.mjs", path});
-    if (!process.waitForFinished(60'000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        ADD_FAILURE() << "the FIT SDK check failed: " << process.readAllStandardError().toStdString();
-        return {};
-    }
-    return Json::parse(process.readAllStandardOutput().toStdString());
-}
 
 // A ride with everything the file can carry: two power and two heart-rate
 // sources, a source switch, temperatures, laps, pauses, devices, source events.
