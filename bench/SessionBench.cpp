@@ -3,11 +3,19 @@
 // ride scale: the tick's timing on the real clocks, the persistence worker
 // through a 4-hour ride, the verified FIT write and summary at its end, and
 // the per-event costs of the telemetry ring, the latency meter and the frame
-// coalescer.
+// coalescer; and a whole 4-hour ride of the session over simulated devices.
 
+#include "ble/DeviceManager.h"
 #include "ble/SensorSlot.h"
+#include "ble/sim/SimulatedCentral.h"
+#include "ble/sim/SimulatedHeartRate.h"
+#include "ble/sim/SimulatedPowerMeter.h"
+#include "ble/sim/SimulatedTrainer.h"
 #include "core/blecodec/BLEIdentifiers.h"
 #include "core/fit/FitActivityEncoder.h"
+#include "core/structure/Thresholds.h"
+#include "core/structure/TimelineCompiler.h"
+#include "core/structure/WorkoutText.h"
 #include "runtime/ManualClock.h"
 #include "runtime/RealClock.h"
 #include "runtime/Tasks.h"
@@ -16,10 +24,12 @@
 #include "session/Failover.h"
 #include "session/FrameCoalescer.h"
 #include "session/LatencyMeter.h"
+#include "session/ManualClock.h"
 #include "session/PersistenceBridge.h"
 #include "session/RealClock.h"
 #include "session/RidePersistence.h"
 #include "session/RideSummaryBuilder.h"
+#include "session/SessionCore.h"
 #include "session/SourceArbiter.h"
 #include "session/TelemetryRing.h"
 #include "session/TimerFrameClock.h"
@@ -31,6 +41,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -227,6 +239,98 @@ void BM_FinishFourHourRide(benchmark::State &state)
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_FinishFourHourRide)->Unit(benchmark::kMillisecond);
+
+// The peak resident memory of this process so far, in MB.
+double peakResidentMB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+// A whole 4-hour ride in virtual time, as a ride runs: the session over the
+// real device manager with a simulated trainer, power meter and heart-rate
+// strap sending each second, journal and database on disk, then the finish.
+// Gives the cost of each tick (the clock's handler alone) and the peak memory.
+void BM_SessionFourHourRide(benchmark::State &state)
+{
+    ensureApplication();
+    runtime::RealClock stopwatch;
+    for (auto _ : state) {
+        const auto folder = freshFolder();
+        std::vector<std::int64_t> tickUs;
+        auto wallStart = stopwatch.now();
+        {
+            store::Database db(folder / "taldo-trainer.sqlite");
+            auto clock = std::make_shared<session::ManualClock>(kStart);
+            auto central = std::make_shared<ble::SimulatedCentral>(clock->system());
+            auto manager = std::make_unique<ble::DeviceManager>(central, ble::DeviceManager::Timing{}, clock->system());
+            auto trainer = std::make_shared<ble::SimulatedTrainer>(
+                clock->system(), "Rodillo",
+                core::blecodec::MachineFeature{{"power", "cadence"}, {"power", "resistance", "simulation"}},
+                core::blecodec::ValueRange{0, 2000, 1}, true, false, false);
+            auto meter = std::make_shared<ble::SimulatedPowerMeter>(clock->system(), "Pedales", "Acme", "P1");
+            auto strap = std::make_shared<ble::SimulatedHeartRate>(clock->system(), "Banda");
+            central->add(trainer);
+            central->add(meter);
+            central->add(strap);
+            runtime::syncWait(manager->assign(trainer->id(), SensorSlot::trainer));
+            runtime::syncWait(manager->assign(meter->id(), SensorSlot::power));
+            runtime::syncWait(manager->assign(strap->id(), SensorSlot::heart_rate));
+            session::SessionCore::Options o{
+                .program = core::TimelineCompiler::compile(
+                    core::WorkoutText::parse("60' 180w\n60' 200w\n60' 220w\n60' 160w"), core::Thresholds{.ftp_w = 250},
+                    core::LiveRules{}, "Cuatro horas", "library", "2024-01-01"),
+                .devices = manager.get(),
+                .store = db,
+                .athleteId = "ath-1",
+                .clock = clock,
+                .ridesDirectory = folder / "rides",
+            };
+            auto create = session::SessionCore::create(std::move(o));
+            auto core = runtime::syncWait(std::move(create));
+            core->start(clock->system().now());
+            tickUs.reserve(kSeconds);
+            for (int i = 0; i < kSeconds; ++i) {
+                clock->advance(500ms);
+                trainer->emitReading(200, 90, 30, std::nullopt);
+                meter->emitReading(192, static_cast<std::uint16_t>(i * 3 / 2), static_cast<std::uint16_t>(i * 1024));
+                strap->emitReading(130 + i % 20);
+                runtime::runPending();
+                clock->advance(500ms);
+                const auto before = stopwatch.now();
+                clock->fire();
+                tickUs.push_back(std::chrono::duration_cast<std::chrono::microseconds>(stopwatch.now() - before).count());
+                runtime::runPending();
+                if (i % 60 == 59)
+                    runtime::syncWait(core->flush());
+            }
+            auto finish = core->finish();
+            const auto done = runtime::syncWait(std::move(finish));
+            if (done.record.sampleCount < kSeconds - 1)
+                state.SkipWithError("the ride lost seconds");
+            const auto down = core->windDown();
+            core.reset();
+            runtime::syncWait(down.wait());
+            for (const auto slot : manager->assigned())
+                runtime::syncWait(manager->remove(slot));
+            runtime::runPending();
+            manager.reset();
+            runtime::runPending();
+        }
+        const double wallS = std::chrono::duration<double>(stopwatch.now() - wallStart).count();
+        std::filesystem::remove_all(folder);
+        std::sort(tickUs.begin(), tickUs.end());
+        state.counters["tick_p50_us"] = double(tickUs[tickUs.size() / 2]);
+        state.counters["tick_p99_us"] = double(tickUs[tickUs.size() * 99 / 100]);
+        state.counters["tick_max_us"] = double(tickUs.back());
+        state.counters["ride_wall_s"] = wallS;
+        state.counters["peak_rss_mb"] = peakResidentMB();
+    }
+}
+BENCHMARK(BM_SessionFourHourRide)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // One batch of sensor events in and out of the ring, per event.
 void BM_TelemetryRingPushDrain(benchmark::State &state)
