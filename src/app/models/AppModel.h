@@ -21,6 +21,7 @@
 #include "store/SettingsRepository.h"
 #include "sync/AuthSession.h"
 #include "sync/AuthState.h"
+#include "sync/OutboxWorker.h"
 #include "sync/PullWorker.h"
 #include "sync/Reachability.h"
 #include "sync/SyncStatus.h"
@@ -94,6 +95,7 @@ public:
     const api::TaldoClient &client() const { return m_client; }
     const sync::Reachability &reachability() const { return *m_reachability; }
     const std::optional<sync::PullWorker> &pull() const { return m_pull; }
+    const std::shared_ptr<sync::OutboxWorker> &outboxWorker() const { return m_outboxWorker; }
     Route route() const { return m_route; }
     design::Theme theme() const { return m_theme; }
     const std::optional<BannerLine> &banner() const { return m_banner; }
@@ -261,6 +263,7 @@ private:
     api::TaldoClient m_client;
     std::unique_ptr<sync::Reachability> m_reachability;
     std::optional<sync::PullWorker> m_pull;
+    std::shared_ptr<sync::OutboxWorker> m_outboxWorker;
     Route m_route = Route::home;
     design::Theme m_theme = design::Theme::obsidiana;
     std::optional<BannerLine> m_banner;

@@ -70,6 +70,9 @@ QCoro::Task<void> AppModel::openPartitionNow()
     m_pull.emplace(m_client, *m_cache, *m_library, *m_settings, m_auth.get(), *m_env.clock, *m_rides,
                    store::Paths::ridesDirectory(id), id);
     emit pullChanged();
+    m_outboxWorker = sync::OutboxWorker::create(m_client, *m_outbox, *m_rides, *m_cache, *m_reachability, m_auth.get(),
+                                                *m_settings, store::Paths::ridesDirectory(id), {}, *m_env.clock,
+                                                std::chrono::seconds(15), {});
 
     checkDiskSpace();
 
@@ -93,6 +96,9 @@ QCoro::Task<void> AppModel::openPartitionNow()
 QCoro::Task<void> AppModel::closePartitionNow()
 {
     cancelPulls();
+    if (m_outboxWorker)
+        m_outboxWorker->stop();
+    m_outboxWorker.reset();
     m_pull.reset();
     emit pullChanged();
     m_rides.reset();
