@@ -2,6 +2,9 @@
 
 #include "api/Config.h"
 #include "api/Problem.h"
+#include "api/models/PlanCalendar.h"
+#include "api/models/PlanSession.h"
+#include "api/models/PlanSessionPatch.h"
 #include "api/TaldoClient.h"
 #include "app/support/AppEnvironment.h"
 #include "app/support/BannerLine.h"
@@ -13,6 +16,7 @@
 #include "design/Theme.h"
 #include "runtime/Channel.h"
 #include "runtime/Completion.h"
+#include "store/CacheEntry.h"
 #include "store/CacheRepository.h"
 #include "store/Database.h"
 #include "store/LibraryRepository.h"
@@ -28,13 +32,17 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QSettings>
 #include <QPointer>
 #include <QString>
 #include <QThread>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -153,6 +161,54 @@ public:
     // A view of the open partition's sync state; none without a partition.
     std::optional<sync::SyncStatus> syncStatus() const;
 
+    // ---- plan (AppModelPlan.cpp) -------------------------------------------
+    // Read from the open partition's cache; the program and session
+    // operations ask the server only when it may be asked (mayAskServer).
+    // None of them throws; an unreadable cache row counts as a missing one.
+
+    // A program from the cache, or from the server and then cached. Neither
+    // program nor problem: not cached, and the server was not asked.
+    struct ProgramResult {
+        std::optional<core::TrainerProgram> program;
+        std::optional<api::Problem> problem;
+        friend bool operator==(const ProgramResult &, const ProgramResult &) = default;
+    };
+    // A planned session from the server (then cached), else the cached copy
+    // beside the server's problem.
+    struct SessionResult {
+        std::optional<api::PlanSession> session;
+        std::optional<api::Problem> problem;
+        friend bool operator==(const SessionResult &, const SessionResult &) = default;
+    };
+
+    // Online and not signed out (a locked account is still asked).
+    bool mayAskServer() const;
+    // The FTP in force: the first "ftp" threshold of "bike", else of any discipline.
+    QCoro::Task<std::optional<double>> cachedFTP();
+    // The cache keys of every downloaded program ("program." ...).
+    QCoro::Task<std::set<std::string>> cachedProgramKeys();
+    QCoro::Task<ProgramResult> plannedProgram(std::string plannedId);
+    QCoro::Task<ProgramResult> protocolProgram(std::string protocolId);
+    // Every cached calendar that reads, oldest fetch first.
+    QCoro::Task<std::vector<store::CacheEntry<api::PlanCalendar>>> cachedCalendars();
+    // A date as its local day, "yyyy-MM-dd".
+    static std::string todayISO(core::Instant date);
+    // A failure without an answer comes back as status 0 "Sin conexión. Inténtalo de nuevo.".
+    QCoro::Task<SessionResult> refreshPlannedSession(std::string id);
+    // Queue the edit or the deletion in the outbox and rewrite every cached
+    // calendar and the cached session at once. True once in the outbox (and
+    // for a patch that changes nothing); false without a partition or when
+    // the outbox refuses it.
+    QCoro::Task<bool> queuePatch(std::string id, api::PlanSessionPatch patch);
+    QCoro::Task<bool> queueDelete(std::string id);
+    // The latest finished ride of this machine per planned session, among the
+    // newest 50 rides that started within the last `days` days.
+    QCoro::Task<std::map<std::string, store::RideRecord>> localDoneRides(std::int64_t days);
+    // Each change of the network state from now on.
+    runtime::Channel<bool> onlineChanges() { return m_reachability->changes(); }
+    // The user defaults ("taldo.*" keys).
+    QSettings &userDefaults() const { return *m_env.defaults; }
+
     // ---- watchers ---------------------------------------------------------
     // Follows the network: an offline banner, and a pull when it comes back.
     // `changes` yields the online flag each time it changes.
@@ -233,6 +289,12 @@ private:
     QCoro::Task<bool> pullIdentityRefreshing(sync::PullWorker pull, std::stop_token stop);
     QCoro::Task<void> identityRestored();
     QCoro::Task<void> identityFailed(api::Problem problem, std::stop_token stop);
+    // The program of a planned session or (without one) of a test protocol,
+    // for the cached FTP.
+    QCoro::Task<ProgramResult> fetchProgram(std::optional<std::string> plannedId,
+                                            std::optional<std::string> protocolId);
+    // Reads, changes and writes back every cached calendar of `athlete`'s partition.
+    QCoro::Task<void> mirrorIntoCalendars(std::string athlete, std::function<void(api::PlanCalendar &)> change);
     void setOffline(bool offline);
     void watchWake();
 

@@ -61,7 +61,7 @@ QCoro::Task<void> AppModel::openPartitionNow()
     emit settingsChanged();
     m_rides.emplace(*m_db);
     emit ridesChanged();
-    m_cache.emplace(*m_db);
+    m_cache.emplace(*m_db, *m_env.clock);
     emit cacheChanged();
     m_library.emplace(*m_db);
     emit libraryChanged();

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <QCoro/QCoroTask>
+
 #include "api/models/CalendarSession.h"
 #include "api/models/PlanCalendar.h"
 #include "api/models/PlanCalendarPlanned.h"
@@ -17,12 +19,15 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace taldo::app {
+
+class AppModel;
 
 // The state of the plan screen: the month and week shown, the selected
 // planned session, and what the cached training calendars hold (planned and
@@ -99,6 +104,14 @@ public:
     void setIsLoading(bool loading);
     void setProblem(std::optional<std::string> problem);
 
+    // Rebuilds the calendar data, the FTP, the downloaded programs and the
+    // sessions ridden here in the last 7 days from the cache; no network.
+    QCoro::Task<void> load(AppModel &app);
+    // Loads, pulls the shown month grid's calendar when the cache does not
+    // cover it yet (or when forced) and the server may be asked, then loads
+    // again. `stop` ends it early.
+    QCoro::Task<void> refresh(AppModel &app, bool force, std::stop_token stop = {});
+
     // Whether some covered range holds the day.
     bool isCovered(std::string_view day) const;
     // The loaded planned session whose id is selected, if any.
@@ -150,6 +163,8 @@ private:
     std::optional<core::Instant> m_fetchedAt;
     bool m_isLoading = false;
     std::optional<std::string> m_problem;
+    // Refreshes that are pulling now.
+    int m_pulls = 0;
 };
 
 constexpr auto enumNames(PlanModel::Tab)

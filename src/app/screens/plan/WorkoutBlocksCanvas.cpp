@@ -34,6 +34,8 @@ QString WorkoutBlocksCanvas::accessibleName() const
     return QString::fromStdString(WorkoutBlocksGeometry::accessibleName(m_blocks.size()));
 }
 
+QString WorkoutBlocksCanvas::emptyText() { return QString::fromUtf8(WorkoutBlocksGeometry::emptyText); }
+
 void WorkoutBlocksCanvas::paint(QPainter *painter)
 {
     const auto scheme = m_scheme == 0 ? design::ColorScheme::light : design::ColorScheme::dark;

@@ -23,6 +23,8 @@ class WorkoutBlocksCanvas : public QQuickPaintedItem {
     Q_PROPERTY(int scheme READ scheme WRITE setScheme NOTIFY schemeChanged)
     Q_PROPERTY(int count READ count NOTIFY blocksChanged)
     Q_PROPERTY(QString accessibleName READ accessibleName NOTIFY blocksChanged)
+    // Shown instead of the chart when there are no blocks.
+    Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
 
 public:
     explicit WorkoutBlocksCanvas(QQuickItem *parent = nullptr);
@@ -34,6 +36,7 @@ public:
     void setScheme(int scheme);
     int count() const { return static_cast<int>(m_blocks.size()); }
     QString accessibleName() const;
+    static QString emptyText();
 
     void paint(QPainter *painter) override;
 

@@ -1,0 +1,117 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Taldo.Design
+import Taldo.App
+
+// The modal form that edits a planned session's name, day, notes and key
+// flag. "Guardar" hands the form to the detail, which queues what changed.
+Dialog {
+    id: sheet
+
+    required property SessionDetailModel detail
+    property int scheme: Design.scheme
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    width: 420
+    padding: 24
+    closePolicy: Popup.CloseOnEscape
+
+    onAboutToShow: {
+        const form = detail.editForm()
+        nameField.text = form.name
+        picker.day = form.day
+        notesArea.text = form.notes
+        keySwitch.checked = form.key
+    }
+    onClosed: detail.editing = false
+
+    background: Rectangle {
+        radius: Design.cardRadius
+        color: Design.color("bg-100", sheet.scheme)
+        border.color: Design.color("line-100", sheet.scheme)
+        border.width: Design.strokeWidth
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 14
+
+        TaldoHeading {
+            text: "Editar sesión"
+            size: 20
+            scheme: sheet.scheme
+        }
+        TaldoLabel {
+            text: "Nombre"
+            size: 11
+            scheme: sheet.scheme
+        }
+        TaldoField {
+            id: nameField
+            objectName: "editName"
+            Layout.fillWidth: true
+            placeholderText: "Nombre"
+            scheme: sheet.scheme
+        }
+        TaldoLabel {
+            text: "Fecha"
+            size: 11
+            scheme: sheet.scheme
+        }
+        DatePicker {
+            id: picker
+            objectName: "editDay"
+            Layout.fillWidth: true
+            scheme: sheet.scheme
+        }
+        TaldoLabel {
+            text: "Notas"
+            size: 11
+            scheme: sheet.scheme
+        }
+        ScrollView {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 100
+            TextArea {
+                id: notesArea
+                objectName: "editNotes"
+                wrapMode: TextArea.Wrap
+                font: Design.text(14, Font.Normal)
+                color: Design.color("ink-000", sheet.scheme)
+                background: Rectangle {
+                    radius: 3
+                    color: "transparent"
+                    border.color: Design.color("line-200", sheet.scheme)
+                    border.width: 1
+                }
+            }
+        }
+        Switch {
+            id: keySwitch
+            objectName: "editKey"
+            text: "Sesión clave"
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+            Item { Layout.fillWidth: true }
+            SecondaryButton {
+                objectName: "editCancel"
+                title: "Cancelar"
+                scheme: sheet.scheme
+                onClicked: sheet.close()
+            }
+            PrimaryButton {
+                objectName: "editSave"
+                title: "Guardar"
+                scheme: sheet.scheme
+                onClicked: {
+                    sheet.detail.saveForm(nameField.text, picker.day, notesArea.text, keySwitch.checked)
+                    sheet.close()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,329 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Taldo.Design
+import Taldo.App
+
+// The detail pane of one planned session: header, block chart, estimate,
+// thresholds, notes, steps and actions, then the last action's outcome.
+Card {
+    id: root
+
+    required property PlanModel plan
+    required property string itemId
+    readonly property alias detail: detail
+
+    SessionDetailModel {
+        id: detail
+        app: AppModel
+        plan: root.plan
+        itemId: root.itemId
+        Component.onCompleted: start()
+    }
+
+    ScrollView {
+        id: scroll
+        width: parent.width
+        height: root.height - 2 * Design.cardPadding
+        contentWidth: availableWidth
+        ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+        clip: true
+
+        ColumnLayout {
+            width: scroll.availableWidth
+            spacing: 16
+
+            // Header
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                RowLayout {
+                    Layout.fillWidth: true
+                    TaldoLabel {
+                        objectName: "detailDay"
+                        text: detail.dayLabel
+                        size: 11
+                        scheme: root.scheme
+                    }
+                    Item { Layout.fillWidth: true }
+                    LinkButton {
+                        objectName: "closeDetail"
+                        title: "Cerrar"
+                        scheme: root.scheme
+                        onClicked: detail.close()
+                    }
+                }
+                Text {
+                    objectName: "detailTitle"
+                    Layout.fillWidth: true
+                    text: detail.title
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font: Design.display(22, Font.DemiBold)
+                    color: Design.color("ink-000", root.scheme)
+                }
+                RowLayout {
+                    spacing: 4
+                    Repeater {
+                        model: detail.chips
+                        Chip {
+                            required property var modelData
+                            text: modelData.text
+                            tone: modelData.tone
+                            size: 11
+                            scheme: root.scheme
+                        }
+                    }
+                    BusyIndicator {
+                        objectName: "detailLoading"
+                        visible: detail.loading
+                        running: visible
+                        implicitWidth: 16
+                        implicitHeight: 16
+                    }
+                }
+                BodyText {
+                    visible: detail.planLine !== ""
+                    text: detail.planLine
+                    size: 12
+                    ink: "ink-200"
+                    scheme: root.scheme
+                }
+            }
+
+            // Blocks
+            WorkoutBlocksView {
+                objectName: "detailBlocks"
+                visible: detail.hasChart
+                blocks: detail.blocks
+                chartHeight: 120
+                scheme: root.scheme
+            }
+            BodyText {
+                objectName: "blocksNote"
+                visible: detail.blocksNote !== ""
+                text: detail.blocksNote
+                size: 13
+                ink: "ink-200"
+                scheme: root.scheme
+            }
+
+            // Estimate
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                TaldoLabel {
+                    text: "Estimación"
+                    size: 11
+                    scheme: root.scheme
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 16
+                    StatTile {
+                        objectName: "durationTile"
+                        label: "Duración"
+                        value: detail.duration
+                        size: 18
+                        scheme: root.scheme
+                    }
+                    StatTile {
+                        objectName: "tssTile"
+                        label: "TSS"
+                        value: detail.tss
+                        size: 18
+                        scheme: root.scheme
+                    }
+                    StatTile {
+                        objectName: "intensityTile"
+                        label: "IF"
+                        value: detail.intensity
+                        size: 18
+                        scheme: root.scheme
+                    }
+                }
+                BulletList {
+                    visible: detail.hasSession && detail.estimateLines.length > 0
+                    lines: detail.estimateLines
+                    scheme: root.scheme
+                }
+                Repeater {
+                    model: detail.missingInputs
+                    BodyText {
+                        required property string modelData
+                        text: modelData
+                        size: 12
+                        ink: "villarrica"
+                        scheme: root.scheme
+                    }
+                }
+            }
+
+            // Thresholds
+            ColumnLayout {
+                Layout.fillWidth: true
+                visible: detail.thresholds.length > 0
+                spacing: 6
+                TaldoLabel {
+                    text: "Umbrales que usará"
+                    size: 11
+                    scheme: root.scheme
+                }
+                Repeater {
+                    model: detail.thresholds
+                    RowLayout {
+                        required property var modelData
+                        Layout.fillWidth: true
+                        Text {
+                            text: modelData.metric
+                            textFormat: Text.PlainText
+                            font: Design.mono(12, Font.Normal)
+                            color: Design.color("ink-100", root.scheme)
+                        }
+                        Item { Layout.fillWidth: true }
+                        Text {
+                            text: modelData.value
+                            textFormat: Text.PlainText
+                            font: Design.mono(13, Font.Normal)
+                            color: Design.color("ink-000", root.scheme)
+                        }
+                        BodyText {
+                            Layout.fillWidth: false
+                            text: modelData.detail
+                            size: 11
+                            ink: "ink-200"
+                            scheme: root.scheme
+                        }
+                    }
+                }
+            }
+            BodyText {
+                objectName: "missingThreshold"
+                visible: detail.missingThreshold !== ""
+                text: detail.missingThreshold
+                size: 13
+                ink: "villarrica"
+                scheme: root.scheme
+            }
+
+            // Notes
+            ColumnLayout {
+                Layout.fillWidth: true
+                visible: detail.notes !== ""
+                spacing: 6
+                TaldoLabel {
+                    text: "Notas"
+                    size: 11
+                    scheme: root.scheme
+                }
+                BodyText {
+                    text: detail.notes
+                    size: 13
+                    scheme: root.scheme
+                }
+            }
+
+            // Steps
+            ColumnLayout {
+                Layout.fillWidth: true
+                visible: detail.steps.length > 0
+                spacing: 4
+                TaldoLabel {
+                    text: "Pasos"
+                    size: 11
+                    scheme: root.scheme
+                }
+                Repeater {
+                    model: detail.steps
+                    RowLayout {
+                        required property var modelData
+                        Layout.fillWidth: true
+                        BodyText {
+                            text: modelData.title
+                            size: 13
+                            ink: "ink-000"
+                            scheme: root.scheme
+                        }
+                        Text {
+                            text: modelData.label
+                            textFormat: Text.PlainText
+                            font: Design.mono(12, Font.Normal)
+                            color: Design.color("ink-100", root.scheme)
+                        }
+                    }
+                }
+            }
+
+            // Actions
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 10
+                PrimaryButton {
+                    objectName: "train"
+                    title: "Entrenar"
+                    enabled: detail.trainEnabled
+                    scheme: root.scheme
+                    onClicked: detail.startTraining()
+                }
+                RowLayout {
+                    spacing: 12
+                    LinkButton {
+                        objectName: "saveToLibrary"
+                        title: "Guardar en biblioteca"
+                        enabled: detail.saveEnabled
+                        scheme: root.scheme
+                        onClicked: detail.startSaving()
+                    }
+                    LinkButton {
+                        objectName: "edit"
+                        visible: detail.editable
+                        title: "Editar"
+                        scheme: root.scheme
+                        onClicked: {
+                            detail.editing = true
+                            sheet.open()
+                        }
+                    }
+                    LinkButton {
+                        objectName: "delete"
+                        visible: detail.editable
+                        title: "Eliminar"
+                        scheme: root.scheme
+                        onClicked: detail.confirmDelete = true
+                    }
+                }
+                Banner {
+                    objectName: "deleteBanner"
+                    visible: detail.confirmDelete
+                    text: "¿Eliminar esta sesión de tu plan? Se borrará en TALDO al sincronizar."
+                    tone: Design.Bad
+                    size: 14
+                    scheme: root.scheme
+                    action: ({ title: "Eliminar", run: () => detail.startRemoving() })
+                }
+                LinkButton {
+                    objectName: "cancelDelete"
+                    visible: detail.confirmDelete
+                    title: "Cancelar"
+                    scheme: root.scheme
+                    onClicked: detail.confirmDelete = false
+                }
+            }
+
+            BodyText {
+                objectName: "detailMessage"
+                visible: detail.message !== ""
+                text: detail.message
+                size: 13
+                ink: detail.messageIsError ? "villarrica" : "good"
+                scheme: root.scheme
+            }
+        }
+    }
+
+    EditPlannedSheet {
+        id: sheet
+        detail: detail
+        scheme: root.scheme
+    }
+}
