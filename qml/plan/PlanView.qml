@@ -35,18 +35,18 @@ Item {
                 id: tabs
                 objectName: "planTabs"
                 Layout.preferredWidth: 240
+                // Only a choice of the athlete stores a tab: an unknown stored
+                // text stays, with no segment selected.
                 currentIndex: screen.tabIndex
-                onCurrentIndexChanged: {
-                    if (currentIndex !== screen.tabIndex && currentIndex >= 0)
-                        screen.chooseTab(currentIndex)
-                }
                 TabButton {
                     objectName: "tabCalendar"
                     text: "Calendario"
+                    onClicked: screen.chooseTab(0)
                 }
                 TabButton {
                     objectName: "tabTests"
                     text: "Tests"
+                    onClicked: screen.chooseTab(1)
                 }
             }
             Item { Layout.fillWidth: true }
@@ -98,7 +98,8 @@ Item {
                 clip: true
 
                 ColumnLayout {
-                    width: calendarScroll.availableWidth
+                    // Clear of the scroll bar, which is always shown.
+                    width: calendarScroll.availableWidth - 12
                     spacing: 20
                     CalendarWeekView {
                         Layout.fillWidth: true
@@ -129,6 +130,7 @@ Item {
                 SessionDetailView {
                     required property string modelData
                     objectName: "detail-" + modelData
+                    Layout.fillWidth: false
                     Layout.preferredWidth: 380
                     Layout.fillHeight: true
                     Layout.alignment: Qt.AlignTop

@@ -13,6 +13,11 @@ Card {
     required property string itemId
     readonly property alias detail: detail
 
+    // The pane takes the size its row gives it and scrolls its content: its
+    // size must not follow the content, which follows the pane.
+    implicitWidth: 380
+    implicitHeight: 320
+
     SessionDetailModel {
         id: detail
         app: AppModel
@@ -30,7 +35,8 @@ Card {
         clip: true
 
         ColumnLayout {
-            width: scroll.availableWidth
+            // Clear of the scroll bar, which is always shown.
+            width: scroll.availableWidth - 12
             spacing: 16
 
             // Header

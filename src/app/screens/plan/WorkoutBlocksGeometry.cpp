@@ -7,6 +7,8 @@
 #include <QPen>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <map>
 #include <utility>
 
@@ -21,15 +23,35 @@ constexpr double headroom = 4;
 constexpr double minimumTop = 120;
 constexpr double levellessShare = 0.75;
 
-QColor fillOf(const core::WorkoutBlock &b, design::ColorScheme scheme)
-{
-    if (!b.startLevel)
-        return Tokens::line200().color(scheme);
-    if (!b.zone)
-        return Tokens::zone2().color(scheme);
-    const double mean = (*b.startLevel + b.endLevel.value_or(*b.startLevel)) * 0.5;
-    return Tokens::zoneColor(Tokens::zoneIndexByPct(mean).value_or(0) + 1, 7, scheme);
-}
+// The fills of one chart. Zone colours are lifted for contrast, which is
+// worth doing once per zone rather than once per bar.
+class Fills {
+public:
+    explicit Fills(design::ColorScheme scheme)
+        : m_scheme(scheme), m_levelless(Tokens::line200().color(scheme)), m_zoneless(Tokens::zone2().color(scheme))
+    {
+    }
+
+    QColor of(const core::WorkoutBlock &b)
+    {
+        if (!b.startLevel)
+            return m_levelless;
+        if (!b.zone)
+            return m_zoneless;
+        const double mean = (*b.startLevel + b.endLevel.value_or(*b.startLevel)) * 0.5;
+        const auto index = static_cast<std::size_t>(Tokens::zoneIndexByPct(mean).value_or(0));
+        auto &zone = m_zones.at(index);
+        if (!zone)
+            zone = Tokens::zoneColor(static_cast<std::int64_t>(index) + 1, 7, m_scheme);
+        return *zone;
+    }
+
+private:
+    design::ColorScheme m_scheme;
+    QColor m_levelless;
+    QColor m_zoneless;
+    std::array<std::optional<QColor>, 6> m_zones;
+};
 
 } // namespace
 
@@ -53,6 +75,7 @@ WorkoutBlocksGeometry WorkoutBlocksGeometry::layout(const std::vector<core::Work
     const double w = size.width();
     const double h = size.height() - (grouped ? bracketSpace : 0);
     const auto y = [&](double level) { return h - std::min(level, top) / top * (h - headroom); };
+    Fills fills(scheme);
     for (const auto &b : blocks) {
         const double x0 = b.start_s / total * w;
         const double x1 = (b.start_s + b.duration_s) / total * w;
@@ -61,7 +84,7 @@ WorkoutBlocksGeometry WorkoutBlocksGeometry::layout(const std::vector<core::Work
         const auto endLevel = b.endLevel ? b.endLevel : b.startLevel;
         const double yEnd = endLevel ? y(*endLevel) : levellessShare * h;
         g.bars.push_back({{QPointF(x0, h), QPointF(x0, yStart), QPointF(right, yEnd), QPointF(right, h)},
-                          fillOf(b, scheme),
+                          fills.of(b),
                           b.isOpen});
     }
 

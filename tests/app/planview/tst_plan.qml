@@ -1,0 +1,185 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Taldo.Design
+import Taldo.App
+
+Item {
+    id: page
+    width: 1280
+    height: 900
+
+    // The window's own surface, as the main window paints it.
+    Rectangle {
+        anchors.fill: parent
+        color: Design.color("bg-000", Design.scheme)
+    }
+
+    Component {
+        id: planView
+        PlanView { anchors.fill: parent }
+    }
+
+    TestCase {
+        name: "Plan"
+        when: windowShown
+
+        function find(item, name) {
+            if (item.objectName === name)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = find(item.children[i], name)
+                if (found)
+                    return found
+            }
+            if (item.contentItem && item.contentItem !== item) {
+                const inContent = find(item.contentItem, name)
+                if (inContent)
+                    return inContent
+            }
+            return null
+        }
+
+        // A click once the layouts have placed what changed.
+        function tap(view, item) {
+            waitForRendering(view, 300)
+            mouseClick(item)
+        }
+
+        // The guest's partition with the plan of March 2024 in its cache.
+        function initTestCase() {
+            AppModel.startFromView()
+            tryVerify(() => AppModel.isStarted, 5000)
+            AppModel.continueAsGuestFromView()
+            tryVerify(() => AppModel.isGuest, 5000)
+            testPlan.seed()
+            tryVerify(() => testPlan.seeded, 5000)
+        }
+
+        function init() {
+            testPlan.setOnline(true)
+            tryVerify(() => testPlan.isOnline())
+            testPlan.storeTab("calendar")
+        }
+
+        // The plan screen once its load has ended: the threshold session's card
+        // carries the chip of its downloaded program, the last thing loaded.
+        function openPlan() {
+            const view = createTemporaryObject(planView, page)
+            tryVerify(() => {
+                const card = find(view, "card-p-umbral")
+                return card !== null && card.modelData.chips.some(c => c.text === "sin conexión")
+            }, 5000)
+            waitForRendering(view)
+            return view
+        }
+
+        function test_1_tabKeptInTheUserDefaults() {
+            let view = openPlan()
+            verify(find(view, "freshness").visible)
+            verify(find(view, "refresh").visible)
+            tap(view, find(view, "tabTests"))
+            compare(testPlan.storedTab(), "tests")
+            verify(!find(view, "freshness").visible, "the tests tab has no freshness chip")
+            verify(!find(view, "refresh").visible)
+            verify(!find(view, "calendarContent").visible)
+            view.destroy()
+            view = createTemporaryObject(planView, page)
+            compare(find(view, "planTabs").currentIndex, 1)
+
+            testPlan.storeTab("agenda")
+            view.destroy()
+            view = createTemporaryObject(planView, page)
+            compare(find(view, "planTabs").currentIndex, -1, "no segment for an unknown tab")
+            verify(find(view, "calendarContent").visible)
+            verify(!find(view, "freshness").visible)
+            verify(!find(view, "refresh").visible)
+            verify(!find(view, "planLoading").visible)
+        }
+
+        function test_2_refreshNeedsAnAccountAndTheNetwork() {
+            const view = openPlan()
+            const refresh = find(view, "refresh")
+            verify(refresh.visible)
+            verify(!refresh.enabled, "a guest cannot pull")
+            const chips = Array.from(find(view, "freshness").children).filter(c => c.hasOwnProperty("tone"))
+            compare(chips.map(c => c.text), ["Sin cuenta", "Datos de hoy 11:00"])
+            testPlan.setOnline(false)
+            tryVerify(() => !testPlan.isOnline())
+            verify(!refresh.enabled)
+        }
+
+        function test_3_cardAndGridTapsSelect() {
+            const view = openPlan()
+            tap(view, find(view, "card-p-umbral"))
+            tryVerify(() => find(view, "detail-p-umbral") !== null)
+            tryCompare(find(view, "detailTitle"), "text", "Umbral 2x20")
+            tap(view, find(view, "cell-2024-03-15"))
+            tryVerify(() => find(view, "detail-p-test") !== null, 2000, "the grid selects the day's first session")
+            verify(find(view, "detail-p-umbral") === null)
+            compare(find(view, "weekTitle").text, "Semana del lun 11 mar")
+            tap(view, find(view, "cell-2024-03-27"))
+            compare(find(view, "weekTitle").text, "Semana del lun 25 mar")
+            verify(find(view, "detail-p-test") !== null, "a day without sessions keeps the selection")
+            tap(view, find(view, "closeDetail"))
+            tryVerify(() => find(view, "detail-p-test") === null)
+        }
+
+        function test_4_editSheetRoundTrip() {
+            const view = openPlan()
+            tap(view, find(view, "card-p-rodaje"))
+            tryVerify(() => find(view, "detail-p-rodaje") !== null)
+            const pane = find(view, "detail-p-rodaje")
+            tryVerify(() => !pane.detail.loading)
+            tap(view, find(pane, "edit"))
+            tryVerify(() => find(Overlay.overlay, "editName").text === "Rodaje suave")
+            const name = find(Overlay.overlay, "editName")
+            name.text = "Rodaje largo"
+            tap(view, find(Overlay.overlay, "editSave"))
+            tryCompare(pane.detail, "message", "Cambio en cola: se enviará a TALDO.")
+            verify(!pane.detail.editing)
+            testPlan.readOutbox()
+            tryVerify(() => testPlan.outboxKinds.indexOf("patchPlanned") >= 0)
+            tryVerify(() => find(view, "card-p-rodaje").children[0].children[0].text === "Rodaje largo")
+        }
+
+        function test_5_deleteBannerAndCancel() {
+            const view = openPlan()
+            // The week of 5 March holds the missed session.
+            tap(view, find(view, "previousWeek"))
+            tryVerify(() => find(view, "card-p-missed") !== null)
+            tap(view, find(view, "card-p-missed"))
+            tryVerify(() => find(view, "detail-p-missed") !== null)
+            const pane = find(view, "detail-p-missed")
+            verify(!find(pane, "deleteBanner").visible)
+            tap(view, find(pane, "delete"))
+            verify(find(pane, "deleteBanner").visible)
+            tap(view, find(pane, "cancelDelete"))
+            verify(!find(pane, "deleteBanner").visible)
+            tap(view, find(pane, "delete"))
+            const banner = find(pane, "deleteBanner")
+            const action = banner.children[0].children[1]
+            tap(view, action)
+            tryVerify(() => find(view, "detail-p-missed") === null, 5000, "the pane closes")
+            testPlan.readOutbox()
+            tryVerify(() => testPlan.outboxKinds.indexOf("deletePlanned") >= 0)
+            verify(find(view, "card-p-missed") === null)
+        }
+
+        function test_6_pictures() {
+            const view = openPlan()
+            view.screen.plan.goToday()
+            tap(view, find(view, "card-p-umbral"))
+            tryVerify(() => find(view, "detail-p-umbral") !== null)
+            const pane = find(view, "detail-p-umbral")
+            tryVerify(() => !pane.detail.loading, 5000)
+            for (const scheme of [Design.Dark, Design.Light]) {
+                Design.scheme = scheme
+                waitForRendering(view)
+                const image = grabImage(view)
+                image.save(testPlan.snapshots + "/plan-" + (scheme === Design.Dark ? "dark" : "light") + ".png")
+            }
+            Design.scheme = Design.Dark
+        }
+    }
+}
