@@ -1,0 +1,36 @@
+import QtQuick
+import Taldo.Design
+
+// A tile's note line: the lead in ink-200, then the text in its colour, on
+// one line, shrinking to 70 % before it is cut.
+Item {
+    id: root
+
+    property var face      // tileNote
+    readonly property real natural: metrics.advanceWidth
+    readonly property real scale: Design.fitScale(natural, width) < face.minimumScale
+                                  ? face.minimumScale : Design.fitScale(natural, width)
+
+    visible: face && face.shown
+    implicitWidth: natural
+    implicitHeight: line.implicitHeight
+
+    TextMetrics {
+        id: metrics
+        font: Design.mono(root.face.size, Font.Normal)
+        text: root.face.lead + root.face.text
+    }
+    Text {
+        id: line
+        width: root.width
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        textFormat: Text.StyledText
+        font: Design.mono(root.face.size * root.scale, Font.Normal)
+        color: root.face.color
+        text: root.face.lead.length > 0
+              ? "<font color=\"" + root.face.leadColor + "\">" + markup(root.face.lead) + "</font>" + markup(root.face.text)
+              : markup(root.face.text)
+        function markup(s) { return s.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;") }
+    }
+}
