@@ -18,6 +18,9 @@ Item {
     signal tapped()
     signal infoShownEdited(bool shown)
 
+    // The open popover closes when its button leaves the title row.
+    onFaceChanged: if (infoShown && !face.showsInfo) infoShownEdited(false)
+
     Accessible.role: face.tappable ? Accessible.Button : Accessible.StaticText
     Accessible.description: face.accessibleHint
 

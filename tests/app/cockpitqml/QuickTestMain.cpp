@@ -53,6 +53,12 @@ public:
                              .tappable = tappable};
         return QVariant::fromValue(MetricTile::make(in, text, design::ColorScheme::dark));
     }
+    Q_INVOKABLE QVariant staleCadenceTile()
+    {
+        MetricTile::Input in{.title = "Cadencia", .unit = "rpm", .latest = "88", .age = 12.4, .size = 48,
+                             .info = std::vector<std::string>{"Media de los últimos 3 s."}};
+        return QVariant::fromValue(MetricTile::make(in, text, design::ColorScheme::dark));
+    }
     Q_INVOKABLE QVariant strip()
     {
         return QVariant::fromValue(std::vector<StripMetric>{

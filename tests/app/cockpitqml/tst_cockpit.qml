@@ -52,6 +52,8 @@ Item {
             tryCompare(findChild(info, "infoPopup"), "visible", true)
             mouseClick(tile, 20, tile.height - 20)
             compare(tile.taps, 1, "the rest of the tile runs the tap")
+            tile.tile = fixture.staleCadenceTile()
+            compare(tile.open, false, "the popover closes when the freshness dot takes its place")
         }
 
         function test_tileWithoutTapIsNoButton() {

@@ -17,20 +17,19 @@ void MetricStripModel::setMetrics(std::vector<StripMetric> metrics)
     relayout();
 }
 
-#define TALDO_STRIP_SETTER(name, field)                                                                             \
-    void MetricStripModel::name(qreal value)                                                                       \
-    {                                                                                                              \
-        if (value == field)                                                                                        \
-            return;                                                                                                \
-        field = value;                                                                                             \
-        emit metricsChanged();                                                                                     \
-        relayout();                                                                                                \
-    }
-TALDO_STRIP_SETTER(setSize, size_)
-TALDO_STRIP_SETTER(setLabelSize, text_.label)
-TALDO_STRIP_SETTER(setNoteSize, text_.note)
-TALDO_STRIP_SETTER(setAvailableWidth, width_)
-#undef TALDO_STRIP_SETTER
+void MetricStripModel::setMeasure(qreal &field, qreal value)
+{
+    if (value == field)
+        return;
+    field = value;
+    emit metricsChanged();
+    relayout();
+}
+
+void MetricStripModel::setSize(qreal size) { setMeasure(size_, size); }
+void MetricStripModel::setLabelSize(qreal size) { setMeasure(text_.label, size); }
+void MetricStripModel::setNoteSize(qreal size) { setMeasure(text_.note, size); }
+void MetricStripModel::setAvailableWidth(qreal width) { setMeasure(width_, width); }
 
 void MetricStripModel::setScheme(int scheme)
 {

@@ -63,6 +63,7 @@ signals:
     void infoOpenChanged();
 
 private:
+    void setMeasure(qreal &field, qreal value);
     void relayout();
 
     std::vector<StripMetric> metrics_;
