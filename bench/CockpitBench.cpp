@@ -68,7 +68,7 @@ core::ProgramStep erg(double duration, std::int64_t watts, const char *kind)
     return s;
 }
 
-core::TrainerProgram program()
+core::TrainerProgram rideProgram()
 {
     core::TrainerProgram p;
     p.ftp_used_w = 250;
@@ -84,7 +84,7 @@ core::TrainerProgram program()
 // The ride at second `t`: the snapshot the session publishes and the ride
 // host's history of the last 600 seconds, kept in place.
 struct Ride {
-    core::TrainerProgram program = taldo::app::program();
+    core::TrainerProgram program = rideProgram();
     CockpitFrame frame;
 
     void at(std::int64_t t)
@@ -167,7 +167,7 @@ void cockpitFrame(benchmark::State &state)
     ensureApplication();
     const auto layout = design::WorkoutLayout::forAvailable({1280, 800}, false);
     Cockpit cockpit;
-    cockpit.setProgram(taldo::app::program());
+    cockpit.setProgram(rideProgram());
     cockpit.setLayout(layout);
     Painted painted(layout);
     Ride ride;
@@ -189,7 +189,7 @@ void oneHourRide(benchmark::State &state)
     const auto layout = design::WorkoutLayout::forAvailable({1280, 800}, false);
     for (auto _ : state) {
         Cockpit cockpit;
-        cockpit.setProgram(taldo::app::program());
+        cockpit.setProgram(rideProgram());
         cockpit.setLayout(layout);
         Painted painted(layout);
         Ride ride;
