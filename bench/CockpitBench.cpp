@@ -1,6 +1,7 @@
 // The ride cockpit at display rate: one frame of every face from one
 // snapshot with the painted items painted into images as the software
-// backend does, and an hour of 60 Hz frames whose snapshot changes each
+// backend does, and an hour of 60 Hz frames (after ten minutes that fill the
+// history) whose snapshot changes each
 // second, with the heap in use compared after the first minute and after the
 // hour, and the allocations per frame counted.
 
@@ -193,12 +194,18 @@ void oneHourRide(benchmark::State &state)
         cockpit.setLayout(layout);
         Painted painted(layout);
         Ride ride;
+        // Ten minutes already ridden: the history holds its 600 points.
+        for (std::int64_t t = 1; t <= 600; ++t) {
+            ride.at(t);
+            cockpit.setFrame(ride.frame);
+            painted.frame(cockpit, false);
+        }
         std::size_t afterMinute = 0;
         std::uint64_t allocationsAtMinute = 0;
         constexpr std::int64_t frames = 216'000;
         for (std::int64_t frame = 0; frame < frames; ++frame) {
             if (frame % 60 == 0)
-                ride.at(frame / 60 + 1);
+                ride.at(601 + frame / 60);
             cockpit.setFrame(ride.frame);
             painted.frame(cockpit, false);
             if (frame == 3600) {
