@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 import QtQuick.Window
 import Taldo.Design
 import Taldo.App
@@ -55,5 +56,24 @@ ApplicationWindow {
 
     SettingsWindow {
         id: settingsWindow
+    }
+
+    // The save panel the app model asks for (the log export).
+    FileDialog {
+        id: savePanel
+        objectName: "savePanel"
+        fileMode: FileDialog.SaveFile
+        onAccepted: FileChooser.chosen(selectedFile)
+        onRejected: FileChooser.cancelled()
+    }
+    Connections {
+        target: FileChooser
+        function onRequested(title, button, folder, proposed) {
+            savePanel.title = title
+            savePanel.acceptLabel = button
+            savePanel.currentFolder = folder
+            savePanel.selectedFile = proposed
+            savePanel.open()
+        }
     }
 }

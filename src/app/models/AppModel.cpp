@@ -2,6 +2,7 @@
 
 #include "api/SupabaseAuth.h"
 #include "app/models/WakeWatcher.h"
+#include "ble/DeviceManager.h"
 #include "design/Fonts.h"
 #include "runtime/LogCategories.h"
 #include "runtime/Tasks.h"
@@ -58,6 +59,13 @@ AppModel::AppModel(AppEnvironment env, RideHost &host, QObject *parent)
     m_route = startRoute(stored.isValid() ? std::optional<std::string_view>(stored.toString().toStdString())
                                           : std::nullopt);
     m_isSimulated = m_env.simulateVariable == "1" || m_env.defaults->value(QStringLiteral("taldo.simulate")).toBool();
+    if (m_isSimulated) {
+        m_simulated = SimulatedDevices::makeDefault(*m_env.clock);
+        m_fixedGears = m_simulated->fixedGears;
+    } else {
+        m_gearStore.emplace(*m_env.defaults);
+        m_fixedGears = m_gearStore->all();
+    }
 
     // The partition folder and database are opened on their own thread, so a
     // slow disk or a migration never holds the interface.
@@ -76,6 +84,18 @@ AppModel::~AppModel()
 {
     m_reachabilityStop.request_stop();
     cancelPulls();
+    if (m_outboxWorker)
+        m_outboxWorker->stop();
+    if (m_riderTask)
+        m_riderTask->request_stop();
+    if (m_devicesThread) {
+        // The manager and the home go with the thread's last events.
+        m_devicesThread->quit();
+        m_devicesThread->wait();
+    } else {
+        delete m_deviceManager;
+        delete m_devicesHome;
+    }
     m_diskThread.quit();
     m_diskThread.wait();
     if (g_instance == this)
@@ -225,6 +245,7 @@ QCoro::Task<void> AppModel::performStart()
     const bool signedOut = std::holds_alternative<sync::SignedOut>(m_authState);
     setGuest(signedOut && m_env.defaults->value(QStringLiteral("taldo.startAsGuest")).toBool());
     co_await openPartition();
+    co_await startDevices();
     watchReachability(m_reachability->isOnline(), m_reachability->changes());
     watchWake();
     m_isStarted = true;

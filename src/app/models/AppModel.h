@@ -6,6 +6,7 @@
 #include "api/models/PlanSession.h"
 #include "api/models/PlanSessionPatch.h"
 #include "api/TaldoClient.h"
+#include "app/models/SimulatedDevices.h"
 #include "app/support/AppEnvironment.h"
 #include "app/support/BannerLine.h"
 #include "app/support/RideHost.h"
@@ -17,6 +18,7 @@
 #include "runtime/Channel.h"
 #include "runtime/Completion.h"
 #include "store/CacheEntry.h"
+#include "session/FixedGearStore.h"
 #include "store/CacheRepository.h"
 #include "store/Database.h"
 #include "store/LibraryRepository.h"
@@ -38,6 +40,7 @@
 #include <QThread>
 #include <QtQml/qqmlregistration.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -48,6 +51,10 @@
 
 class QQmlEngine;
 class QJSEngine;
+
+namespace taldo::ble {
+class DeviceManager;
+}
 
 namespace taldo::app {
 
@@ -114,6 +121,13 @@ public:
     bool isGuest() const { return m_isGuest; }
     bool isStarted() const { return m_isStarted; }
     bool pendingSignOut() const { return m_pendingSignOut; }
+    // By trainer name: the stored ones, or the simulation's.
+    const FixedGears &fixedGears() const { return m_fixedGears; }
+    // The simulated devices, in simulation mode only. A test may change the
+    // set (its no-cadence scenario) before start().
+    std::optional<SimulatedDevices> &simulated() { return m_simulated; }
+    // The stored fixed gears; none in simulation mode.
+    const std::optional<session::FixedGearStore> &gearStore() const { return m_gearStore; }
     RideHost &host() const { return m_host; }
     runtime::Clock &clock() const { return *m_env.clock; }
 
@@ -130,6 +144,14 @@ public:
     // ---- start-up ---------------------------------------------------------
     // Runs the start-up sequence once per process; later calls wait for it.
     QCoro::Task<void> start();
+
+    // ---- devices ----------------------------------------------------------
+    // The one device manager of the process, built on first use over the
+    // radio or, in simulation mode, the simulated central. It lives on the
+    // devices thread: reach it with runtime::callOn.
+    ble::DeviceManager *devices();
+    // The thread of the devices (the manager, the radio, the simulated rider).
+    QObject *devicesHome();
 
     // ---- partitions and theme -------------------------------------------
     // Applies a theme and stores it in the open partition.
@@ -209,6 +231,17 @@ public:
     // The user defaults ("taldo.*" keys).
     QSettings &userDefaults() const { return *m_env.defaults; }
 
+    // ---- log export ---------------------------------------------------------
+    // Gathers the diagnostics of the open partition and writes them into a
+    // new folder; fails with the file system's error.
+    using LogWriter = std::function<QCoro::Task<void>(AppModel &model, std::filesystem::path folder)>;
+    void setLogWriter(LogWriter writer) { m_logWriter = std::move(writer); }
+    // Asks for a folder and writes the diagnostics there: the folder, or none
+    // when the user cancelled or writing failed (with a banner).
+    QCoro::Task<std::optional<std::filesystem::path>> exportLogs();
+    // "TALDO-Zidezed-log-" and the local date and time as yyyyMMdd-HHmm.
+    static std::string logFolderName(core::Instant now);
+
     // ---- watchers ---------------------------------------------------------
     // Follows the network: an offline banner, and a pull when it comes back.
     // `changes` yields the online flag each time it changes.
@@ -268,6 +301,10 @@ signals:
     void isStartedChanged();
     void pendingSignOutChanged();
     void pullChanged();
+    void outboxWorkerChanged();
+    void fixedGearsChanged();
+    // The device manager was built; the remembered devices follow it from now on.
+    void devicesBuilt();
     void sidebarCollapsedChanged();
     // A pull was asked for (the reason names who asked).
     void pullRequested(const QString &reason, bool bypassDebounce);
@@ -297,6 +334,10 @@ private:
     QCoro::Task<void> mirrorIntoCalendars(std::string athlete, std::function<void(api::PlanCalendar &)> change);
     void setOffline(bool offline);
     void watchWake();
+    QCoro::Task<void> startDevices();
+    QCoro::Task<void> reconnectRemembered(store::SettingsRepository settings);
+    static QCoro::Task<void> authProblem(QPointer<AppModel> self);
+    static QCoro::Task<void> rideUploaded(QPointer<AppModel> self);
 
     void setAuthState(sync::AuthState state);
     void setAthleteId(std::string id);
@@ -339,6 +380,15 @@ private:
     // A sign-out the athlete asked for during a ride (not an expiry).
     bool m_signOutAfterRide = false;
     bool m_lastCollapsed = false;
+    FixedGears m_fixedGears;
+    std::optional<SimulatedDevices> m_simulated;
+    std::optional<session::FixedGearStore> m_gearStore;
+    ble::DeviceManager *m_deviceManager = nullptr;
+    // With separate homes: the devices thread and an object living there.
+    std::unique_ptr<QThread> m_devicesThread;
+    QObject *m_devicesHome = nullptr;
+    std::optional<std::stop_source> m_riderTask;
+    LogWriter m_logWriter;
 
     std::optional<runtime::Completion<void>> m_startTask;
     // Opening a partition's folder and database happens on this thread.

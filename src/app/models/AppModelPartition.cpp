@@ -12,10 +12,24 @@ namespace {
 
 constexpr std::string_view themeKey = "ui.theme";
 constexpr std::int64_t lowDiskMB = 200;
+constexpr std::chrono::seconds outboxInterval{15};
 
 } // namespace
 
-bool AppModel::partitionPresent() const { return m_db.has_value() || m_pullTask.has_value(); }
+bool AppModel::partitionPresent() const { return m_db.has_value() || m_outboxWorker || m_pullTask.has_value(); }
+
+QCoro::Task<void> AppModel::authProblem(QPointer<AppModel> self)
+{
+    if (self)
+        co_await self->refreshAuthState();
+}
+
+QCoro::Task<void> AppModel::rideUploaded(QPointer<AppModel> self)
+{
+    if (self)
+        self->backgroundPull("upload", true);
+    co_return;
+}
 
 // Opens and closes run one at a time, in the order they were asked for: a
 // sign-in during start-up's open waits for that open, then closes it.
@@ -70,9 +84,14 @@ QCoro::Task<void> AppModel::openPartitionNow()
     m_pull.emplace(m_client, *m_cache, *m_library, *m_settings, m_auth.get(), *m_env.clock, *m_rides,
                    store::Paths::ridesDirectory(id), id);
     emit pullChanged();
-    m_outboxWorker = sync::OutboxWorker::create(m_client, *m_outbox, *m_rides, *m_cache, *m_reachability, m_auth.get(),
-                                                *m_settings, store::Paths::ridesDirectory(id), {}, *m_env.clock,
-                                                std::chrono::seconds(15), {});
+    const QPointer<AppModel> self(this);
+    m_outboxWorker = sync::OutboxWorker::create(
+        m_client, *m_outbox, *m_rides, *m_cache, *m_reachability, m_auth.get(), *m_settings,
+        store::Paths::ridesDirectory(id), [self] { return authProblem(self); }, *m_env.clock,
+        runtime::Duration(outboxInterval), [self](sync::UploadRidePayload) { return rideUploaded(self); });
+    emit outboxWorkerChanged();
+    runtime::detach([worker = m_outboxWorker]() -> QCoro::Task<void> { co_await worker->housekeeping(); },
+                    "outbox housekeeping");
 
     checkDiskSpace();
 
@@ -88,19 +107,24 @@ QCoro::Task<void> AppModel::openPartitionNow()
     qCInfo(runtime::lcApp, "partition open (%s)", m_athleteId == store::Paths::guest ? "guest" : "athlete");
 
     if (!std::holds_alternative<sync::SignedOut>(m_authState)) {
+        if (m_outboxWorker)
+            m_outboxWorker->start();
         kickPull();
         startPeriodicPull();
     }
+    if (m_settings)
+        co_await reconnectRemembered(*m_settings);
 }
 
 QCoro::Task<void> AppModel::closePartitionNow()
 {
     cancelPulls();
+    m_pull.reset();
+    emit pullChanged();
     if (m_outboxWorker)
         m_outboxWorker->stop();
     m_outboxWorker.reset();
-    m_pull.reset();
-    emit pullChanged();
+    emit outboxWorkerChanged();
     m_rides.reset();
     emit ridesChanged();
     m_library.reset();

@@ -5,6 +5,7 @@
 #include "runtime/LogCategories.h"
 #include "runtime/Tasks.h"
 
+#include <QDateTime>
 #include <QPointer>
 
 #include <algorithm>
@@ -86,6 +87,42 @@ QCoro::Task<AppModel::Health> AppModel::healthCheck()
     if (local.empty())
         co_return Health{schemaHash, std::nullopt};
     co_return Health{schemaHash, hashesMatch(schemaHash, local)};
+}
+
+} // namespace taldo::app
+
+namespace taldo::app {
+
+std::string AppModel::logFolderName(core::Instant now)
+{
+    const QDateTime local =
+        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(now.unixSeconds() * 1000)));
+    return "TALDO-Zidezed-log-" + local.toString(QStringLiteral("yyyyMMdd-HHmm")).toStdString();
+}
+
+QCoro::Task<std::optional<std::filesystem::path>> AppModel::exportLogs()
+{
+    if (!m_env.chooseFile)
+        co_return std::nullopt;
+    auto choosing = m_env.chooseFile(SavePanel{"Exportar log", "Exportar", logFolderName(m_env.clock->wall())});
+    const std::optional<std::filesystem::path> folder = co_await std::move(choosing);
+    if (!folder)
+        co_return std::nullopt;
+    std::optional<std::string> failure;
+    try {
+        if (!m_logWriter)
+            throw std::runtime_error("la exportación no está disponible en esta versión");
+        auto writing = m_logWriter(*this, *folder);
+        co_await std::move(writing);
+    } catch (const std::exception &e) {
+        failure = e.what();
+    }
+    if (failure) {
+        setBanner(BannerLine{"No se pudo exportar el log: " + *failure, design::ChipTone::bad});
+        co_return std::nullopt;
+    }
+    qCInfo(runtime::lcApp) << "log exported";
+    co_return folder;
 }
 
 } // namespace taldo::app

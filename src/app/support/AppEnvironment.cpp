@@ -1,7 +1,9 @@
 #include "app/support/AppEnvironment.h"
 
 #include "api/NetworkTransport.h"
+#include "ble/QtBluetoothCentral.h"
 #include "runtime/RealClock.h"
+#include "session/TimerFrameClock.h"
 
 #include <QNetworkAccessManager>
 
@@ -27,6 +29,11 @@ AppEnvironment AppEnvironment::system()
     env.alert = [beeper] { beeper->play(Beeper::Tone::cadenceAlert); };
     env.reachability = [] { return std::make_unique<sync::Reachability>(); };
     env.secretStore = [](bool simulate, runtime::Clock &clock) { return sync::chooseSecretStore(simulate, clock); };
+    env.separateHomes = true;
+    env.radio = [](QThread *home, runtime::Clock &clock) -> std::shared_ptr<ble::CentralLink> {
+        return std::make_shared<ble::QtBluetoothCentral>(home, clock);
+    };
+    env.frameClock = [clock] { return std::make_unique<session::TimerFrameClock>(*clock); };
     return env;
 }
 

@@ -2,7 +2,9 @@
 
 #include "api/HTTPTransport.h"
 #include "app/support/Beeper.h"
+#include "ble/CentralLink.h"
 #include "runtime/Clock.h"
+#include "session/FrameClock.h"
 #include "sync/Reachability.h"
 #include "sync/SecretStoreChoice.h"
 
@@ -17,12 +19,23 @@
 #include <optional>
 #include <string>
 
+class QThread;
+
 namespace taldo::app {
+
+// What a save panel asks: its title, its button and the name it proposes.
+struct SavePanel {
+    std::string title;
+    std::string button;
+    std::string proposedName;
+    friend bool operator==(const SavePanel &, const SavePanel &) = default;
+};
 
 // Everything the application takes from the machine, gathered so that a
 // test can swap each piece: the user defaults, the one clock, the network,
 // the system buses, the free-space reading, the tones, the alert sound,
-// the network monitor and the secret store.
+// the network monitor, the secret store, the radio, the file chooser and
+// the display's frames.
 struct AppEnvironment {
     // The user defaults ("taldo.*" keys).
     std::shared_ptr<QSettings> defaults;
@@ -43,6 +56,16 @@ struct AppEnvironment {
     std::function<std::unique_ptr<sync::Reachability>()> reachability;
     // The store of the auth tokens (in memory in simulation mode).
     std::function<QCoro::Task<sync::SecretStoreChoice>(bool simulate, runtime::Clock &clock)> secretStore;
+    // The devices and the rides live on threads of their own; when false
+    // (tests) they live on the thread that makes the model.
+    bool separateHomes = false;
+    // The Bluetooth radio, made once on the devices thread when the device
+    // manager is first needed outside simulation mode.
+    std::function<std::shared_ptr<ble::CentralLink>(QThread *home, runtime::Clock &clock)> radio;
+    // The save panel: the chosen location, none when the user cancels.
+    std::function<QCoro::Task<std::optional<std::filesystem::path>>(SavePanel panel)> chooseFile;
+    // A new clock of the display's frames for each ride (the ride host's pace).
+    std::function<std::unique_ptr<session::FrameClock>()> frameClock;
 
     // The machine's own pieces. Main thread, after the application object.
     static AppEnvironment system();

@@ -83,6 +83,8 @@ protected:
         e.beeper = std::make_shared<SilentBeeper>();
         e.alert = [this] { ++alerts; };
         e.secretStore = [store = secrets](bool, runtime::Clock &) { return choose(store); };
+        e.radio = radio;
+        e.chooseFile = chooseFile;
         e.reachability = [this] {
             auto [sender, feed] = runtime::Channel<bool>::make();
             network = std::move(sender);
@@ -137,6 +139,9 @@ protected:
     // The network as the last model's reachability sees it.
     std::optional<runtime::Sender<bool>> network;
     bool onlineAtStart = true;
+    // The radio outside simulation mode; none: nothing in reach.
+    std::function<std::shared_ptr<ble::CentralLink>(QThread *, runtime::Clock &)> radio;
+    std::function<QCoro::Task<std::optional<fs::path>>(SavePanel)> chooseFile;
     FakeRideHost host;
     std::unique_ptr<AppModel> model;
 };

@@ -33,6 +33,11 @@ void RootModel::setApp(AppModel *app)
         for (auto change : {&AppModel::isStartedChanged, &AppModel::authStateChanged, &AppModel::isGuestChanged})
             connect(m_app, change, this, &RootModel::gateChanged);
         connect(m_app, &AppModel::bannerChanged, this, &RootModel::bannerActionChanged);
+        // The devices screen needs the device manager, even with nothing remembered.
+        connect(m_app, &AppModel::routeChanged, this, [app = m_app] {
+            if (app && app->route() == Route::devices)
+                app->devices();
+        });
     }
     emit appChanged();
     emit gateChanged();

@@ -13,6 +13,7 @@ namespace taldo::app {
 // until start-up has finished, the login screen while nobody is signed in
 // and the athlete did not choose to work as a guest, else the shell), what
 // the navigation column holds, and which banner carries a close button.
+// Entering the devices route builds the device manager.
 // Main thread.
 class RootModel : public QObject {
     Q_OBJECT

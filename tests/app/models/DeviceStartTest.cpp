@@ -1,0 +1,139 @@
+#include "AppFixture.h"
+
+#include "app/screens/shell/RootModel.h"
+#include "ble/DeviceManager.h"
+#include "ble/sim/SimulatedCentral.h"
+#include "ble/sim/SimulatedHeartRate.h"
+#include "store/SettingsRepository.h"
+
+namespace taldo::app::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class DeviceStart : public AppFixture {
+protected:
+    // Moves virtual time in small steps until `done` holds.
+    void settle(const std::function<bool()> &done)
+    {
+        for (int i = 0; i < 300 && !done(); ++i)
+            clock->advance(100ms);
+        EXPECT_TRUE(done());
+    }
+
+    static std::vector<std::string> assigned(AppModel &app)
+    {
+        std::vector<std::string> ids;
+        for (const ble::SensorSlot &slot : app.devices()->assigned())
+            ids.push_back(slot.id());
+        return ids;
+    }
+
+    // A radio with one heart-rate strap in reach, counting how often it is made.
+    void radioWithAStrap()
+    {
+        strap = std::make_shared<ble::SimulatedHeartRate>(*clock, "Strap");
+        radio = [this](QThread *, runtime::Clock &c) -> std::shared_ptr<ble::CentralLink> {
+            ++radiosMade;
+            auto central = std::make_shared<ble::SimulatedCentral>(c);
+            central->add(strap);
+            return central;
+        };
+    }
+
+    void remember(const std::string &athlete, const std::string &row)
+    {
+        fs::create_directories(partition(athlete));
+        store::Database db(store::Paths::database(athlete));
+        runtime::syncWait(store::SettingsRepository(db).set("devices.remembered", core::json::parse(row)));
+    }
+
+    std::string strapRow() const
+    {
+        return R"([{"id":")" + strap->id().toString() +
+               R"(","name":"Strap","slot":"heart_rate","lastSeen":0,"transport":"gatt"}])";
+    }
+
+    std::shared_ptr<ble::SimulatedHeartRate> strap;
+    int radiosMade = 0;
+};
+
+// Simulation: every simulated device in its slot, the room thermometer by
+// its advertisements, and the rider's power reaching the manager's events.
+TEST_F(DeviceStart, SimulatedDevicesInTheirSlots)
+{
+    simulateVariable = "1";
+    AppModel &app = started();
+    const std::vector<std::string> all{"trainer",  "heart_rate", "heart_rate_2", "power",
+                                       "power_2",  "core_temp",  "room_temp"};
+    settle([&] { return assigned(app) == all; });
+    EXPECT_EQ(app.devices()->status(ble::SensorSlot::trainer), ble::DeviceStatus::connected);
+
+    std::stop_source stop;
+    auto trainerPower = std::make_shared<std::optional<double>>();
+    runtime::detach(
+        [events = app.devices()->subscribe(), trainerPower, token = stop.get_token()]() mutable -> QCoro::Task<void> {
+            while (auto event = co_await events.next(token))
+                if (const auto *t = std::get_if<ble::DeviceEvent::Telemetry>(&event->value))
+                    if (t->slot == ble::SensorSlot::trainer && t->field == ble::SensorField::power_w)
+                        *trainerPower = t->value;
+        },
+        "events");
+    settle([&] { return trainerPower->has_value(); });
+    EXPECT_GE(trainerPower->value_or(0), 143);
+    EXPECT_LE(trainerPower->value_or(0), 158);
+    stop.request_stop();
+}
+
+TEST_F(DeviceStart, NoCadenceScenarioLeavesTheMetersOut)
+{
+    simulateVariable = "1";
+    AppModel &app = make();
+    app.simulated()->noCadence = ble::SimulatedNoCadence::gear;
+    runtime::syncWait(app.start());
+    const std::vector<std::string> without{"trainer", "heart_rate", "heart_rate_2", "core_temp", "room_temp"};
+    settle([&] { return assigned(app) == without; });
+    clock->advance(5s);
+    EXPECT_EQ(assigned(app), without);
+}
+
+// On real hardware the manager is built by its first reader: the partition
+// when it remembers devices, else the devices screen; once for the process.
+TEST_F(DeviceStart, RadioOnlyWhenNeeded)
+{
+    radioWithAStrap();
+    AppModel &app = started();
+    EXPECT_EQ(radiosMade, 0) << "nothing remembered, no screen asked";
+
+    RootModel root;
+    root.setApp(&app);
+    QSignalSpy built(&app, &AppModel::devicesBuilt);
+    app.setRoute(Route::devices);
+    app.setRoute(Route::home);
+    app.setRoute(Route::devices);
+    EXPECT_EQ(radiosMade, 1);
+    EXPECT_EQ(built.count(), 1);
+    EXPECT_EQ(app.devices(), app.devices());
+    EXPECT_TRUE(app.devices()->assigned().empty());
+}
+
+TEST_F(DeviceStart, RememberedDevicesReconnect)
+{
+    radioWithAStrap();
+    remember("guest", strapRow());
+    AppModel &app = started();
+    EXPECT_EQ(radiosMade, 1);
+    settle([&] { return assigned(app) == std::vector<std::string>{"heart_rate"}; });
+}
+
+// A row that does not decode reconnects nothing and builds nothing.
+TEST_F(DeviceStart, UnreadableRememberedRow)
+{
+    radioWithAStrap();
+    remember("guest", R"({"not":"a list"})");
+    started();
+    EXPECT_EQ(radiosMade, 0);
+}
+
+} // namespace
+} // namespace taldo::app::test
