@@ -1,0 +1,74 @@
+#include "app/session/DisplayLinkFrameClock.h"
+
+#include "runtime/Executor.h"
+#include "runtime/ManualClock.h"
+#include "runtime/Tasks.h"
+#include "session/TimerFrameClock.h"
+
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+namespace taldo::app::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Without a window the timer ticks about every 16.7 ms of the clock.
+TEST(DisplayLinkFrameClock, TicksFromTheTimerWithoutAWindow)
+{
+    runtime::ManualClock clock;
+    DisplayLinkFrameClock frames(nullptr, clock);
+    auto stream = frames.frames();
+    const auto start = clock.now();
+    for (int i = 1; i <= 3; ++i) {
+        clock.advance(session::TimerFrameClock::sixtyHertz);
+        const auto tick = runtime::syncWait(stream.next());
+        ASSERT_TRUE(tick);
+        EXPECT_EQ(*tick - start, i * session::TimerFrameClock::sixtyHertz);
+    }
+}
+
+// A shown window paces the ticks with its frames, the clock standing still;
+// the timer stays quiet while frames come.
+TEST(DisplayLinkFrameClock, TicksWithTheWindowsFrames)
+{
+    runtime::ManualClock clock;
+    QQuickWindow window;
+    window.resize(64, 64);
+    window.show();
+    DisplayLinkFrameClock frames(&window, clock);
+    auto stream = frames.frames();
+    int swapped = 0;
+    QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { ++swapped; });
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(runtime::syncWait(stream.next()));
+    EXPECT_GE(swapped, 2) << "each tick asked for the next frame";
+}
+
+// Dropping the stream stops its timer (no sleep left behind); two clocks
+// in a row each keep their own.
+TEST(DisplayLinkFrameClock, ReaderGoneStopsTheTimer)
+{
+    runtime::ManualClock clock;
+    DisplayLinkFrameClock frames(nullptr, clock);
+    auto second = std::optional<runtime::Channel<runtime::MonotonicTime>>();
+    {
+        auto first = frames.frames();
+        second = frames.frames();
+        clock.advance(17ms);
+        ASSERT_TRUE(runtime::syncWait(first.next()));
+    }
+    clock.advance(17ms);
+    ASSERT_TRUE(runtime::syncWait(second->next())) << "the second clock goes on";
+    second.reset();
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        runtime::runPending();
+        clock.advance(0s);
+    }
+    EXPECT_EQ(clock.pendingSleeps(), 0u);
+}
+
+} // namespace
+} // namespace taldo::app::test
