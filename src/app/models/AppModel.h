@@ -2,6 +2,7 @@
 
 #include "api/Config.h"
 #include "api/Problem.h"
+#include "api/models/MetabolicOut.h"
 #include "api/models/PlanCalendar.h"
 #include "api/models/PlanSession.h"
 #include "api/models/PlanSessionPatch.h"
@@ -12,7 +13,10 @@
 #include "app/support/RideHost.h"
 #include "app/support/Route.h"
 #include "app/support/SerialQueue.h"
+#include "app/support/TodaySession.h"
 #include "app/support/WorkoutLaunch.h"
+#include "core/metabolic/QV7.h"
+#include "core/program/TrainerProgram.h"
 #include "core/support/Uuid.h"
 #include "design/Theme.h"
 #include "runtime/Channel.h"
@@ -48,6 +52,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 class QQmlEngine;
 class QJSEngine;
@@ -231,6 +236,26 @@ public:
     // The user defaults ("taldo.*" keys).
     QSettings &userDefaults() const { return *m_env.defaults; }
 
+    // ---- rides --------------------------------------------------------------
+    // The athlete's QV-7 profile for a ride, or why there is none: from the
+    // cache, else asked of the server (signed in only) for at most 5 s and
+    // cached. Never fails.
+    struct Metabolic {
+        std::optional<core::QV7Profile> profile;
+        std::optional<std::string> missingReason;
+        friend bool operator==(const Metabolic &, const Metabolic &) = default;
+    };
+    QCoro::Task<Metabolic> metabolicProfile();
+    // The current profile, else the provisional one.
+    static Metabolic profileFrom(const api::MetabolicOut &answer);
+    // Today's structured sessions not done yet, with their cached programs,
+    // from the cache only. Never fails.
+    QCoro::Task<std::vector<TodaySession>> todaySessions() const;
+    // A ride without steps, "Libre", with the athlete's cached thresholds and zones.
+    QCoro::Task<core::TrainerProgram> freeRideProgram() const;
+    // The local calendar day, "yyyy-MM-dd".
+    static std::string isoDay(core::Instant at);
+
     // ---- log export ---------------------------------------------------------
     // Gathers the diagnostics of the open partition and writes them into a
     // new folder; fails with the file system's error.
@@ -337,6 +362,25 @@ private:
     QCoro::Task<void> startDevices();
     QCoro::Task<void> reconnectRemembered(store::SettingsRepository settings);
     static QCoro::Task<void> authProblem(QPointer<AppModel> self);
+    QCoro::Task<api::MetabolicOut> fetchMetabolic(runtime::Duration timeout);
+    QCoro::Task<std::vector<core::ThresholdUsed>> cachedThresholds() const;
+    // The cache's value of `key`; none without a partition, for a missing key
+    // or one that does not read.
+    template <class T>
+    QCoro::Task<std::optional<T>> cached(std::string key) const
+    {
+        if (!m_cache)
+            co_return std::nullopt;
+        const store::CacheRepository cache = *m_cache;
+        try {
+            auto reading = cache.get<T>(std::move(key));
+            auto entry = co_await std::move(reading);
+            if (entry)
+                co_return std::optional<T>(std::move(entry->value));
+        } catch (const std::exception &) {
+        }
+        co_return std::nullopt;
+    }
     static QCoro::Task<void> rideUploaded(QPointer<AppModel> self);
 
     void setAuthState(sync::AuthState state);
