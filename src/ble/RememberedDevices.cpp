@@ -1,5 +1,7 @@
 #include "ble/RememberedDevices.h"
 
+#include "runtime/LogCategories.h"
+
 #include <algorithm>
 
 namespace taldo::ble {
@@ -71,6 +73,15 @@ RememberedDevices::Decoded RememberedDevices::decodeList(const core::json::Json 
         ++index;
     }
     return out;
+}
+
+std::vector<RememberedDevice> RememberedDevices::read(const core::json::Json &array)
+{
+    auto decoded = decodeList(array);
+    for (const auto &skipped : decoded.skipped)
+        qCWarning(runtime::lcDevices).noquote()
+            << QStringLiteral("remembered device skipped: %1").arg(QString::fromStdString(skipped.what()));
+    return std::move(decoded.devices);
 }
 
 } // namespace taldo::ble

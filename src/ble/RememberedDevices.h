@@ -32,6 +32,9 @@ struct RememberedDevices {
     // Reads the stored array entry by entry, so one bad entry does not cost
     // the others. Anything but an array fails as a whole.
     static Decoded decodeList(const core::json::Json &array);
+    // The stored list as the devices are reconnected from it: decodeList,
+    // with every entry left out logged in the "devices" category.
+    static std::vector<RememberedDevice> read(const core::json::Json &array);
 };
 
 } // namespace taldo::ble
