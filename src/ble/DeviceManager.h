@@ -228,8 +228,11 @@ private:
     Drops attached(SensorSlot slot, const core::Uuid &token, const std::shared_ptr<PeripheralLink> &link,
                    const SensorDriver &driver, Capabilities capabilities, Drops drops,
                    std::optional<std::string> detail);
-    // Undoes a connection that no assignment wants.
-    static QCoro::Task<void> letGo(std::shared_ptr<PeripheralLink> link, std::shared_ptr<SensorDriver> driver);
+    // Undoes the connection of an attempt that failed or is stale: detaches
+    // the driver and disconnects the link, unless another assignment holds
+    // that peripheral now (the connection is its own then).
+    static QCoro::Task<void> letGo(Self self, SensorSlot slot, core::Uuid token, std::shared_ptr<PeripheralLink> link,
+                                   std::shared_ptr<SensorDriver> driver);
     void startSupervisor(SensorSlot slot, const core::Uuid &token, std::optional<Drops> drops);
     QCoro::Task<void> supervise(SensorSlot slot, core::Uuid token, std::optional<Drops> drops, std::stop_token stop);
     void startLostTimer(SensorSlot slot, const core::Uuid &token);
@@ -241,9 +244,11 @@ private:
     QCoro::Task<void> readopt(SensorSlot slot, core::Uuid token, runtime::MonotonicTime deadline,
                               std::stop_token stop);
     bool stillLost(SensorSlot slot, const core::Uuid &token, const std::stop_token &stop) const;
-    QCoro::Task<std::optional<Find>> twin(SensorSlot slot, core::Uuid old, std::set<std::string> names,
-                                          ScanFilter filter, runtime::MonotonicTime until, std::stop_token stop);
-    bool heldElsewhere(const core::Uuid &id, SensorSlot slot) const;
+    QCoro::Task<std::optional<Find>> twin(SensorSlot slot, core::Uuid token, core::Uuid old,
+                                          std::set<std::string> names, ScanFilter filter,
+                                          runtime::MonotonicTime until, std::stop_token stop);
+    // Whether an assignment other than this slot's under `token` holds the peripheral.
+    bool heldByAnother(const core::Uuid &id, SensorSlot slot, const core::Uuid &token) const;
     QCoro::Task<void> adopt(SensorSlot slot, core::Uuid token, core::Uuid id, std::string name,
                             std::stop_token stop);
 

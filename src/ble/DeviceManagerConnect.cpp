@@ -72,10 +72,21 @@ bool DeviceManager::current(const Self &self, SensorSlot slot, const core::Uuid 
     return self && self->isCurrent(slot, token);
 }
 
-QCoro::Task<void> DeviceManager::letGo(std::shared_ptr<PeripheralLink> link, std::shared_ptr<SensorDriver> driver)
+QCoro::Task<void> DeviceManager::letGo(Self self, SensorSlot slot, core::Uuid token,
+                                       std::shared_ptr<PeripheralLink> link, std::shared_ptr<SensorDriver> driver)
 {
     driver->detach();
+    if (self && self->heldByAnother(link->id(), slot, token))
+        co_return;
     co_await link->disconnect({});
+}
+
+bool DeviceManager::heldByAnother(const core::Uuid &id, SensorSlot slot, const core::Uuid &token) const
+{
+    for (const auto &[other, record] : m_slots)
+        if (record.peripheralId() == id && (other != slot || record.token != token))
+            return true;
+    return false;
 }
 
 QCoro::Task<std::optional<DeviceManager::Drops>> DeviceManager::attempt(SensorSlot slot, core::Uuid token,
@@ -104,7 +115,7 @@ QCoro::Task<std::optional<DeviceManager::Drops>> DeviceManager::attempt(SensorSl
     if (capabilities && current(self, slot, token))
         co_return attached(slot, token, link, *driver, std::move(*capabilities), std::move(drops), std::move(detail));
 
-    co_await letGo(link, driver);
+    co_await letGo(self, slot, token, link, driver);
     if (failure && current(self, slot, token) && !stop.stop_requested())
         logLine("attach failed " + slot.description() + ": " + describe(failure) + ", first attempt");
     co_return std::nullopt;
@@ -151,7 +162,7 @@ QCoro::Task<std::optional<DeviceManager::Drops>> DeviceManager::reconnect(Sensor
 
         auto drops = link->disconnected();
         if (!current(self, slot, token) || stop.stop_requested()) {
-            co_await link->disconnect({});
+            co_await letGo(self, slot, token, link, driver);
             break;
         }
         std::optional<Capabilities> capabilities;
@@ -164,7 +175,7 @@ QCoro::Task<std::optional<DeviceManager::Drops>> DeviceManager::reconnect(Sensor
             failure = std::current_exception();
         }
         if (failure) {
-            co_await letGo(link, driver);
+            co_await letGo(self, slot, token, link, driver);
             if (!current(self, slot, token) || stop.stop_requested())
                 break;
             logLine("attach failed " + slot.description() + ": " + describe(failure) + ", " +
@@ -174,7 +185,7 @@ QCoro::Task<std::optional<DeviceManager::Drops>> DeviceManager::reconnect(Sensor
             continue;
         }
         if (!current(self, slot, token)) {
-            co_await letGo(link, driver);
+            co_await letGo(self, slot, token, link, driver);
             break;
         }
         auto watched = attached(slot, token, link, *driver, std::move(*capabilities), std::move(drops), std::nullopt);

@@ -72,7 +72,8 @@ QCoro::Task<void> DeviceManager::readopt(SensorSlot slot, core::Uuid token, runt
     const auto searching = [&] { return self && stillLost(slot, token, stop); };
     while (searching() && m_clock.now() < deadline) {
         const auto start = m_clock.now();
-        auto window = twin(slot, old, names, filter, std::min(start + m_timing.readoptScan, deadline), stop);
+        auto window =
+            twin(slot, token, old, names, filter, std::min(start + m_timing.readoptScan, deadline), stop);
         const auto found = co_await std::move(window);
         if (!searching())
             co_return;
@@ -99,19 +100,20 @@ bool DeviceManager::stillLost(SensorSlot slot, const core::Uuid &token, const st
     return isCurrent(slot, token) && !stop.stop_requested() && m_slots.at(slot).status == DeviceStatus::lost;
 }
 
-QCoro::Task<std::optional<DeviceManager::Find>> DeviceManager::twin(SensorSlot slot, core::Uuid old,
-                                                                    std::set<std::string> names, ScanFilter filter,
-                                                                    runtime::MonotonicTime until,
+QCoro::Task<std::optional<DeviceManager::Find>> DeviceManager::twin(SensorSlot slot, core::Uuid token,
+                                                                    core::Uuid old, std::set<std::string> names,
+                                                                    ScanFilter filter, runtime::MonotonicTime until,
                                                                     std::stop_token stop)
 {
     auto advertisements = m_central->advertisements(std::move(filter));
     const Self self(this);
     // A peripheral another slot holds is never taken from it.
-    auto matcher = [&advertisements, &names, self, slot, old](std::stop_token s) -> QCoro::Task<std::optional<Find>> {
+    auto matcher = [&advertisements, &names, self, slot, token,
+                    old](std::stop_token s) -> QCoro::Task<std::optional<Find>> {
         while (auto advertisement = co_await advertisements.next(s)) {
             if (!self)
                 co_return std::nullopt;
-            if (advertisement->id == old || self->heldElsewhere(advertisement->id, slot))
+            if (advertisement->id == old || self->heldByAnother(advertisement->id, slot, token))
                 continue;
             for (const auto *candidate : {&advertisement->name, &advertisement->localName})
                 if (*candidate && names.contains(**candidate))
@@ -127,14 +129,6 @@ QCoro::Task<std::optional<DeviceManager::Find>> DeviceManager::twin(SensorSlot s
     } catch (const runtime::CancelledError &) {
     }
     co_return std::nullopt;
-}
-
-bool DeviceManager::heldElsewhere(const core::Uuid &id, SensorSlot slot) const
-{
-    for (const auto &[other, record] : m_slots)
-        if (other != slot && record.peripheralId() == id)
-            return true;
-    return false;
 }
 
 QCoro::Task<void> DeviceManager::adopt(SensorSlot slot, core::Uuid token, core::Uuid id, std::string name,

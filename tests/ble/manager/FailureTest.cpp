@@ -157,5 +157,21 @@ TEST_F(FailureTest, ARemovalWhileAConnectIsPendingEndsInSilence)
     EXPECT_EQ(clock.pendingSleeps(), 0u);
 }
 
+// The first attempt, stale now, must not take the new connection down with it.
+TEST_F(FailureTest, AnAssignmentAgainDuringTheFirstAttemptKeepsTheNewConnection)
+{
+    auto device = strap();
+    device->setAttachDelay(5s);
+    Started first(manager->assign(device->id(), SensorSlot::heart_rate));
+    at(1s);
+    Started second(manager->assign(device->id(), SensorSlot::heart_rate));
+    at(6s);
+    EXPECT_TRUE(first.done());
+    EXPECT_TRUE(second.done());
+    EXPECT_EQ(statuses(), (Strings{"heart_rate connecting", "heart_rate connecting", "heart_rate connected"}));
+    EXPECT_EQ(lines(), (Strings{"assigned heart_rate to Strap", "removed heart_rate (Strap)",
+                                "assigned heart_rate to Strap", "connected heart_rate (Strap): first"}));
+}
+
 } // namespace
 } // namespace taldo::ble::managertest
