@@ -287,6 +287,20 @@ public:
     // upload item is pending, in flight or blocked (a failed or done item
     // is over).
     static bool uploadInProgress(const store::RideRecord &record, const std::optional<store::OutboxItem> &item);
+    // Each answers nothing when done (or cancelled), else the Spanish text
+    // the calling screen shows.
+    QCoro::Task<std::optional<std::string>> queueUpload(store::RideRecord record);
+    // The ride's live upload item, else its last done one.
+    QCoro::Task<std::optional<store::OutboxItem>> uploadItem(core::Uuid rideId);
+    static std::optional<store::OutboxItem> pickUploadItem(const std::vector<store::OutboxItem> &items,
+                                                           const core::Uuid &rideId);
+    QCoro::Task<void> retryUpload(store::OutboxItem item);
+    // Deletes the ride's row, samples, FIT file and journal, unless its
+    // upload still runs.
+    QCoro::Task<std::optional<std::string>> discardRide(store::RideRecord record);
+    // Copies the FIT file where the athlete chooses; a failed copy leaves an
+    // existing file there as it was.
+    QCoro::Task<std::optional<std::string>> exportFIT(store::RideRecord record);
 
     // ---- for QML ----------------------------------------------------------
     QString routeName() const;

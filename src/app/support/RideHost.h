@@ -18,6 +18,8 @@ public:
 
     // A ride is attached or starting.
     bool rideInProgress() const { return hasCore() || isStarting(); }
+    // An attached ride runs or is paused: its FIT file is still being made.
+    virtual bool isRecording() const { return false; }
 
 signals:
     void coreChanged();

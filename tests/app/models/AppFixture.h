@@ -32,6 +32,7 @@ class FakeRideHost final : public RideHost {
 public:
     bool hasCore() const override { return core; }
     bool isStarting() const override { return starting; }
+    bool isRecording() const override { return recording; }
     void attach(bool attached)
     {
         core = attached;
@@ -40,6 +41,7 @@ public:
 
     bool core = false;
     bool starting = false;
+    bool recording = false;
 };
 
 inline QCoro::Task<sync::SecretStoreChoice> choose(std::shared_ptr<sync::SecretStore> store)

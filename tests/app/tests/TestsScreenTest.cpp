@@ -64,17 +64,17 @@ TEST(MetabolicTestCard, VisitsAndPlannedRows)
 
     const std::vector<api::PlanCalendarPlanned> planned{visit("a", "2024-03-13", std::nullopt),
                                                         visit("b", "2024-03-20", std::string("Sprint"))};
-    const auto rows = MetabolicTestCard::plannedRows(planned, "2024-03-13", std::string("a"));
+    const auto rows = MetabolicTestCard::plannedRows(planned, "2024-03-13", {"a"});
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0], (MetabolicTestCard::PlannedRow{"a", "Hoy · Visita", false}));
     EXPECT_EQ(rows[1], (MetabolicTestCard::PlannedRow{"b", core::PlanHelpers::shortDate("2024-03-20") + " · Sprint",
                                                       true}));
-    EXPECT_TRUE(MetabolicTestCard::scheduleEnabled(true, std::string("a")));
-    for (const auto &row : MetabolicTestCard::plannedRows(planned, "2024-03-13", std::string("metabolic")))
+    EXPECT_TRUE(MetabolicTestCard::scheduleEnabled(true, {"a"}));
+    for (const auto &row : MetabolicTestCard::plannedRows(planned, "2024-03-13", {"metabolic"}))
         EXPECT_TRUE(row.enabled);
-    EXPECT_FALSE(MetabolicTestCard::scheduleEnabled(true, std::string("metabolic")));
-    EXPECT_FALSE(MetabolicTestCard::scheduleEnabled(false, std::nullopt));
-    EXPECT_TRUE(MetabolicTestCard::scheduleEnabled(true, std::nullopt));
+    EXPECT_FALSE(MetabolicTestCard::scheduleEnabled(true, {"metabolic"}));
+    EXPECT_FALSE(MetabolicTestCard::scheduleEnabled(false, {}));
+    EXPECT_TRUE(MetabolicTestCard::scheduleEnabled(true, {}));
 }
 
 TEST(TestsView, HeaderHintAndOnlineFlag)

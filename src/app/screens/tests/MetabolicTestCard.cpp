@@ -14,12 +14,12 @@ std::vector<MetabolicTestCard::VisitRow> MetabolicTestCard::visitRows(const api:
 }
 
 std::vector<MetabolicTestCard::PlannedRow> MetabolicTestCard::plannedRows(
-    const std::vector<api::PlanCalendarPlanned> &visits, std::string_view today, const std::optional<std::string> &busy)
+    const std::vector<api::PlanCalendarPlanned> &visits, std::string_view today, const std::set<std::string> &busy)
 {
     std::vector<PlannedRow> out;
     for (const auto &visit : visits)
         out.push_back({visit.id, core::PlanHelpers::dayLabel(visit.day, today) + " · " + visit.name.value_or("Visita"),
-                       busy != visit.id});
+                       busy.count(visit.id) == 0});
     return out;
 }
 

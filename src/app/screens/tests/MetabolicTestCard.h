@@ -3,7 +3,7 @@
 #include "api/models/MetabolicProtocolOut.h"
 #include "api/models/PlanCalendarPlanned.h"
 
-#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,11 +32,12 @@ public:
     };
 
     static std::vector<VisitRow> visitRows(const api::MetabolicProtocolOut &protocol);
+    // `busy` holds the keys of the operations that run.
     static std::vector<PlannedRow> plannedRows(const std::vector<api::PlanCalendarPlanned> &visits,
-                                               std::string_view today, const std::optional<std::string> &busy);
-    static bool scheduleEnabled(bool online, const std::optional<std::string> &busy)
+                                               std::string_view today, const std::set<std::string> &busy);
+    static bool scheduleEnabled(bool online, const std::set<std::string> &busy)
     {
-        return online && busy != busyKey;
+        return online && busy.count(std::string(busyKey)) == 0;
     }
 };
 

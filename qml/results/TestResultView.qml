@@ -1,0 +1,81 @@
+import QtQuick
+import QtQuick.Layouts
+import Taldo.Design
+import Taldo.App
+
+// The platform's evaluation of a threshold test and its registration.
+Card {
+    id: root
+
+    property ResultsScreen screen
+    readonly property var data: screen.testResult
+
+    ColumnLayout {
+        width: parent.width
+        spacing: 12
+        RowLayout {
+            Layout.fillWidth: true
+            TaldoLabel { text: "Resultado del test"; size: 11; scheme: root.scheme }
+            Item { Layout.fillWidth: true }
+            ChipRow { chips: root.data.chips; scheme: root.scheme }
+        }
+        Repeater {
+            model: root.data.results
+            RowLayout {
+                required property var modelData
+                Layout.fillWidth: true
+                BodyText { Layout.fillWidth: false; text: modelData.label; size: 14; ink: "ink-000"; scheme: root.scheme }
+                Item { Layout.fillWidth: true }
+                Text { text: modelData.value; font: Design.mono(16, Font.Medium); color: Design.color("ink-000", root.scheme) }
+                BodyText { Layout.fillWidth: false; text: modelData.inForce; size: 12; ink: "ink-200"; scheme: root.scheme }
+            }
+        }
+        TaldoLabel { visible: (root.data.issues || []).length > 0; text: "Observaciones"; size: 11; scheme: root.scheme }
+        Repeater {
+            model: root.data.issues
+            BodyText {
+                required property var modelData
+                text: modelData.text
+                size: 13
+                ink: modelData.alert ? "villarrica" : "ink-100"
+                scheme: root.scheme
+            }
+        }
+        TaldoLabel { visible: (root.data.segments || []).length > 0; text: "Segmentos"; size: 11; scheme: root.scheme }
+        Repeater {
+            model: root.data.segments
+            RowLayout {
+                required property var modelData
+                Layout.fillWidth: true
+                BodyText { Layout.fillWidth: false; text: modelData.label; size: 13; ink: "ink-100"; scheme: root.scheme }
+                Item { Layout.fillWidth: true }
+                Text { text: modelData.figures; font: Design.mono(12, Font.Normal); color: Design.color("ink-000", root.scheme) }
+                BodyText {
+                    Layout.fillWidth: false
+                    visible: modelData.hr !== undefined
+                    text: modelData.hr !== undefined ? modelData.hr : ""
+                    size: 12
+                    ink: "ink-200"
+                    scheme: root.scheme
+                }
+            }
+        }
+        TextLines { lines: root.data.versions; size: 13; ink: "good"; scheme: root.scheme }
+        PrimaryButton {
+            objectName: "registerButton"
+            visible: root.data.registerShown
+            enabled: root.data.registerEnabled
+            title: "Registrar umbral"
+            scheme: root.scheme
+            onClicked: root.screen.registerTest()
+        }
+        BodyText {
+            visible: root.data.shown && !root.data.hasEvaluation
+            text: root.data.waiting
+            size: 13
+            ink: "ink-200"
+            scheme: root.scheme
+        }
+        TextLines { lines: root.data.problems; ink: "villarrica"; scheme: root.scheme }
+    }
+}

@@ -1,0 +1,146 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Taldo.Design
+import Taldo.App
+
+// The tests catalogue: threshold tests, the QV-7 battery and the heart-rate
+// calibration, in a grid of columns at least 340 wide.
+ScrollView {
+    id: root
+
+    property alias screen: tests
+    property int scheme: Design.scheme
+    readonly property var grid: tests.grid(availableWidth)
+
+    contentWidth: availableWidth
+    ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+
+    TestsScreen {
+        id: tests
+        app: AppModel
+    }
+    Component.onCompleted: tests.shown()
+    Component.onDestruction: tests.hidden()
+
+    ColumnLayout {
+        width: root.availableWidth
+        spacing: 16
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Repeater {
+                model: tests.freshness
+                Chip { required property var modelData; text: modelData.text; tone: modelData.tone; size: 11; scheme: root.scheme }
+            }
+            BodyText {
+                objectName: "hint"
+                Layout.fillWidth: false
+                visible: tests.hint !== undefined
+                text: tests.hint !== undefined ? tests.hint : ""
+                size: 12
+                ink: "ink-200"
+                scheme: root.scheme
+            }
+            Item { Layout.fillWidth: true }
+        }
+        Banner {
+            visible: tests.message !== undefined
+            text: tests.message !== undefined ? tests.message : ""
+            tone: tests.messageTone
+            size: 14
+            scheme: root.scheme
+            action: ({ title: "Cerrar", run: function () { tests.closeMessage() } })
+        }
+        GridLayout {
+            objectName: "grid"
+            Layout.fillWidth: true
+            columns: root.grid.columns
+            columnSpacing: 16
+            rowSpacing: 16
+
+            Repeater {
+                model: tests.testCards
+                TestCard {
+                    required property var modelData
+                    Layout.preferredWidth: root.grid.cellWidth
+                    Layout.alignment: Qt.AlignTop
+                    card: modelData
+                    scheme: root.scheme
+                    onSchedule: tests.openSchedule(modelData.id)
+                    onDoNow: tests.doNow(modelData.id)
+                }
+            }
+            MetabolicTestCard {
+                visible: tests.metabolicCard.shown
+                Layout.preferredWidth: root.grid.cellWidth
+                Layout.alignment: Qt.AlignTop
+                card: tests.metabolicCard.shown ? tests.metabolicCard
+                                                : ({ visits: [], planned: [], standardize: [], safety: [], acceptance: [] })
+                scheme: root.scheme
+                onSchedule: tests.openScheduleMetabolic()
+                onDoVisit: function (id) { tests.doVisit(id) }
+            }
+            Card {
+                objectName: "hrCalibration"
+                Layout.preferredWidth: root.grid.cellWidth
+                Layout.alignment: Qt.AlignTop
+                scheme: root.scheme
+                ColumnLayout {
+                    width: parent.width
+                    spacing: 10
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Text {
+                            Layout.fillWidth: true
+                            text: "Calibración HR 4 × 5'"
+                            wrapMode: Text.Wrap
+                            font: Design.display(18, Font.DemiBold)
+                            color: Design.color("ink-000", root.scheme)
+                        }
+                        Chip { text: "test"; tone: Design.Accent; size: 11; scheme: root.scheme }
+                        Chip { text: "local"; tone: Design.Neutral; size: 11; scheme: root.scheme }
+                    }
+                    BodyText {
+                        text: "Mide la respuesta de tu frecuencia cardiaca a la potencia: 4 escalones de 5 minutos al 40, 55, 70 y 85 % de tu CP provisional (o del FTP sin CP)."
+                        size: 13
+                        ink: "ink-100"
+                        scheme: root.scheme
+                    }
+                    BodyText {
+                        text: "Vive en Biblioteca con la etiqueta «test». La sesión se guarda como entrenamiento; el cálculo automático de zonas de FC llega en una próxima versión."
+                        size: 13
+                        ink: "ink-200"
+                        scheme: root.scheme
+                    }
+                    LinkButton { title: "Ir a Biblioteca"; scheme: root.scheme; onClicked: tests.goLibrary() }
+                }
+            }
+        }
+        BodyText {
+            visible: tests.emptyCatalogue
+            text: "El catálogo de tests llega de TALDO. Conéctate con tu cuenta para descargarlo una vez; después funciona sin conexión."
+            size: 14
+            ink: "ink-100"
+            scheme: root.scheme
+        }
+    }
+
+    Popup {
+        objectName: "sheet"
+        visible: tests.scheduling
+        modal: true
+        anchors.centerIn: Overlay.overlay
+        padding: 0
+        background: null
+        onClosed: if (tests.scheduling) tests.closeSheet()
+        contentItem: ScheduleTestSheet {
+            target: tests.sheet
+            today: tests.today
+            scheme: root.scheme
+            onCancel: tests.closeSheet()
+            onSchedule: function (day) { tests.scheduleOn(day) }
+        }
+    }
+}
