@@ -118,14 +118,13 @@ NoticeText WorkoutCopy::notice(const session::Snapshot *snapshot, const core::Tr
     if (!snapshot)
         return {std::string(ready), ChipTone::neutral};
     const auto &s = *snapshot;
-    const auto last = s.lastNotice ? std::optional<Kind>(s.lastNotice->kind) : std::nullopt;
     switch (s.player.status) {
     case core::PlayerStatus::ready:
         return {std::string(ready), ChipTone::accent};
     case core::PlayerStatus::paused:
         if (s.clockJumped)
             return {"El equipo durmió: la sesión está en pausa.", ChipTone::warn};
-        if (last == Kind::trainerLost)
+        if (s.lastNotice && s.lastNotice->kind == Kind::trainerLost)
             return {"Revavez desconectado: pausa automática.", ChipTone::warn};
         return {"En pausa: reanuda con la barra espaciadora.", ChipTone::warn};
     case core::PlayerStatus::autopaused:
@@ -145,8 +144,8 @@ NoticeText WorkoutCopy::notice(const session::Snapshot *snapshot, const core::Tr
         return {s.failover.toast->text, ChipTone::warn};
     if (s.ergBlocked)
         return {"Paso ERG sin revavez: se graba sin control", ChipTone::warn};
-    if (last) {
-        switch (*last) {
+    if (s.lastNotice) {
+        switch (s.lastNotice->kind) {
         case Kind::rampFailed:
             return {"Fin de la rampa: potencia bajo el objetivo. Vuelta a la calma.", ChipTone::warn};
         case Kind::cadenceLow:
