@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -18,9 +19,11 @@ struct SinkState {
     bool installed = false;
 };
 
+// Never destroyed: a wait resumed while the process exits may still log after
+// static destruction has begun.
 SinkState &sink()
 {
-    static SinkState state;
+    static SinkState &state = *new SinkState;
     return state;
 }
 
@@ -112,7 +115,8 @@ std::vector<LogEntry> LogSink::recentEntries(core::Instant now, double windowSec
 
 std::string LogSink::maskSecrets(std::string message)
 {
-    static const QRegularExpression patterns[] = {
+    // Never destroyed, like the sink: masking may run for a line logged at exit.
+    static const auto &patterns = *new std::array<QRegularExpression, 3>{
         // A JSON web token: three base64url parts, the first an encoded "{".
         QRegularExpression(QStringLiteral(R"(eyJ[A-Za-z0-9_-]+\.[A-Za-z0-9_-]+\.[A-Za-z0-9_-]*)")),
         QRegularExpression(QStringLiteral(R"((?i)(bearer\s+)[^\s"',;]+)")),
