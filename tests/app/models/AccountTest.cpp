@@ -1,5 +1,7 @@
 #include "AppFixture.h"
 
+#include <algorithm>
+
 namespace taldo::app::test {
 namespace {
 
@@ -36,7 +38,10 @@ TEST_F(Account, SignInSwitchesToTheAthlete)
     verifyAnswers();
     QSignalSpy db(&app, &AppModel::dbChanged);
     EXPECT_EQ(runtime::syncWait(app.signIn("ana@example.org ", " 123456\n")), std::nullopt);
-    EXPECT_TRUE(server.requests().back().body.contains(R"("token":"123456")"));
+    // The athlete's partition may already be pulling: the code went out in one of the requests.
+    const auto requests = server.requests();
+    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
+                            [](const auto &r) { return r.body.contains(R"("token":"123456")"); }));
     EXPECT_EQ(app.athleteId(), "u-1");
     EXPECT_EQ(app.authState(), sync::AuthState(sync::SignedIn{"u-1", "ana@example.org"}));
     EXPECT_FALSE(app.isGuest());
