@@ -38,7 +38,6 @@ public:
     qreal barHeight = 0;
     qreal tracking = 0;
 
-    static QColor toneColor(design::ChipTone tone, design::ColorScheme scheme);
     static NoticeLine make(const std::string &text, design::ChipTone tone, double size, design::ColorScheme scheme);
 
     bool operator==(const NoticeLine &) const = default;
