@@ -1,4 +1,5 @@
 #include "app/models/AppModel.h"
+#include "app/screens/workout/FullScreen.h"
 #include "app/session/SessionModel.h"
 #include "app/support/AppEnvironment.h"
 #include "app/support/FileChooser.h"
@@ -62,6 +63,7 @@ int main(int argc, char *argv[])
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Taldo/App/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
+    app::FullScreen::setMainWindow(qobject_cast<QWindow *>(engine.rootObjects().constFirst()));
 
     if (parser.isSet(quitAfterFirstFrame)) {
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());

@@ -1,6 +1,8 @@
 #include "app/support/AppEnvironment.h"
 
 #include "api/NetworkTransport.h"
+#include "app/screens/workout/AudioToneSink.h"
+#include "app/screens/workout/ToneBeeper.h"
 #include "ble/QtBluetoothCentral.h"
 #include "runtime/RealClock.h"
 #include "session/TimerFrameClock.h"
@@ -24,7 +26,7 @@ AppEnvironment AppEnvironment::system()
     env.sessionBus = QDBusConnection::sessionBus();
     if (qEnvironmentVariableIsSet("TALDO_SIMULATE"))
         env.simulateVariable = qEnvironmentVariable("TALDO_SIMULATE").toStdString();
-    auto beeper = std::make_shared<SilentBeeper>();
+    auto beeper = std::make_shared<ToneBeeper>(std::make_unique<AudioToneSink>());
     env.beeper = beeper;
     env.alert = [beeper] { beeper->play(Beeper::Tone::cadenceAlert); };
     env.reachability = [] { return std::make_unique<sync::Reachability>(); };
