@@ -1,0 +1,80 @@
+#include "app/screens/workout/ControlsBar.h"
+
+#include "core/support/Rounding.h"
+#include "session/DevicePanel.h"
+
+namespace taldo::app {
+
+namespace {
+// U+2212, not the hyphen.
+constexpr std::string_view minus = "−";
+
+std::string truncated(double value) { return std::to_string(core::saturatingCast<std::int64_t>(value)); }
+} // namespace
+
+std::string ControlsBar::intensityStep(const core::LiveRules &rules) { return truncated(rules.intensity_step_pct); }
+
+std::string ControlsBar::loadStep(store::ControlMode mode, const core::LiveRules &rules)
+{
+    switch (mode) {
+    case store::ControlMode::sim:
+        return session::DevicePanel::decimal(rules.grade_step_pct, 1) + " %";
+    case store::ControlMode::resistance:
+        return truncated(rules.resistance_step_pct) + " niv";
+    case store::ControlMode::erg:
+    case store::ControlMode::free:
+        break;
+    }
+    return truncated(rules.target_step_w) + " W";
+}
+
+ControlsBar ControlsBar::make(const session::Snapshot &snapshot, bool isFinishing, bool audioOn,
+                              const core::LiveRules &rules, bool isFullScreen)
+{
+    using core::PlayerStatus;
+    using Tone = WorkoutButton::Tone;
+    const PlayerStatus status = snapshot.player.status;
+    const bool live = !isFinishing && status != PlayerStatus::done;
+    const auto mode = snapshot.mode;
+
+    std::string startTitle = "Iniciar";
+    if (status == PlayerStatus::running)
+        startTitle = "Pausar";
+    else if (status == PlayerStatus::paused || status == PlayerStatus::autopaused)
+        startTitle = "Reanudar";
+
+    ControlsBar bar;
+    bar.first = {
+        {Command::toggle, {startTitle, Tone::prominent, live && status != PlayerStatus::autopaused}},
+        {Command::skip, {"Saltar", Tone::normal, live && snapshot.current.has_value()}},
+        {Command::extend, {"+1 min", Tone::normal, live && snapshot.remaining.has_value()}},
+        {Command::repeatStep, {"Repetir", Tone::normal, live && snapshot.current.has_value()}},
+        {Command::lap, {"Lap", Tone::normal, !isFinishing && status == PlayerStatus::running}},
+    };
+    bar.firstTrailing.push_back({Command::sound, {audioOn ? "Sonido: sí" : "Sonido: no", Tone::normal, true}});
+    if (status == PlayerStatus::ready && snapshot.rideState == store::RideState::ready)
+        bar.firstTrailing.push_back({Command::cancel, {"Cancelar", Tone::normal, !isFinishing}});
+    bar.firstTrailing.push_back({Command::finish, {"Terminar", Tone::danger, !isFinishing}});
+
+    const std::string intensity = intensityStep(rules);
+    const std::string load = loadStep(mode, rules);
+    const bool erg = mode == store::ControlMode::erg;
+    const bool loads = mode != store::ControlMode::free;
+    bar.second = {
+        {Command::intensityDown, {std::string(minus) + intensity + " %", Tone::normal, live && erg}},
+        {Command::intensityUp, {"+" + intensity + " %", Tone::normal, live && erg}},
+        {Command::loadDown, {std::string(minus) + load, Tone::normal, live && loads}},
+        {Command::loadUp, {"+" + load, Tone::normal, live && loads}},
+    };
+    if (snapshot.testControl) {
+        bar.testControl = true;
+        bar.picker = SegmentPicker::testControlPicker(*snapshot.testControl, live);
+    } else {
+        bar.picker = SegmentPicker::modePicker(mode, live && !snapshot.maxEffortStep);
+    }
+    bar.fullScreen = {Command::fullScreen,
+                      {isFullScreen ? "Salir de pantalla completa" : "Pantalla completa", Tone::normal, true}};
+    return bar;
+}
+
+} // namespace taldo::app
