@@ -3,13 +3,13 @@
 #include "runtime/Errors.h"
 #include "runtime/Tasks.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QThread>
 
 #include <atomic>
+#include <coroutine>
 #include <memory>
 
 namespace taldo::api {
@@ -52,6 +52,21 @@ QCoro::Task<void> watchdog(std::shared_ptr<Watch> watch, runtime::Clock &clock, 
         }
     }
 }
+
+// Resumes once, when the reply has finished. QCoro's own awaiter stays
+// connected after the first `finished`, and a reply that reports its error
+// twice emits it twice: the request would be resumed a second time.
+struct Finished {
+    QNetworkReply *reply;
+
+    bool await_ready() const { return reply->isFinished(); }
+    void await_suspend(std::coroutine_handle<> waiting) const
+    {
+        QObject::connect(reply, &QNetworkReply::finished, reply, [waiting] { waiting.resume(); },
+                         Qt::SingleShotConnection);
+    }
+    void await_resume() const {}
+};
 
 std::string sizeText(std::int64_t bytes)
 {
@@ -157,7 +172,7 @@ QCoro::Task<HTTPResult> NetworkTransport::sendHere(HTTPRequest request, std::sto
     std::stop_callback forwardStop(stop, [watch] { watch->watchdogStop.request_stop(); });
     auto guard = watchdog(watch, m_clock, m_options.timeout, QPointer<QNetworkReply>(r));
 
-    co_await r;
+    co_await Finished{r};
     watch->finished = true;
     watch->watchdogStop.request_stop();
     co_await std::move(guard);

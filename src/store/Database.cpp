@@ -12,7 +12,13 @@ Database::Database(const std::filesystem::path &file)
     FileSync::createDirectories(file.parent_path());
     const bool created = !std::filesystem::exists(file);
     ConnectionPool::Configuration configuration;
-    configuration.prepare.push_back([](SQLite::Database &db) { db.exec("PRAGMA synchronous = NORMAL"); });
+    configuration.prepare.push_back([](SQLite::Database &db) {
+        // Another connection to the file (the pool of a partition just closed,
+        // still checkpointing on its last close) holds its lock for moments:
+        // wait for it rather than fail the open.
+        db.setBusyTimeout(5000);
+        db.exec("PRAGMA synchronous = NORMAL");
+    });
     auto pool = ConnectionPool::openFile(file, std::move(configuration));
     // A failing migration releases the pool with this scope.
     Migrations::migrator().migrate(*pool);

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -62,11 +63,15 @@ protected:
         defaults->setValue("taldo.supabaseAnonKey", "anon.key");
     }
     // The model's waits (the network feed, the watchers, the pulls) are
-    // stopped with it; letting them run out leaves no frame behind.
+    // stopped with it; letting them run out leaves no frame behind. A worker's
+    // pass may still wait on its database or the server: it ends first.
     ~AppFixture() override
     {
         model.reset();
         network.reset();
+        taldo::test::pumpUntil([this] {
+            return std::all_of(workers.begin(), workers.end(), [](const auto &w) { return w.expired(); });
+        });
         for (int i = 0; i < 3; ++i) {
             QCoreApplication::processEvents();
             runtime::runPending();
@@ -98,6 +103,10 @@ protected:
     AppModel &make()
     {
         model = std::make_unique<AppModel>(env(), host);
+        QObject::connect(model.get(), &AppModel::outboxWorkerChanged, [this] {
+            if (const auto &worker = model->outboxWorker())
+                workers.push_back(worker);
+        });
         return *model;
     }
 
@@ -138,6 +147,7 @@ protected:
     std::optional<std::string> simulateVariable;
     std::optional<std::uintmax_t> freeBytes = std::uintmax_t(50'000'000'000);
     int alerts = 0;
+    std::vector<std::weak_ptr<sync::OutboxWorker>> workers;
     // The network as the last model's reachability sees it.
     std::optional<runtime::Sender<bool>> network;
     bool onlineAtStart = true;

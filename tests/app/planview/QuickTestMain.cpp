@@ -162,7 +162,16 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("testPlan"), &control);
     }
 
-    void cleanupTestCase() { model.reset(); }
+    // The model's watchers end on its stop: let them, so none is left queued
+    // (and leaked) when the main thread finishes.
+    void cleanupTestCase()
+    {
+        model.reset();
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            runtime::runPending();
+        }
+    }
 
 private:
     QTemporaryDir dir;

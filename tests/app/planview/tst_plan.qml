@@ -163,7 +163,7 @@ Item {
             tryVerify(() => find(view, "detail-p-missed") === null, 5000, "the pane closes")
             testPlan.readOutbox()
             tryVerify(() => testPlan.outboxKinds.indexOf("deletePlanned") >= 0)
-            verify(find(view, "card-p-missed") === null)
+            tryVerify(() => find(view, "card-p-missed") === null)
         }
 
         function test_6_pictures() {

@@ -14,19 +14,34 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Lets a dropped stream's timer see its reader gone and end, so no wait is
+// left queued (and leaked) when the test's thread finishes.
+void settle(runtime::ManualClock &clock)
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        runtime::runPending();
+        clock.advance(0s);
+    }
+}
+
 // Without a window the timer ticks about every 16.7 ms of the clock.
 TEST(DisplayLinkFrameClock, TicksFromTheTimerWithoutAWindow)
 {
     runtime::ManualClock clock;
     DisplayLinkFrameClock frames(nullptr, clock);
-    auto stream = frames.frames();
-    const auto start = clock.now();
-    for (int i = 1; i <= 3; ++i) {
-        clock.advance(session::TimerFrameClock::sixtyHertz);
-        const auto tick = runtime::syncWait(stream.next());
-        ASSERT_TRUE(tick);
-        EXPECT_EQ(*tick - start, i * session::TimerFrameClock::sixtyHertz);
+    {
+        auto stream = frames.frames();
+        const auto start = clock.now();
+        for (int i = 1; i <= 3; ++i) {
+            clock.advance(session::TimerFrameClock::sixtyHertz);
+            const auto tick = runtime::syncWait(stream.next());
+            ASSERT_TRUE(tick);
+            EXPECT_EQ(*tick - start, i * session::TimerFrameClock::sixtyHertz);
+        }
     }
+    settle(clock);
+    EXPECT_EQ(clock.pendingSleeps(), 0u);
 }
 
 // A shown window paces the ticks with its frames, the clock standing still;
@@ -38,12 +53,15 @@ TEST(DisplayLinkFrameClock, TicksWithTheWindowsFrames)
     window.resize(64, 64);
     window.show();
     DisplayLinkFrameClock frames(&window, clock);
-    auto stream = frames.frames();
     int swapped = 0;
-    QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { ++swapped; });
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(runtime::syncWait(stream.next()));
+    {
+        auto stream = frames.frames();
+        QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { ++swapped; });
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(runtime::syncWait(stream.next()));
+    }
     EXPECT_GE(swapped, 2) << "each tick asked for the next frame";
+    settle(clock);
 }
 
 // Dropping the stream stops its timer (no sleep left behind); two clocks
@@ -62,11 +80,7 @@ TEST(DisplayLinkFrameClock, ReaderGoneStopsTheTimer)
     clock.advance(17ms);
     ASSERT_TRUE(runtime::syncWait(second->next())) << "the second clock goes on";
     second.reset();
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        runtime::runPending();
-        clock.advance(0s);
-    }
+    settle(clock);
     EXPECT_EQ(clock.pendingSleeps(), 0u);
 }
 

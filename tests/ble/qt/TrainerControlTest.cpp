@@ -60,6 +60,11 @@ TEST(TrainerControl, SetPowerOverTheQtLink)
     for (const auto &result : results)
         EXPECT_EQ(result.result, ControlResult::success);
 
+    // The set-power write's own answer may trail its indication: a read sent
+    // after it is answered after it, so no write is left waiting at the end.
+    bounded([&](std::stop_token s) {
+        return link->read(BLEService::ftms(), BLECharacteristic::fitnessMachineFeature(), s);
+    });
     driver.detach();
     bounded([&](std::stop_token s) { return link->disconnect(s); });
     runtime::runPending();
