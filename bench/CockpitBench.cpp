@@ -1,9 +1,11 @@
 // The ride cockpit at display rate: one frame of every face from one
 // snapshot with the painted items painted into images as the software
-// backend does, and an hour of 60 Hz frames (after ten minutes that fill the
-// history) whose snapshot changes each
-// second, with the heap in use compared after the first minute and after the
-// hour, and the allocations per frame counted.
+// backend does, and two hours of 60 Hz frames (after ten minutes that fill
+// the history) whose snapshot changes each second, with the heap in use
+// compared after the first minute and after the hour, then over the second
+// hour, and the allocations per frame counted. Qt's glyph and text caches
+// grow the first time a text is drawn (a new step's title): the second hour,
+// which draws nothing new, shows whether anything else grows.
 
 #include "app/screens/cockpit/Cockpit.h"
 #include "app/screens/cockpit/InfoGlyphItem.h"
@@ -184,7 +186,7 @@ void cockpitFrame(benchmark::State &state)
 }
 BENCHMARK(cockpitFrame)->Unit(benchmark::kMillisecond);
 
-void oneHourRide(benchmark::State &state)
+void longRide(benchmark::State &state)
 {
     ensureApplication();
     const auto layout = design::WorkoutLayout::forAvailable({1280, 800}, false);
@@ -202,8 +204,9 @@ void oneHourRide(benchmark::State &state)
         }
         std::size_t afterMinute = 0;
         std::uint64_t allocationsAtMinute = 0;
-        constexpr std::int64_t frames = 216'000;
-        for (std::int64_t frame = 0; frame < frames; ++frame) {
+        std::size_t afterHour = 0;
+        constexpr std::int64_t hour = 216'000;
+        for (std::int64_t frame = 0; frame < 2 * hour; ++frame) {
             if (frame % 60 == 0)
                 ride.at(601 + frame / 60);
             cockpit.setFrame(ride.frame);
@@ -212,14 +215,19 @@ void oneHourRide(benchmark::State &state)
                 afterMinute = mallinfo2().uordblks;
                 allocationsAtMinute = allocations.load();
             }
+            if (frame == hour)
+                afterHour = mallinfo2().uordblks;
         }
-        const std::size_t afterHour = mallinfo2().uordblks;
-        const auto measured = static_cast<double>(frames - 3600);
-        state.counters["heapGrowthKiB"] =
-            (static_cast<double>(afterHour) - static_cast<double>(afterMinute)) / 1024.0;
+        const std::size_t afterTwoHours = mallinfo2().uordblks;
+        const auto kib = [](std::size_t from, std::size_t to) {
+            return (static_cast<double>(to) - static_cast<double>(from)) / 1024.0;
+        };
+        const auto measured = static_cast<double>(2 * hour - 3600);
+        state.counters["heapGrowthKiB"] = kib(afterMinute, afterHour);
+        state.counters["heapGrowthSecondHourKiB"] = kib(afterHour, afterTwoHours);
         state.counters["allocsPerFrame"] = static_cast<double>(allocations.load() - allocationsAtMinute) / measured;
     }
 }
-BENCHMARK(oneHourRide)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(longRide)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
