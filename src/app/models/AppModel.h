@@ -10,11 +10,14 @@
 #include "app/models/SimulatedDevices.h"
 #include "app/support/AppEnvironment.h"
 #include "app/support/BannerLine.h"
+#include "app/support/PowerSourceSetting.h"
 #include "app/support/RideHost.h"
 #include "app/support/Route.h"
 #include "app/support/SerialQueue.h"
 #include "app/support/TodaySession.h"
 #include "app/support/WorkoutLaunch.h"
+#include "ble/RememberedDevice.h"
+#include "ble/SensorSlot.h"
 #include "core/metabolic/QV7.h"
 #include "core/program/TrainerProgram.h"
 #include "core/support/Uuid.h"
@@ -23,6 +26,7 @@
 #include "runtime/Completion.h"
 #include "store/CacheEntry.h"
 #include "session/FixedGearStore.h"
+#include "session/Metric.h"
 #include "store/CacheRepository.h"
 #include "store/Database.h"
 #include "store/LibraryRepository.h"
@@ -157,6 +161,37 @@ public:
     ble::DeviceManager *devices();
     // The thread of the devices (the manager, the radio, the simulated rider).
     QObject *devicesHome();
+
+    // ---- device settings (AppModelDevices.cpp) -------------------------------
+    // What the device-settings writers throw without an open partition, and
+    // for a metric that has no preferred-source row.
+    class DeviceSettingsError : public std::exception {
+    public:
+        static DeviceSettingsError noPartition();
+        const char *what() const noexcept override { return "noPartition"; }
+    };
+    // The remembered devices: the empty list without a partition or when the
+    // row cannot be read.
+    QCoro::Task<std::vector<ble::RememberedDevice>> rememberedDevices();
+    // The same, read entry by entry (a bad entry is logged and skipped); a
+    // database that cannot be read throws.
+    QCoro::Task<std::vector<ble::RememberedDevice>> readRememberedDevices();
+    QCoro::Task<void> saveRememberedDevices(std::vector<ble::RememberedDevice> devices);
+    QCoro::Task<PowerSourceSetting> powerSourceSetting();
+    QCoro::Task<void> setPowerSourceSetting(PowerSourceSetting setting);
+    // The stored slot id; none for cadence and speed.
+    QCoro::Task<std::optional<std::string>> primarySetting(session::Metric metric);
+    // Stores the choice (none: automatic) and hands it to the attached ride.
+    QCoro::Task<void> setPrimarySetting(session::Metric metric, std::optional<ble::SensorSlot> slot);
+    // Rounded to a tenth, halves up.
+    QCoro::Task<std::optional<double>> roomTempSetting();
+    // Stores the value rounded to a tenth (none clears it) and hands it to the attached ride.
+    QCoro::Task<void> setRoomTempSetting(std::optional<double> celsius);
+    // Keeps the gear under the trainer's name (none removes it), stores it
+    // and hands it to the device manager.
+    QCoro::Task<void> setFixedGear(std::optional<core::blecodec::FixedGear> gear, std::string trainer);
+    // On the ride screen, with an unfinished ride, or when that cannot be read.
+    QCoro::Task<bool> isRideActive();
 
     // ---- partitions and theme -------------------------------------------
     // Applies a theme and stores it in the open partition.

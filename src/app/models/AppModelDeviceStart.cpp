@@ -1,5 +1,6 @@
 #include "app/models/AppModel.h"
 
+#include "app/models/RememberedDevicesStore.h"
 #include "ble/DeviceManager.h"
 #include "ble/RememberedDevices.h"
 #include "runtime/LogCategories.h"
@@ -49,6 +50,7 @@ ble::DeviceManager *AppModel::devices()
         m_deviceManager->moveToThread(m_devicesThread.get());
         connect(m_devicesThread.get(), &QThread::finished, m_deviceManager, &QObject::deleteLater);
     }
+    RememberedDevicesStore::shared().start(*this);
     emit devicesBuilt();
     return m_deviceManager;
 }

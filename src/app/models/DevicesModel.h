@@ -143,6 +143,9 @@ public:
     QCoro::Task<void> endScan(core::Uuid scan, AppModel &app);
     QCoro::Task<void> pick(ble::DiscoveredPeripheral peripheral, ble::SensorSlot slot, core::Uuid scan, AppModel &app);
     QCoro::Task<void> forget(ble::SensorSlot slot, AppModel &app);
+    // Merges one scan report into the results: a new peripheral at the end,
+    // a known one refreshed in place.
+    void upsert(ble::DiscoveredPeripheral peripheral);
 
     // ---- preferences and spin-down (DevicesModelSources.cpp) --------------------
     QCoro::Task<void> setPowerSource(PowerSourceSetting setting, AppModel &app);
@@ -207,7 +210,6 @@ private:
     void notifyCanSpinDown();
 
     void clearValues(ble::SensorSlot slot);
-    void upsert(ble::DiscoveredPeripheral peripheral);
 
     QCoro::Task<void> seed(ble::DeviceManager &manager);
     QCoro::Task<void> handle(ble::DeviceEvent event, AppModel &app);

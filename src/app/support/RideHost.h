@@ -1,6 +1,12 @@
 #pragma once
 
+// Qt first: moc reads the C++20 standard headers correctly only after Qt's.
 #include <QObject>
+
+#include "ble/SensorSlot.h"
+#include "session/Metric.h"
+
+#include <optional>
 
 namespace taldo::app {
 
@@ -20,6 +26,14 @@ public:
     bool rideInProgress() const { return hasCore() || isStarting(); }
     // An attached ride runs or is paused: its FIT file is still being made.
     virtual bool isRecording() const { return false; }
+
+    // Commands of the device settings to the attached ride; nothing without one.
+    virtual void setPrimary(session::Metric metric, std::optional<ble::SensorSlot> slot)
+    {
+        (void)metric;
+        (void)slot;
+    }
+    virtual void setRoomTemp(std::optional<double> celsius) { (void)celsius; }
 
 signals:
     void coreChanged();
