@@ -1,6 +1,183 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Taldo.Design
 import Taldo.App
 
-ScreenPlaceholder {
-    title: "Dispositivos"
+// The devices screen: the Bluetooth state, one card per sensor slot, the
+// primary sources, the diagnostics and the power-source priority. Its
+// state owns the devices model and keeps it fed.
+Item {
+    id: screen
+
+    property AppModel app: AppModel
+    readonly property alias viewState: devicesState
+    readonly property int scheme: Design.scheme
+    readonly property var texts: devicesState.texts
+
+    DevicesViewState {
+        id: devicesState
+        app: screen.app
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Design.color("bg-000", screen.scheme)
+    }
+
+    ScrollView {
+        id: scroll
+        anchors.fill: parent
+        contentWidth: availableWidth
+        ScrollBar.vertical.policy: ScrollBar.AsNeeded
+
+        ColumnLayout {
+            x: 32
+            y: 32
+            width: Math.min(860, scroll.availableWidth - 64)
+            spacing: 20
+
+            ColumnLayout {
+                spacing: 8
+                Layout.fillWidth: true
+                RowLayout {
+                    spacing: 12
+                    Layout.fillWidth: true
+                    TaldoHeading { text: screen.texts.heading; size: 32; scheme: screen.scheme }
+                    Item { Layout.fillWidth: true }
+                    Chip {
+                        objectName: "simulatedChip"
+                        visible: devicesState.simulated
+                        text: screen.texts.simulated
+                        tone: Design.Accent
+                        size: 11
+                        scheme: screen.scheme
+                    }
+                }
+                Text {
+                    text: screen.texts.subtitle
+                    font: Design.text(14, Font.Normal)
+                    color: Design.color("ink-100", screen.scheme)
+                }
+            }
+
+            Banner {
+                objectName: "bluetoothBanner"
+                visible: devicesState.bluetoothText !== ""
+                text: devicesState.bluetoothText
+                tone: Design.Warn
+                size: 14
+                scheme: screen.scheme
+                action: devicesState.bluetoothButton
+                        ? { title: screen.texts.settings, run: function () { devicesState.openBluetoothSettings() } }
+                        : null
+            }
+            Banner {
+                objectName: "noticeBanner"
+                visible: devicesState.devices.hasNotice
+                text: devicesState.devices.noticeText
+                tone: devicesState.devices.noticeTone
+                size: 14
+                scheme: screen.scheme
+                action: ({ title: screen.texts.close, run: function () { devicesState.devices.dismissNotice() } })
+            }
+
+            ColumnLayout {
+                objectName: "sensors"
+                Layout.fillWidth: true
+                spacing: 8
+                TaldoLabel { text: screen.texts.sensors; size: 11; scheme: screen.scheme }
+                Repeater {
+                    model: devicesState.rows
+                    ColumnLayout {
+                        id: slotItems
+                        required property var modelData
+                        Layout.fillWidth: true
+                        spacing: 8
+
+                        DeviceRow {
+                            row: slotItems.modelData
+                            view: devicesState
+                            scheme: screen.scheme
+                            detail: slotItems.modelData.gearTrainer !== undefined ? gearField : null
+                            onScan: devicesState.scanTarget = slotItems.modelData.slot
+                            onForget: devicesState.forget(slotItems.modelData.slot)
+                            onSpinDown: devicesState.showSpinDown = true
+
+                            Component {
+                                id: gearField
+                                FixedGearField {
+                                    objectName: "gearField"
+                                    gear: slotItems.modelData.gear
+                                    scheme: screen.scheme
+                                    onSave: gear => devicesState.saveGear(slotItems.modelData.gearTrainer, gear)
+                                }
+                            }
+                        }
+                        RoomTempField {
+                            objectName: "roomTempField"
+                            visible: slotItems.modelData.isRoom
+                            value: devicesState.devices.roomTempC
+                            committer: devicesState
+                            scheme: screen.scheme
+                        }
+                        SecondaryButton {
+                            objectName: "addAnother-" + slotItems.modelData.slot
+                            visible: slotItems.modelData.addAnother !== undefined
+                            title: screen.texts.addAnother
+                            scheme: screen.scheme
+                            Accessible.name: slotItems.modelData.addAnotherLabel || ""
+                            onClicked: devicesState.scanTarget = slotItems.modelData.addAnother
+                        }
+                    }
+                }
+            }
+
+            PrimarySourcesView {
+                objectName: "primarySources"
+                Layout.fillWidth: true
+                view: devicesState
+                scheme: screen.scheme
+            }
+            DiagnosticsPanel {
+                objectName: "diagnostics"
+                Layout.fillWidth: true
+                view: devicesState
+                scheme: screen.scheme
+            }
+            SourcePriorityView {
+                objectName: "sourcePriority"
+                Layout.fillWidth: true
+                view: devicesState
+                scheme: screen.scheme
+            }
+            Item { implicitHeight: 12 }
+        }
+    }
+
+    Loader {
+        objectName: "scanSheetLoader"
+        active: devicesState.scanTarget !== ""
+        sourceComponent: Item {
+            ScanSheet {
+                view: devicesState
+                slot: devicesState.scanTarget
+                scheme: screen.scheme
+                onClosed: devicesState.scanTarget = ""
+                Component.onCompleted: open()
+            }
+        }
+    }
+    Loader {
+        objectName: "spinDownLoader"
+        active: devicesState.showSpinDown
+        sourceComponent: Item {
+            SpinDownSheet {
+                view: devicesState
+                scheme: screen.scheme
+                onClosed: devicesState.showSpinDown = false
+                Component.onCompleted: open()
+            }
+        }
+    }
 }

@@ -56,7 +56,11 @@ struct DeviceRow {
     // Manufacturer and model, trimmed, joined with " · "; none without a status.
     static std::optional<std::string> makerLine(const RoleState &state);
 
+    static constexpr std::string_view broadcastChipText = "Difusión";
+    static constexpr std::string_view forgetTitle = "Quitar";
+    static constexpr std::string_view spinDownTitle = "Spin-down";
     static constexpr std::string_view spinDownNoteText = "No disponible durante un entrenamiento.";
+    static constexpr std::string_view valuesPrefix = "Valores: ";
 };
 
 } // namespace taldo::app

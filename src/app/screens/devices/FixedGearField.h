@@ -17,7 +17,9 @@ struct FixedGearField {
     static constexpr std::string_view title = "Piñón fijo";
     static constexpr std::string_view chainringLabel = "Plato";
     static constexpr std::string_view cogLabel = "Piñón";
+    static constexpr std::string_view chainringAccessible = "Dientes del plato";
     static constexpr std::string_view presetsTitle = "Habituales";
+    static constexpr std::string_view presetsAccessible = "Platos habituales";
     static constexpr std::string_view removeTitle = "Quitar piñón fijo";
     static constexpr std::string_view removeAccessible = "Quitar el piñón fijo";
     static constexpr std::string_view invalidMessage = "Escribe un plato de 22 a 60 dientes, o deja el campo vacío.";

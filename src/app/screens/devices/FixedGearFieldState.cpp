@@ -56,6 +56,20 @@ QVariantList FixedGearFieldState::cogs() const
     return out;
 }
 
+QVariantMap FixedGearFieldState::texts()
+{
+    const auto qs = [](std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); };
+    return {{QStringLiteral("title"), qs(FixedGearField::title)},
+            {QStringLiteral("chainring"), qs(FixedGearField::chainringLabel)},
+            {QStringLiteral("chainringAccessible"), qs(FixedGearField::chainringAccessible)},
+            {QStringLiteral("presets"), qs(FixedGearField::presetsTitle)},
+            {QStringLiteral("presetsAccessible"), qs(FixedGearField::presetsAccessible)},
+            {QStringLiteral("cog"), qs(FixedGearField::cogLabel)},
+            {QStringLiteral("remove"), qs(FixedGearField::removeTitle)},
+            {QStringLiteral("removeAccessible"), qs(FixedGearField::removeAccessible)},
+            {QStringLiteral("invalid"), qs(FixedGearField::invalidMessage)}};
+}
+
 void FixedGearFieldState::componentComplete() { start(gearOf(m_gear)); }
 
 void FixedGearFieldState::start(std::optional<core::blecodec::FixedGear> gear)

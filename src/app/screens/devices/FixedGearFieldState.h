@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include "core/blecodec/FixedGear.h"
@@ -32,6 +33,9 @@ class FixedGearFieldState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool canRemove READ canRemove NOTIFY storedChanged)
     Q_PROPERTY(QVariantList presets READ presets CONSTANT)
     Q_PROPERTY(QVariantList cogs READ cogs CONSTANT)
+    // The field's words: title, chainring, chainringAccessible, presets,
+    // presetsAccessible, cog, remove, removeAccessible, invalid.
+    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
 
 public:
     explicit FixedGearFieldState(QObject *parent = nullptr);
@@ -45,6 +49,7 @@ public:
     bool canRemove() const { return m_stored.has_value(); }
     QVariantList presets() const;
     QVariantList cogs() const;
+    static QVariantMap texts();
     const std::optional<core::blecodec::FixedGear> &stored() const { return m_stored; }
 
     // Sets up the state from a gear; the QML field does it once, when built.

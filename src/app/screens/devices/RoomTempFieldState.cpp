@@ -23,6 +23,14 @@ RoomTempFieldState::RoomTempFieldState(QObject *parent) : QObject(parent) {}
 
 RoomTempFieldState::~RoomTempFieldState() = default;
 
+QVariantMap RoomTempFieldState::texts()
+{
+    const auto qs = [](std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); };
+    return {{QStringLiteral("label"), qs(RoomTempField::label)},
+            {QStringLiteral("accessible"), qs(RoomTempField::accessibleLabel)},
+            {QStringLiteral("invalid"), qs(RoomTempField::invalidMessage)}};
+}
+
 void RoomTempFieldState::setValue(const QVariant &value)
 {
     if (celsiusOf(value) == celsiusOf(m_value) && value.isValid() == m_value.isValid())

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -27,6 +28,8 @@ class RoomTempFieldState : public QObject {
     Q_PROPERTY(QObject *committer READ committer WRITE setCommitter NOTIFY committerChanged)
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
     Q_PROPERTY(bool invalid READ invalid NOTIFY invalidChanged)
+    // The field's words: label, accessible, invalid.
+    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
 
 public:
     explicit RoomTempFieldState(QObject *parent = nullptr);
@@ -38,6 +41,7 @@ public:
     void setCommitter(QObject *committer);
     QString text() const { return m_text; }
     bool invalid() const { return m_invalid; }
+    static QVariantMap texts();
 
     Q_INVOKABLE void edit(const QString &text);
     Q_INVOKABLE void returnPressed() { commit(); }

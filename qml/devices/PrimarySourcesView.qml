@@ -1,0 +1,73 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Taldo.Design
+import Taldo.App
+
+// "Principal": the primary power and heart-rate sources, or automatic.
+// Shows nothing when neither metric has two sources to choose from.
+ColumnLayout {
+    id: panel
+
+    property DevicesViewState view
+    readonly property var texts: view ? view.texts : ({})
+    property int scheme: Design.scheme
+
+    visible: view.powerGroup.length > 0 || view.hrGroup.length > 0
+    spacing: 8
+
+    TaldoLabel { text: panel.texts.primaryTitle; size: 11; scheme: panel.scheme }
+    Card {
+        scheme: panel.scheme
+        ColumnLayout {
+            width: parent.width
+            spacing: 16
+
+            Repeater {
+                model: [
+                    { metric: "power", title: panel.texts.powerTitle, rule: panel.texts.powerRule,
+                      slots: panel.view.powerGroup, selected: panel.view.primaryPower },
+                    { metric: "hr", title: panel.texts.hrTitle, rule: panel.texts.hrRule,
+                      slots: panel.view.hrGroup, selected: panel.view.primaryHR }
+                ]
+                ColumnLayout {
+                    id: group
+                    required property var modelData
+                    objectName: "primary-" + modelData.metric
+                    visible: modelData.slots.length > 0
+                    spacing: 6
+                    Text {
+                        text: group.modelData.title
+                        font: Design.text(14, Font.Medium)
+                        color: Design.color("ink-000", panel.scheme)
+                    }
+                    Column {
+                        Accessible.name: group.modelData.title
+                        Repeater {
+                            model: [{ slot: "", label: panel.texts.automatic }].concat(group.modelData.slots)
+                            RadioButton {
+                                objectName: "option-" + group.modelData.metric + "-" + (modelData.slot || "auto")
+                                text: modelData.label
+                                checked: group.modelData.selected === modelData.slot
+                                onClicked: panel.view.setPrimary(group.modelData.metric, modelData.slot)
+                            }
+                        }
+                    }
+                    Text {
+                        text: group.modelData.rule
+                        font: Design.text(12, Font.Normal)
+                        color: Design.color("ink-200", panel.scheme)
+                    }
+                }
+            }
+            Text {
+                Layout.fillWidth: true
+                text: panel.texts.closing
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Design.text(13, Font.Normal)
+                color: Design.color("ink-100", panel.scheme)
+            }
+        }
+    }
+}

@@ -1,0 +1,133 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Taldo.Design
+import Taldo.App
+
+// The sheet in which the athlete picks the device for one slot. It starts a
+// scan when it opens and ends it however it closes.
+Popup {
+    id: sheet
+
+    property DevicesViewState view
+    property string slot
+    property int scheme: Design.scheme
+    readonly property alias sheetState: scan
+
+    objectName: "scanSheet"
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: 520
+    height: 460
+    modal: true
+    padding: 24
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    background: Rectangle {
+        radius: Design.cardRadius
+        color: Design.color("bg-000", sheet.scheme)
+        border.color: Design.color("line-100", sheet.scheme)
+    }
+
+    ScanSheetState {
+        id: scan
+        view: sheet.view
+        slot: sheet.slot
+    }
+    onOpened: scan.open()
+    Connections {
+        target: sheet
+        function onClosed() { scan.close() }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 16
+
+        TaldoHeading { objectName: "scanHeading"; text: scan.heading; size: 22; scheme: sheet.scheme }
+        Banner {
+            objectName: "scanBluetooth"
+            visible: scan.bluetoothText !== ""
+            text: scan.bluetoothText
+            tone: Design.Warn
+            size: 14
+            scheme: sheet.scheme
+        }
+        RowLayout {
+            objectName: "searching"
+            visible: scan.results.length === 0
+            spacing: 8
+            BusyIndicator { implicitWidth: 20; implicitHeight: 20; running: parent.visible }
+            Text {
+                text: scan.texts.searching
+                font: Design.text(14, Font.Normal)
+                color: Design.color("ink-100", sheet.scheme)
+            }
+        }
+        ScrollView {
+            visible: scan.results.length > 0
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+            clip: true
+            ColumnLayout {
+                width: sheet.availableWidth - 16
+                spacing: 8
+                Repeater {
+                    model: scan.results
+                    Card {
+                        objectName: "result-" + modelData.name
+                        scheme: sheet.scheme
+                        RowLayout {
+                            width: parent.width
+                            spacing: 12
+                            ColumnLayout {
+                                spacing: 2
+                                Text {
+                                    text: modelData.name
+                                    textFormat: Text.PlainText
+                                    font: Design.text(15, Font.Medium)
+                                    color: Design.color("ink-000", sheet.scheme)
+                                }
+                                Text {
+                                    visible: modelData.goveeLine !== ""
+                                    text: modelData.goveeLine
+                                    textFormat: Text.PlainText
+                                    font: Design.text(13, Font.Normal)
+                                    color: Design.color("ink-100", sheet.scheme)
+                                }
+                            }
+                            Item { Layout.fillWidth: true }
+                            RSSIBars { rssi: modelData.rssi; scheme: sheet.scheme }
+                            Text {
+                                Layout.preferredWidth: 64
+                                horizontalAlignment: Text.AlignRight
+                                text: modelData.rssiText
+                                font: Design.mono(12, Font.Normal)
+                                color: Design.color("ink-200", sheet.scheme)
+                            }
+                            SecondaryButton {
+                                objectName: "pick"
+                                title: scan.texts.pick
+                                scheme: sheet.scheme
+                                onClicked: {
+                                    scan.pick(modelData.id)
+                                    sheet.close()
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        Item { visible: scan.results.length === 0; Layout.fillHeight: true }
+        RowLayout {
+            Item { Layout.fillWidth: true }
+            SecondaryButton {
+                objectName: "cancel"
+                title: scan.texts.cancel
+                scheme: sheet.scheme
+                onClicked: sheet.close()
+            }
+        }
+    }
+}

@@ -1,0 +1,93 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Taldo.Design
+import Taldo.App
+
+// The sheet in which the athlete runs the trainer's spin-down. Opening it
+// clears an earlier spin-down; closing it changes nothing in the model.
+Popup {
+    id: sheet
+
+    property DevicesViewState view
+    property int scheme: Design.scheme
+    readonly property alias sheetState: spin
+
+    objectName: "spinDownSheet"
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: 520
+    modal: true
+    padding: 24
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    background: Rectangle {
+        radius: Design.cardRadius
+        color: Design.color("bg-000", sheet.scheme)
+        border.color: Design.color("line-100", sheet.scheme)
+    }
+
+    SpinDownSheetState {
+        id: spin
+        view: sheet.view
+    }
+    onAboutToShow: spin.open()
+
+    ColumnLayout {
+        width: sheet.availableWidth
+        spacing: 16
+
+        TaldoHeading { text: spin.texts.title; size: 22; scheme: sheet.scheme }
+        Text {
+            Layout.fillWidth: true
+            text: spin.texts.instructions
+            wrapMode: Text.Wrap
+            font: Design.text(14, Font.Normal)
+            color: Design.color("ink-100", sheet.scheme)
+        }
+        Banner {
+            objectName: "rideBanner"
+            visible: spin.rideBanner
+            text: spin.texts.ride
+            tone: Design.Warn
+            scheme: sheet.scheme
+        }
+        Banner {
+            objectName: "answerBanner"
+            visible: spin.answerText !== ""
+            text: spin.answerText
+            tone: spin.answerTone
+            scheme: sheet.scheme
+        }
+        Banner {
+            objectName: "statusBanner"
+            visible: spin.statusText !== ""
+            text: spin.statusText
+            tone: spin.statusTone
+            scheme: sheet.scheme
+        }
+        RowLayout {
+            spacing: 8
+            BusyIndicator {
+                objectName: "spinDownProgress"
+                visible: spin.sending
+                running: visible
+                implicitWidth: 20
+                implicitHeight: 20
+            }
+            Item { Layout.fillWidth: true }
+            SecondaryButton {
+                objectName: "closeSpinDown"
+                title: spin.texts.close
+                scheme: sheet.scheme
+                onClicked: sheet.close()
+            }
+            PrimaryButton {
+                objectName: "startSpinDown"
+                title: spin.texts.start
+                enabled: spin.startEnabled
+                scheme: sheet.scheme
+                onClicked: spin.start()
+            }
+        }
+    }
+}

@@ -1,0 +1,207 @@
+import QtQuick
+import QtTest
+import Taldo.Design
+import Taldo.App
+
+Item {
+    id: page
+    width: 1100
+    height: 1400
+
+    Component {
+        id: devicesView
+        DevicesView { anchors.fill: parent }
+    }
+
+    Component {
+        id: gearComponent
+        FixedGearField {
+            property int saves: 0
+            property var last
+            onSave: g => { saves += 1; last = g }
+        }
+    }
+
+    TestCase {
+        name: "Devices"
+        when: windowShown
+
+        function find(item, name) {
+            if (!item)
+                return null
+            if (item.objectName === name)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = find(item.children[i], name)
+                if (found)
+                    return found
+            }
+            if (item.contentItem && item.contentItem !== item) {
+                const inContent = find(item.contentItem, name)
+                if (inContent)
+                    return inContent
+            }
+            return null
+        }
+        // The sheet a loader of the screen holds.
+        function sheetIn(view, loaderName, sheetName) {
+            const loader = find(view, loaderName)
+            if (!loader || !loader.item)
+                return null
+            for (let i = 0; i < loader.item.resources.length; ++i)
+                if (loader.item.resources[i].objectName === sheetName)
+                    return loader.item.resources[i]
+            return null
+        }
+
+        // Moves virtual time until `ready` holds.
+        function settle(ready) {
+            for (let i = 0; i < 200 && !ready(); ++i)
+                testClock.advance(100)
+            verify(ready())
+        }
+
+        function snap(item, name) {
+            if (snapDir === "")
+                return
+            const image = grabImage(item)
+            image.save(snapDir + "/" + name + "-" + (Design.scheme === Design.Dark ? "dark" : "light") + ".png")
+        }
+
+        function shown() {
+            const view = createTemporaryObject(devicesView, page)
+            settle(() => view.viewState.rows.length >= 7 && find(view, "row-power_2") !== null
+                   && view.viewState.rows.every(r => r.statusWord !== "Conectando…"))
+            return view
+        }
+
+        function test_1_addAnotherUnderTheLastHeartRateRowOnly() {
+            const view = shown()
+            const hr1 = find(view, "addAnother-heart_rate")
+            const hr2 = find(view, "addAnother-heart_rate_2")
+            verify(hr2 && hr2.visible)
+            verify(!hr1 || !hr1.visible)
+            compare(hr2.Accessible.name, "Agregar otro: Frecuencia cardíaca 3")
+            verify(find(view, "simulatedChip").visible)
+            for (const scheme of [Design.Dark, Design.Light]) {
+                Design.scheme = scheme
+                testClock.advance(1000)
+                snap(view, "devices")
+            }
+        }
+
+        function test_2_bluetoothBanner() {
+            const view = shown()
+            const banner = find(view, "bluetoothBanner")
+            verify(!banner.visible)
+            testRadio.setPoweredOn(false)
+            settle(() => banner.visible)
+            compare(view.viewState.bluetoothText, "Bluetooth está apagado.")
+            verify(!view.viewState.bluetoothButton, "no settings program on the PATH")
+            testRadio.setPoweredOn(true)
+            settle(() => !banner.visible)
+        }
+
+        function test_3_roomTemperatureCommitsOnce() {
+            const view = shown()
+            const field = find(view, "roomTemp")
+            verify(field)
+            field.forceActiveFocus()
+            field.selectAll()
+            keyClick(Qt.Key_2)
+            keyClick(Qt.Key_2)
+            keyClick(Qt.Key_Return)
+            settle(() => view.viewState.devices.roomTempC === 22)
+            // Return and then the loss of focus: one commit, no second notice.
+            page.forceActiveFocus()
+            testClock.advance(0)
+            compare(view.viewState.devices.roomTempC, 22)
+        }
+
+        function test_4_scanSheetPicksAndCancels() {
+            const view = shown()
+            view.viewState.scanTarget = "heart_rate_3"
+            const sheet = sheetIn(view, "scanSheetLoader", "scanSheet")
+            verify(sheet)
+            tryVerify(() => sheet.opened)
+            settle(() => sheet.sheetState.results.length >= 2)
+            snap(sheet.contentItem.parent, "scan-sheet")
+            const cancel = find(sheet.contentItem, "cancel")
+            compare(cancel.title, "Cancelar")
+            mouseClick(cancel)
+            tryVerify(() => view.viewState.scanTarget === "")
+
+            view.viewState.scanTarget = "power_2"
+            tryVerify(() => sheetIn(view, "scanSheetLoader", "scanSheet") !== null)
+            const again = sheetIn(view, "scanSheetLoader", "scanSheet")
+            tryVerify(() => again.opened)
+            settle(() => again.sheetState.results.length >= 1)
+            const pick = find(again.contentItem, "pick")
+            compare(pick.title, "Elegir")
+            mouseClick(pick)
+            tryVerify(() => view.viewState.scanTarget === "")
+            settle(() => view.viewState.devices.states["power_2"] !== undefined)
+        }
+
+        // The simulated trainer offers no spin-down: the sheet opens with its
+        // start button disabled, and closes and opens again cleanly.
+        function test_5_spinDownSheetOpensAndCloses() {
+            const view = shown()
+            view.viewState.showSpinDown = true
+            const sheet = sheetIn(view, "spinDownLoader", "spinDownSheet")
+            tryVerify(() => sheet.opened)
+            verify(!find(sheet.contentItem, "startSpinDown").enabled)
+            verify(!find(sheet.contentItem, "answerBanner").visible)
+            snap(sheet.contentItem.parent, "spin-down-sheet")
+            mouseClick(find(sheet.contentItem, "closeSpinDown"))
+            tryVerify(() => !view.viewState.showSpinDown)
+            view.viewState.showSpinDown = true
+            tryVerify(() => sheetIn(view, "spinDownLoader", "spinDownSheet") !== null)
+            const reopened = sheetIn(view, "spinDownLoader", "spinDownSheet")
+            tryVerify(() => reopened.opened)
+            verify(!view.viewState.devices.spinDownSent)
+            mouseClick(find(reopened.contentItem, "closeSpinDown"))
+            tryVerify(() => !view.viewState.showSpinDown)
+        }
+
+        function test_6_diagnosticsOpen() {
+            const view = shown()
+            const toggle = find(view, "toggleDiagnostics")
+            toggle.clicked()
+            testClock.advance(1000)
+            const text = find(view, "diagnosticsText")
+            verify(text.visible)
+            verify(text.text.length > 0)
+            snap(view, "diagnostics")
+        }
+
+        function test_7_gearFieldCommitsOnce() {
+            const field = createTemporaryObject(gearComponent, page, {gear: undefined})
+            const ring = find(field, "chainring")
+            ring.forceActiveFocus()
+            keyClick(Qt.Key_5)
+            keyClick(Qt.Key_0)
+            keyClick(Qt.Key_Return)
+            page.forceActiveFocus()
+            compare(field.saves, 1)
+            compare(field.last.chainring, 50)
+            ring.forceActiveFocus()
+            keyClick(Qt.Key_Backspace)
+            keyClick(Qt.Key_2)
+            page.forceActiveFocus()
+            compare(field.saves, 2)
+            compare(field.last.chainring, 52)
+            ring.forceActiveFocus()
+            ring.selectAll()
+            keyClick(Qt.Key_3)
+            keyClick(Qt.Key_Period)
+            keyClick(Qt.Key_5)
+            keyClick(Qt.Key_Return)
+            verify(find(field, "gearMessage").visible)
+            compare(field.saves, 2)
+            mouseClick(find(field, "removeGear"))
+            compare(field.saves, 3)
+            compare(field.last, undefined)
+        }
+    }
+}
