@@ -82,6 +82,8 @@ AppModel::AppModel(AppEnvironment env, RideHost &host, QObject *parent)
 
 AppModel::~AppModel()
 {
+    // First, while the manager, the database and their threads still run.
+    m_deviceWork.stopAndWait();
     m_reachabilityStop.request_stop();
     cancelPulls();
     if (m_outboxWorker)

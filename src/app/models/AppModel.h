@@ -7,6 +7,7 @@
 #include "api/models/PlanSession.h"
 #include "api/models/PlanSessionPatch.h"
 #include "api/TaldoClient.h"
+#include "app/models/DeviceWork.h"
 #include "app/models/SimulatedDevices.h"
 #include "app/support/AppEnvironment.h"
 #include "app/support/BannerLine.h"
@@ -161,6 +162,9 @@ public:
     ble::DeviceManager *devices();
     // The thread of the devices (the manager, the radio, the simulated rider).
     QObject *devicesHome();
+    // The tasks that hold this model or reach its manager: the destructor
+    // stops them and waits for their end before the manager goes.
+    DeviceWork &deviceWork() { return m_deviceWork; }
 
     // ---- device settings (AppModelDevices.cpp) -------------------------------
     // What the device-settings writers throw without an open partition, and
@@ -481,6 +485,7 @@ private:
     std::unique_ptr<QThread> m_devicesThread;
     QObject *m_devicesHome = nullptr;
     std::optional<std::stop_source> m_riderTask;
+    DeviceWork m_deviceWork;
     LogWriter m_logWriter;
 
     std::optional<runtime::Completion<void>> m_startTask;

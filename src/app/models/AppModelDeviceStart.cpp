@@ -68,7 +68,7 @@ QCoro::Task<void> AppModel::startDevices()
 
     ble::DeviceManager *manager = devices();
     runtime::detach(
-        [manager, set = *m_simulated]() -> QCoro::Task<void> {
+        [manager, set = *m_simulated, ticket = std::shared_ptr(m_deviceWork.enter())]() -> QCoro::Task<void> {
             std::vector<std::pair<core::Uuid, ble::SensorSlot>> gatt{
                 {set.trainer->id(), ble::SensorSlot::trainer},
                 {set.heartRate->id(), ble::SensorSlot::heart_rate},
@@ -80,13 +80,15 @@ QCoro::Task<void> AppModel::startDevices()
             }
             gatt.emplace_back(set.core->id(), ble::SensorSlot::core_temp);
             for (const auto &[id, slot] : gatt) {
-                auto assigning = runtime::callOn(manager, [manager, id, slot] { return manager->assign(id, slot); });
+                auto assigning =
+                    runtime::callOn(manager, [manager, id, slot] { return manager->assign(id, slot); }, ticket->token());
                 co_await std::move(assigning);
             }
             const core::Uuid room = set.govee->id();
-            auto listening = runtime::callOn(manager, [manager, room] {
-                return manager->assign(room, ble::SensorSlot::room_temp, ble::Transport::broadcast);
-            });
+            auto listening = runtime::callOn(
+                manager,
+                [manager, room] { return manager->assign(room, ble::SensorSlot::room_temp, ble::Transport::broadcast); },
+                ticket->token());
             co_await std::move(listening);
         },
         "simulated devices", runtime::lcDevices);
@@ -107,9 +109,9 @@ QCoro::Task<void> AppModel::reconnectRemembered(store::SettingsRepository settin
         co_return;
     ble::DeviceManager *manager = devices();
     runtime::detach(
-        [manager, remembered]() -> QCoro::Task<void> {
-            auto reconnecting =
-                runtime::callOn(manager, [manager, remembered] { return manager->reconnectRemembered(remembered); });
+        [manager, remembered, ticket = std::shared_ptr(m_deviceWork.enter())]() -> QCoro::Task<void> {
+            auto reconnecting = runtime::callOn(
+                manager, [manager, remembered] { return manager->reconnectRemembered(remembered); }, ticket->token());
             co_await std::move(reconnecting);
         },
         "reconnect remembered devices", runtime::lcDevices);

@@ -24,12 +24,15 @@ const ble::RememberedDevice *rememberedIn(const std::vector<ble::RememberedDevic
 
 } // namespace
 
-QCoro::Task<void> DevicesModel::run(AppModel &app, std::stop_token stop)
+QCoro::Task<void> DevicesModel::run(AppModel &app, std::stop_token own)
 {
+    // Also stopped by the app model going away, which waits for the ticket.
+    const auto ticket = app.deviceWork().enter(std::move(own));
+    const std::stop_token stop = ticket->token();
     RememberedDevicesStore::shared().start(app);
     ble::DeviceManager *manager = app.devices();
     // Subscribed before anything is read: what happens meanwhile waits in the stream.
-    auto subscribing = onManager(manager, [](ble::DeviceManager &m) { return m.subscribe(); });
+    auto subscribing = onManager(manager, [](ble::DeviceManager &m) { return m.subscribe(); }, stop);
     auto events = co_await std::move(subscribing);
 
     setRemembered(co_await app.rememberedDevices());
@@ -64,8 +67,10 @@ QCoro::Task<void> DevicesModel::run(AppModel &app, std::stop_token stop)
 void DevicesModel::startFollowers(AppModel &app, std::stop_token stop)
 {
     runtime::detach(
-        [self = QPointer(this), manager = app.devices(), stop]() -> QCoro::Task<void> {
-            auto asking = onManager(manager, [](ble::DeviceManager &m) { return m.centralState(); });
+        [self = QPointer(this), manager = app.devices(),
+         ticket = std::shared_ptr(app.deviceWork().enter(stop))]() -> QCoro::Task<void> {
+            const std::stop_token stop = ticket->token();
+            auto asking = onManager(manager, [](ble::DeviceManager &m) { return m.centralState(); }, stop);
             auto states = co_await std::move(asking);
             while (auto state = co_await states.next(stop))
                 if (self)
@@ -73,7 +78,9 @@ void DevicesModel::startFollowers(AppModel &app, std::stop_token stop)
         },
         "bluetooth state follower", runtime::lcDevices);
     runtime::detach(
-        [self = QPointer(this), app = QPointer(&app), stop]() -> QCoro::Task<void> {
+        [self = QPointer(this), app = QPointer(&app),
+         ticket = std::shared_ptr(app.deviceWork().enter(stop))]() -> QCoro::Task<void> {
+            const std::stop_token stop = ticket->token();
             while (app && !stop.stop_requested()) {
                 co_await app->clock().sleep(5s, stop);
                 if (!app)

@@ -30,21 +30,24 @@ QCoro::Task<void> completing(QCoro::Task<void> work, runtime::Completion<void> d
 }
 
 QCoro::Task<void> collect(QPointer<DevicesModel> self, ble::DeviceManager *manager, ble::SensorKind kind,
-                          std::optional<runtime::Completion<void>> pendingStop, std::stop_token stop)
+                          std::optional<runtime::Completion<void>> pendingStop,
+                          std::unique_ptr<DeviceWork::Ticket> ticket)
 {
+    const std::stop_token stop = ticket->token();
     if (pendingStop)
         co_await pendingStop->wait();
     if (stop.stop_requested())
         co_return;
-    auto starting = onManager(manager, [kind](ble::DeviceManager &m) { return m.startScan(kind); });
+    auto starting = onManager(manager, [kind](ble::DeviceManager &m) { return m.startScan(kind); }, stop);
     auto found = co_await std::move(starting);
     while (auto peripheral = co_await found.next(stop))
         if (self)
             self->upsert(std::move(*peripheral));
 }
 
+// The ticket keeps the manager until the scan has been stopped.
 QCoro::Task<void> stopAfter(ble::DeviceManager *manager, std::optional<runtime::Completion<void>> previous,
-                            runtime::Completion<void> collector)
+                            runtime::Completion<void> collector, [[maybe_unused]] std::unique_ptr<DeviceWork::Ticket> ticket)
 {
     if (previous)
         co_await previous->wait();
@@ -82,7 +85,9 @@ core::Uuid DevicesModel::beginScan(SensorSlot slot, AppModel &app)
     runtime::Completion<void> done;
     m_scanTask = task;
     m_scanDone = done;
-    runtime::detach(completing(collect(QPointer(this), app.devices(), slot.kind, m_stopTask, task.get_token()), done),
+    runtime::detach(completing(collect(QPointer(this), app.devices(), slot.kind, m_stopTask,
+                                       app.deviceWork().enter(task.get_token())),
+                               done),
                     "device scan", runtime::lcDevices);
     return id;
 }
@@ -98,8 +103,9 @@ QCoro::Task<void> DevicesModel::endScan(core::Uuid scan, AppModel &app)
         task.request_stop();
         runtime::Completion<void> stopped;
         std::optional<runtime::Completion<void>> previous = std::exchange(m_stopTask, stopped);
-        runtime::detach(completing(stopAfter(app.devices(), std::move(previous), collector), stopped), "scan stop",
-                        runtime::lcDevices);
+        runtime::detach(
+            completing(stopAfter(app.devices(), std::move(previous), collector, app.deviceWork().enter()), stopped),
+            "scan stop", runtime::lcDevices);
         co_await stopped.wait();
         co_return;
     }
@@ -158,8 +164,10 @@ QCoro::Task<void> DevicesModel::pick(ble::DiscoveredPeripheral peripheral, Senso
     setState(slot, std::move(entry));
     clearValues(slot);
     const core::Uuid id = peripheral.id;
-    auto assigning =
-        onManager(manager, [id, slot, transport](ble::DeviceManager &m) { return m.assign(id, slot, transport); });
+    // A connection can take long: it gives way to the app model going away.
+    auto assigning = onManager(
+        manager, [id, slot, transport](ble::DeviceManager &m) { return m.assign(id, slot, transport); },
+        app.deviceWork().token());
     co_await std::move(assigning);
 
     auto relisting = connectedNow();

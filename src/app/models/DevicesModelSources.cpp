@@ -74,7 +74,10 @@ QCoro::Task<void> DevicesModel::startSpinDown(AppModel &app)
         co_return;
     }
     setSpinDown(true, m_spinDownSent, m_spinDownResult, std::nullopt);
-    auto sending = onManager(app.devices(), [](ble::DeviceManager &m) { return m.send(ble::TrainerCommand::spinDown()); });
+    // The trainer's answer can take long: it gives way to the app model going away.
+    auto sending = onManager(
+        app.devices(), [](ble::DeviceManager &m) { return m.send(ble::TrainerCommand::spinDown()); },
+        app.deviceWork().token());
     const auto answer = co_await std::move(sending);
     setSpinDown(false, true, answer, m_spinDownStatus);
     qCInfo(runtime::lcDevices, "spin-down sent: %s",

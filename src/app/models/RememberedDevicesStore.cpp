@@ -12,12 +12,9 @@ namespace {
 
 using List = RememberedDevicesStore::List;
 
-QCoro::Task<List> connectedOf(QPointer<ble::DeviceManager> manager)
+QCoro::Task<List> connectedOf(ble::DeviceManager *manager, std::stop_token stop)
 {
-    if (!manager)
-        co_return List{};
-    ble::DeviceManager *target = manager.data();
-    auto asking = runtime::callOn(target, [target] { return target->connected(); });
+    auto asking = runtime::callOn(manager, [manager] { return manager->connected(); }, std::move(stop));
     co_return co_await std::move(asking);
 }
 
@@ -39,31 +36,31 @@ void RememberedDevicesStore::setReader(std::optional<Reader> reader)
 void RememberedDevicesStore::start(AppModel &app)
 {
     ble::DeviceManager *manager = app.devices();
-    // A manager that is gone reads as none, so a new one at the same
-    // address is still a new one.
-    if (m_tracking && m_trackedManager == manager)
+    // The follower of a model that went away has given its ticket back, so a
+    // new manager at the same address is still a new one.
+    if (!m_following.expired() && m_trackedManager == manager)
         return;
     m_trackedManager = manager;
-    m_tracking = true;
     if (m_tracker)
         m_tracker->request_stop();
     std::stop_source tracker;
     m_tracker = tracker;
-    runtime::detach(follow(QPointer<AppModel>(&app), QPointer<ble::DeviceManager>(manager), tracker.get_token()),
-                    "remembered devices", runtime::lcDevices);
+    std::shared_ptr<DeviceWork::Ticket> ticket = app.deviceWork().enter(tracker.get_token());
+    m_following = ticket;
+    runtime::detach(follow(QPointer<AppModel>(&app), manager, std::move(ticket)), "remembered devices",
+                    runtime::lcDevices);
 }
 
-QCoro::Task<void> RememberedDevicesStore::follow(QPointer<AppModel> app, QPointer<ble::DeviceManager> manager,
-                                                 std::stop_token stop)
+QCoro::Task<void> RememberedDevicesStore::follow(QPointer<AppModel> app, ble::DeviceManager *manager,
+                                                 std::shared_ptr<DeviceWork::Ticket> ticket)
 {
-    if (!manager)
-        co_return;
+    // The ticket keeps the app model and its manager until this returns.
+    const std::stop_token stop = ticket->token();
     // Subscribed before the catch-up, so that nothing falls in between.
-    ble::DeviceManager *target = manager.data();
-    auto subscribing = runtime::callOn(target, [target] { return target->subscribe(); });
+    auto subscribing = runtime::callOn(manager, [manager] { return manager->subscribe(); }, stop);
     auto events = co_await std::move(subscribing);
-    co_await refresh(app, manager);
-    co_await handFixedGear(app, manager);
+    co_await refresh(app, manager, stop);
+    co_await handFixedGear(app, manager, stop);
 
     using core::blecodec::FTMSCommand;
     while (auto event = co_await events.next(stop)) {
@@ -71,14 +68,14 @@ QCoro::Task<void> RememberedDevicesStore::follow(QPointer<AppModel> app, QPointe
             if (status->status == ble::DeviceStatus::connected) {
                 // The trainer gets its gear before its entry is refreshed.
                 if (status->slot == ble::SensorSlot::trainer)
-                    co_await handFixedGear(app, manager);
-                co_await refresh(app, manager);
+                    co_await handFixedGear(app, manager, stop);
+                co_await refresh(app, manager, stop);
             }
         } else if (event->is<ble::DeviceEvent::Capabilities>()) {
-            co_await refresh(app, manager);
+            co_await refresh(app, manager, stop);
         } else if (const auto *result = event->as<ble::DeviceEvent::CommandResult>()) {
             if (std::holds_alternative<FTMSCommand::SetTargetResistance>(result->command.value))
-                co_await refresh(app, manager);
+                co_await refresh(app, manager, stop);
         } else if (const auto *replaced = event->as<ble::DeviceEvent::Replaced>()) {
             if (app)
                 co_await replace(app, replaced->slot, replaced->id, replaced->name);
@@ -86,11 +83,12 @@ QCoro::Task<void> RememberedDevicesStore::follow(QPointer<AppModel> app, QPointe
     }
 }
 
-QCoro::Task<void> RememberedDevicesStore::refresh(QPointer<AppModel> app, QPointer<ble::DeviceManager> manager)
+QCoro::Task<void> RememberedDevicesStore::refresh(QPointer<AppModel> app, ble::DeviceManager *manager,
+                                                  std::stop_token stop)
 {
     if (!app)
         co_return;
-    const List connected = co_await connectedOf(manager);
+    const List connected = co_await connectedOf(manager, stop);
     if (connected.empty() || !app)
         co_return;
     try {
@@ -102,13 +100,14 @@ QCoro::Task<void> RememberedDevicesStore::refresh(QPointer<AppModel> app, QPoint
     }
 }
 
-QCoro::Task<void> RememberedDevicesStore::handFixedGear(QPointer<AppModel> app, QPointer<ble::DeviceManager> manager)
+QCoro::Task<void> RememberedDevicesStore::handFixedGear(QPointer<AppModel> app, ble::DeviceManager *manager,
+                                                        std::stop_token stop)
 {
-    const List connected = co_await connectedOf(manager);
+    const List connected = co_await connectedOf(manager, stop);
     const auto trainer = std::find_if(connected.begin(), connected.end(), [](const ble::RememberedDevice &d) {
         return d.slot == ble::SensorSlot::trainer;
     });
-    if (trainer == connected.end() || !manager)
+    if (trainer == connected.end())
         co_return;
     std::optional<core::blecodec::FixedGear> gear;
     if (app) {
@@ -116,8 +115,7 @@ QCoro::Task<void> RememberedDevicesStore::handFixedGear(QPointer<AppModel> app, 
         if (const auto it = gears.find(trainer->name); it != gears.end())
             gear = it->second;
     }
-    ble::DeviceManager *target = manager.data();
-    auto handing = runtime::callOn(target, [target, gear] { return target->setFixedGear(gear); });
+    auto handing = runtime::callOn(manager, [manager, gear] { return manager->setFixedGear(gear); }, std::move(stop));
     co_await std::move(handing);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/models/DeviceWork.h"
 #include "ble/RememberedDevice.h"
 #include "ble/SensorSlot.h"
 #include "core/support/Uuid.h"
@@ -9,6 +10,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -54,15 +56,16 @@ public:
 private:
     RememberedDevicesStore();
 
-    static QCoro::Task<void> follow(QPointer<AppModel> app, QPointer<ble::DeviceManager> manager,
-                                    std::stop_token stop);
-    static QCoro::Task<void> refresh(QPointer<AppModel> app, QPointer<ble::DeviceManager> manager);
-    static QCoro::Task<void> handFixedGear(QPointer<AppModel> app, QPointer<ble::DeviceManager> manager);
+    static QCoro::Task<void> follow(QPointer<AppModel> app, ble::DeviceManager *manager,
+                                    std::shared_ptr<DeviceWork::Ticket> ticket);
+    static QCoro::Task<void> refresh(QPointer<AppModel> app, ble::DeviceManager *manager, std::stop_token stop);
+    static QCoro::Task<void> handFixedGear(QPointer<AppModel> app, ble::DeviceManager *manager, std::stop_token stop);
     static QCoro::Task<void> replace(QPointer<AppModel> app, ble::SensorSlot slot, core::Uuid id, std::string name);
     QCoro::Task<List> perform(AppModel &app, Transform transform, std::optional<runtime::Completion<void>> previous);
 
-    QPointer<ble::DeviceManager> m_trackedManager;
-    bool m_tracking = false;
+    ble::DeviceManager *m_trackedManager = nullptr;
+    // Held by the running follower.
+    std::weak_ptr<DeviceWork::Ticket> m_following;
     std::optional<std::stop_source> m_tracker;
     // Ends when the most recently queued update has ended.
     std::optional<runtime::Completion<void>> m_tail;

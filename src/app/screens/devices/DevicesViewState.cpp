@@ -95,8 +95,7 @@ void DevicesViewState::restartFeed()
     m_feed = feed;
     runtime::detach(
         [model = m_devices, app = m_app, stop = feed.get_token()]() -> QCoro::Task<void> {
-            if (app)
-                co_await model->run(*app, stop);
+            co_await model->run(*app, stop);
         },
         "devices feed", runtime::lcDevices);
 }
@@ -106,10 +105,11 @@ void DevicesViewState::perform(std::function<QCoro::Task<void>(DevicesModel &, A
 {
     if (!m_app)
         return;
+    // The ticket keeps the app model until the body has ended.
     runtime::detach(
-        [model = m_devices, app = m_app, body = std::move(body)]() -> QCoro::Task<void> {
-            if (app)
-                co_await body(*model, *app);
+        [model = m_devices, app = m_app.data(), body = std::move(body),
+         ticket = std::shared_ptr(m_app->deviceWork().enter())]() -> QCoro::Task<void> {
+            co_await body(*model, *app);
         },
         name, runtime::lcDevices);
 }
@@ -334,6 +334,7 @@ QCoro::Task<bool> DevicesViewState::commitRoomTemp(std::string text)
     const QPointer<AppModel> app = m_app;
     if (!app)
         co_return false;
+    const auto ticket = app->deviceWork().enter();
     co_return co_await model->setRoomTemp(std::move(text), *app);
 }
 

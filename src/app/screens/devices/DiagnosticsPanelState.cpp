@@ -93,7 +93,9 @@ void DiagnosticsPanelState::toggle()
     std::stop_source timeline;
     m_timeline = timeline;
     runtime::detach(
-        [self = QPointer(this), app = QPointer(m_view->app()), stop = timeline.get_token()]() -> QCoro::Task<void> {
+        [self = QPointer(this), app = QPointer(m_view->app()),
+         ticket = std::shared_ptr(m_view->app()->deviceWork().enter(timeline.get_token()))]() -> QCoro::Task<void> {
+            const std::stop_token stop = ticket->token();
             while (app && !stop.stop_requested()) {
                 auto trace = co_await readTrace(*app);
                 if (!self || stop.stop_requested())
@@ -142,7 +144,8 @@ void DiagnosticsPanelState::copy()
     if (!m_view || !m_view->app())
         return;
     runtime::detach(
-        [self = QPointer(this), app = QPointer(m_view->app())]() -> QCoro::Task<void> {
+        [self = QPointer(this), app = QPointer(m_view->app()),
+         ticket = std::shared_ptr(m_view->app()->deviceWork().enter())]() mutable -> QCoro::Task<void> {
             if (!self || !app)
                 co_return;
             const std::string version = design::BuildInfo::version();
@@ -166,6 +169,8 @@ void DiagnosticsPanelState::copy()
                 self->m_copyReset->request_stop();
             std::stop_source reset;
             self->m_copyReset = reset;
+            // The ticket goes back at once: this wait holds nothing of the devices.
+            ticket.reset();
             co_await app->clock().sleep(2s, reset.get_token());
             if (self)
                 self->setCopied(false);

@@ -99,8 +99,8 @@ void ScanSheetState::pick(const QString &id)
     if (it == found.end())
         return;
     runtime::detach(
-        [model = m_view->model(), app = QPointer(m_view->app()), peripheral = *it, slot = *slot,
-         scan = *m_scanID]() -> QCoro::Task<void> {
+        [model = m_view->model(), app = QPointer(m_view->app()), peripheral = *it, slot = *slot, scan = *m_scanID,
+         ticket = std::shared_ptr(m_view->app()->deviceWork().enter())]() -> QCoro::Task<void> {
             if (app)
                 co_await model->pick(peripheral, slot, scan, *app);
         },
@@ -113,7 +113,8 @@ void ScanSheetState::close()
         return;
     m_closed = true;
     runtime::detach(
-        [model = m_view->model(), app = QPointer(m_view->app()), scan = *m_scanID]() -> QCoro::Task<void> {
+        [model = m_view->model(), app = QPointer(m_view->app()), scan = *m_scanID,
+         ticket = std::shared_ptr(m_view->app()->deviceWork().enter())]() -> QCoro::Task<void> {
             if (app)
                 co_await model->endScan(scan, *app);
         },

@@ -84,7 +84,8 @@ void SpinDownSheetState::start()
     if (!m_view || !m_view->app())
         return;
     runtime::detach(
-        [model = m_view->model(), app = QPointer(m_view->app())]() -> QCoro::Task<void> {
+        [model = m_view->model(), app = QPointer(m_view->app()),
+         ticket = std::shared_ptr(m_view->app()->deviceWork().enter())]() -> QCoro::Task<void> {
             if (app)
                 co_await model->startSpinDown(*app);
         },
