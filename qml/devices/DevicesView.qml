@@ -88,46 +88,56 @@ Item {
                 spacing: 8
                 TaldoLabel { text: screen.texts.sensors; size: 11; scheme: screen.scheme }
                 Repeater {
-                    model: devicesState.rows
+                    model: devicesState.rowSlots
                     ColumnLayout {
                         id: slotItems
-                        required property var modelData
+                        required property string modelData
+                        // Taken again at each change of the rows; the item
+                        // and its fields stay, with whatever is being typed.
+                        property var row: devicesState.row(modelData)
                         Layout.fillWidth: true
                         spacing: 8
 
+                        Connections {
+                            target: devicesState
+                            function onRowsChanged() { slotItems.row = devicesState.row(slotItems.modelData) }
+                        }
                         DeviceRow {
-                            row: slotItems.modelData
+                            row: slotItems.row
                             view: devicesState
                             scheme: screen.scheme
-                            detail: slotItems.modelData.gearTrainer !== undefined ? gearField : null
-                            onScan: devicesState.scanTarget = slotItems.modelData.slot
-                            onForget: devicesState.forget(slotItems.modelData.slot)
+                            detail: slotItems.row.gearTrainer !== undefined ? gearField : null
+                            onScan: devicesState.scanTarget = slotItems.modelData
+                            onForget: devicesState.forget(slotItems.modelData)
                             onSpinDown: devicesState.showSpinDown = true
 
                             Component {
                                 id: gearField
                                 FixedGearField {
                                     objectName: "gearField"
-                                    gear: slotItems.modelData.gear
+                                    gear: slotItems.row.gear
                                     scheme: screen.scheme
-                                    onSave: gear => devicesState.saveGear(slotItems.modelData.gearTrainer, gear)
+                                    onSave: gear => devicesState.saveGear(slotItems.row.gearTrainer, gear)
                                 }
                             }
                         }
-                        RoomTempField {
-                            objectName: "roomTempField"
-                            visible: slotItems.modelData.isRoom
-                            value: devicesState.devices.roomTempC
-                            committer: devicesState
-                            scheme: screen.scheme
+                        Loader {
+                            active: slotItems.row.isRoom === true
+                            visible: active
+                            sourceComponent: RoomTempField {
+                                objectName: "roomTempField"
+                                value: devicesState.devices.roomTempC
+                                committer: devicesState
+                                scheme: screen.scheme
+                            }
                         }
                         SecondaryButton {
-                            objectName: "addAnother-" + slotItems.modelData.slot
-                            visible: slotItems.modelData.addAnother !== undefined
+                            objectName: "addAnother-" + slotItems.modelData
+                            visible: slotItems.row.addAnother !== undefined
                             title: screen.texts.addAnother
                             scheme: screen.scheme
-                            Accessible.name: slotItems.modelData.addAnotherLabel || ""
-                            onClicked: devicesState.scanTarget = slotItems.modelData.addAnother
+                            Accessible.name: slotItems.row.addAnotherLabel || ""
+                            onClicked: devicesState.scanTarget = slotItems.row.addAnother
                         }
                     }
                 }

@@ -4,6 +4,7 @@
 // (`testClock`) and the simulated radio in their hands (`testRadio`).
 
 #include "app/models/AppModel.h"
+#include "app/screens/devices/RoomTempCommitter.h"
 #include "app/session/SessionModel.h"
 #include "app/support/AppEnvironment.h"
 #include "app/support/QmlImports.h"
@@ -11,6 +12,7 @@
 #include "runtime/Executor.h"
 #include "runtime/ManualClock.h"
 #include "runtime/Tasks.h"
+#include "session/DevicePanel.h"
 #include "sync/MemorySecretStore.h"
 
 #include <QQmlContext>
@@ -60,6 +62,28 @@ private:
     std::shared_ptr<runtime::ManualClock> m_clock;
 };
 
+// Takes what a room-temperature field commits, accepting what the devices
+// screen would accept.
+class TestCommitter : public QObject, public RoomTempCommitter {
+    Q_OBJECT
+    Q_PROPERTY(QStringList commits READ commits NOTIFY committed)
+public:
+    QStringList commits() const { return m_commits; }
+    Q_INVOKABLE void clear() { m_commits.clear(); }
+    QCoro::Task<bool> commitRoomTemp(std::string text) override
+    {
+        m_commits.append(QString::fromStdString(text));
+        emit committed();
+        co_return session::DevicePanel::parseRoomTemp(text).kind !=
+            session::DevicePanel::RoomTempInput::Kind::invalid;
+    }
+signals:
+    void committed();
+
+private:
+    QStringList m_commits;
+};
+
 // The simulated radio, switched by the tests.
 class TestRadio : public QObject {
     Q_OBJECT
@@ -104,6 +128,7 @@ public slots:
         QmlImports::addTo(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("testClock"), &testClock);
         engine->rootContext()->setContextProperty(QStringLiteral("testRadio"), &testRadio);
+        engine->rootContext()->setContextProperty(QStringLiteral("testCommitter"), &testCommitter);
         engine->rootContext()->setContextProperty(QStringLiteral("snapDir"),
                                                   qEnvironmentVariable("TALDO_SNAP_DIR"));
     }
@@ -123,6 +148,7 @@ private:
     SessionModel host;
     TestClock testClock{clock};
     TestRadio testRadio;
+    TestCommitter testCommitter;
     std::unique_ptr<AppModel> model;
 };
 

@@ -22,6 +22,11 @@ Item {
         }
     }
 
+    Component {
+        id: tempComponent
+        RoomTempField { committer: testCommitter }
+    }
+
     TestCase {
         name: "Devices"
         when: windowShown
@@ -102,20 +107,83 @@ Item {
             settle(() => !banner.visible)
         }
 
-        function test_3_roomTemperatureCommitsOnce() {
+        function type(text) {
+            for (const c of text)
+                keyClick(c)
+        }
+
+        // On the screen the rows change all the time (values, signal,
+        // battery): the field being typed in stays, with its text and focus,
+        // and its loss of focus stores the value.
+        function test_3_roomTemperatureKeepsTypingAcrossRowChanges() {
             const view = shown()
             const field = find(view, "roomTemp")
             verify(field)
             field.forceActiveFocus()
             field.selectAll()
-            keyClick(Qt.Key_2)
-            keyClick(Qt.Key_2)
-            keyClick(Qt.Key_Return)
-            settle(() => view.viewState.devices.roomTempC === 22)
-            // Return and then the loss of focus: one commit, no second notice.
+            type("22")
+            view.viewState.rowsChanged()
+            testClock.advance(2000)
+            verify(field.activeFocus)
+            compare(field.text, "22")
+            compare(view.viewState.devices.roomTempC, undefined)
             page.forceActiveFocus()
-            testClock.advance(0)
-            compare(view.viewState.devices.roomTempC, 22)
+            settle(() => view.viewState.devices.roomTempC === 22)
+            compare(find(view, "roomTemp"), field)
+            compare(field.text, "22,0")
+        }
+
+        function test_8_roomTemperatureFieldCommits() {
+            testCommitter.clear()
+            const field = createTemporaryObject(tempComponent, page, {value: 21.5})
+            const input = find(field, "roomTemp")
+            const message = find(field, "roomTempMessage")
+            compare(input.text, "21,5")
+
+            // Return, then the loss of focus: one commit; the accepted text
+            // comes back rounded.
+            input.forceActiveFocus()
+            input.selectAll()
+            type("19,25")
+            keyClick(Qt.Key_Return)
+            tryCompare(input, "text", "19,3")
+            page.forceActiveFocus()
+            compare(testCommitter.commits, ["19,25"])
+
+            // The loss of focus alone commits; a refusal keeps the text and
+            // shows the message. Focus without typing commits nothing.
+            input.forceActiveFocus()
+            input.selectAll()
+            type("61")
+            page.forceActiveFocus()
+            tryVerify(() => message.visible)
+            compare(input.text, "61")
+            input.forceActiveFocus()
+            page.forceActiveFocus()
+            compare(testCommitter.commits, ["19,25", "61"])
+
+            // A value arriving while the field has the focus leaves the typing
+            // alone; once the focus is gone, the next value shows.
+            input.forceActiveFocus()
+            input.selectAll()
+            type("20")
+            field.value = 25
+            compare(input.text, "20")
+            keyClick(Qt.Key_Return)
+            page.forceActiveFocus()
+            compare(testCommitter.commits, ["19,25", "61", "20"])
+            tryVerify(() => !message.visible)
+            compare(input.text, "20,0")
+            field.value = 23
+            compare(input.text, "23,0")
+
+            // An emptied field commits a clear and stays empty.
+            input.forceActiveFocus()
+            input.selectAll()
+            keyClick(Qt.Key_Delete)
+            keyClick(Qt.Key_Return)
+            compare(testCommitter.commits, ["19,25", "61", "20", ""])
+            compare(input.text, "")
         }
 
         function test_4_scanSheetPicksAndCancels() {

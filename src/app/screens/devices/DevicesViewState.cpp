@@ -216,6 +216,20 @@ QVariantList DevicesViewState::rows() const
     return out;
 }
 
+QStringList DevicesViewState::rowSlots() const
+{
+    QStringList out;
+    for (const SensorSlot slot : m_devices->rows())
+        out.append(QString::fromStdString(slot.id()));
+    return out;
+}
+
+QVariantMap DevicesViewState::row(const QString &slot) const
+{
+    const auto parsed = slotOf(slot);
+    return parsed ? rowFor(*parsed, m_devices->rows()) : QVariantMap();
+}
+
 QString DevicesViewState::bluetoothText() const
 {
     const auto banner = DevicesView::bluetoothBanner(m_devices->central());

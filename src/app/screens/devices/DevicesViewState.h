@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <QStringList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -34,6 +35,9 @@ class DevicesViewState : public QObject, public RoomTempCommitter {
     Q_PROPERTY(taldo::app::DevicesModel *devices READ devices CONSTANT)
     // One map per listed slot; see rowFor().
     Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    // The listed slots' ids in order: what the screen repeats over, so that a
+    // change of a row keeps its controls, their typing and their focus.
+    Q_PROPERTY(QStringList rowSlots READ rowSlots NOTIFY rowsChanged)
     Q_PROPERTY(bool simulated READ simulated NOTIFY appChanged)
     Q_PROPERTY(QString bluetoothText READ bluetoothText NOTIFY bluetoothChanged)
     Q_PROPERTY(bool bluetoothButton READ bluetoothButton NOTIFY bluetoothChanged)
@@ -66,6 +70,9 @@ public:
     DevicesModel *devices() const { return m_devices.get(); }
     const std::shared_ptr<DevicesModel> &model() const { return m_devices; }
     QVariantList rows() const;
+    QStringList rowSlots() const;
+    // The map of one slot, as in `rows`.
+    Q_INVOKABLE QVariantMap row(const QString &slot) const;
     bool simulated() const { return m_app && m_app->isSimulated(); }
     QString bluetoothText() const;
     bool bluetoothButton() const;
