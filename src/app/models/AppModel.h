@@ -296,15 +296,10 @@ public:
     static std::string isoDay(core::Instant at);
 
     // ---- log export ---------------------------------------------------------
-    // Gathers the diagnostics of the open partition and writes them into a
-    // new folder; fails with the file system's error.
-    using LogWriter = std::function<QCoro::Task<void>(AppModel &model, std::filesystem::path folder)>;
-    void setLogWriter(LogWriter writer) { m_logWriter = std::move(writer); }
-    // Asks for a folder and writes the diagnostics there: the folder, or none
-    // when the user cancelled or writing failed (with a banner).
+    // Asks for a folder and writes the diagnostics of the open partition
+    // there: the folder, or none when the user cancelled or writing failed
+    // (with a banner).
     QCoro::Task<std::optional<std::filesystem::path>> exportLogs();
-    // "TALDO-Zidezed-log-" and the local date and time as yyyyMMdd-HHmm.
-    static std::string logFolderName(core::Instant now);
 
     // ---- watchers ---------------------------------------------------------
     // Follows the network: an offline banner, and a pull when it comes back.
@@ -486,7 +481,6 @@ private:
     QObject *m_devicesHome = nullptr;
     std::optional<std::stop_source> m_riderTask;
     DeviceWork m_deviceWork;
-    LogWriter m_logWriter;
 
     std::optional<runtime::Completion<void>> m_startTask;
     // Opening a partition's folder and database happens on this thread.

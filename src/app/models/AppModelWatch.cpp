@@ -1,6 +1,7 @@
 #include "app/models/AppModel.h"
 
 #include "app/models/WakeWatcher.h"
+#include "app/support/LogExport.h"
 #include "design/BuildInfo.h"
 #include "runtime/LogCategories.h"
 #include "runtime/Tasks.h"
@@ -93,26 +94,17 @@ QCoro::Task<AppModel::Health> AppModel::healthCheck()
 
 namespace taldo::app {
 
-std::string AppModel::logFolderName(core::Instant now)
-{
-    const QDateTime local =
-        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(now.unixSeconds() * 1000)));
-    return "TALDO-Zidezed-log-" + local.toString(QStringLiteral("yyyyMMdd-HHmm")).toStdString();
-}
-
 QCoro::Task<std::optional<std::filesystem::path>> AppModel::exportLogs()
 {
-    if (!m_env.chooseFile)
-        co_return std::nullopt;
-    auto choosing = m_env.chooseFile(SavePanel{"Exportar log", "Exportar", logFolderName(m_env.clock->wall())});
+    auto choosing = LogExport::chooseFolder(m_env.chooseFile, m_env.clock->wall());
     const std::optional<std::filesystem::path> folder = co_await std::move(choosing);
     if (!folder)
         co_return std::nullopt;
     std::optional<std::string> failure;
     try {
-        if (!m_logWriter)
-            throw std::runtime_error("la exportación no está disponible en esta versión");
-        auto writing = m_logWriter(*this, *folder);
+        auto collecting = LogExport::collect(m_athleteId, syncStatus(), m_outbox, m_rides, m_env.clock->wall());
+        LogExport::Contents contents = co_await std::move(collecting);
+        auto writing = LogExport::write(std::move(contents), *folder);
         co_await std::move(writing);
     } catch (const std::exception &e) {
         failure = e.what();

@@ -1,15 +1,58 @@
 #include "AppFixture.h"
 
+#include "app/support/LogExport.h"
+#include "runtime/LogSink.h"
+#include "store/Database.h"
+
 #include <QFile>
+#include <QProcess>
+
+#include <fstream>
 
 namespace taldo::app::test {
 namespace {
 
 QCoro::Task<std::optional<fs::path>> answer(std::optional<fs::path> folder) { co_return folder; }
 
-class LogExport : public AppFixture {
+std::string readFile(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs a program over `input`; its standard output (the test fails when it
+// cannot run or exits with an error).
+std::string run(const QString &program, const QStringList &arguments, const std::string &input = {})
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted()) {
+        ADD_FAILURE() << program.toStdString() << " did not start (run scripts/install-deps)";
+        return {};
+    }
+    process.write(input.data(), static_cast<qint64>(input.size()));
+    process.closeWriteChannel();
+    process.waitForFinished(60000);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return process.readAllStandardOutput().toStdString();
+}
+
+// What the python standard library writes for the same JSON with sorted
+// keys, two blanks of indent, " : " and escaped slashes.
+std::string pythonForm(const std::string &json)
+{
+    return run(QStringLiteral("python3"),
+               {QStringLiteral("-c"),
+                QStringLiteral("import json,sys; sys.stdout.write(json.dumps(json.loads(sys.stdin.read()), indent=2, "
+                               "sort_keys=True, ensure_ascii=False, separators=(',', ' : ')).replace('/', '\\\\/'))")},
+               json);
+}
+
+std::string jqSorted(const std::string &json) { return run(QStringLiteral("jq"), {QStringLiteral("-S"), "."}, json); }
+
+class Export : public AppFixture {
 protected:
-    LogExport()
+    Export()
     {
         chooseFile = [this](SavePanel panel) {
             panels.push_back(panel);
@@ -17,53 +60,118 @@ protected:
         };
     }
 
-    static QCoro::Task<void> writeInto(AppModel &, fs::path folder)
+    fs::path out(const std::string &name) const { return fs::path(dir.path().toStdString()) / name; }
+
+    store::RideRecord ride(std::optional<std::int64_t> startedAtMs, store::RideState state, bool journal = true)
     {
-        fs::create_directories(folder);
-        QFile file(QString::fromStdString((folder / "taldo-trainer.log").string()));
-        if (!file.open(QIODevice::WriteOnly))
-            throw std::runtime_error("cannot write the log");
-        co_return;
+        store::RideRecord r;
+        r.id = core::Uuid::random();
+        r.athleteId = std::string(store::Paths::guest);
+        r.state = state;
+        r.startedAtMs = startedAtMs;
+        r.updatedAt = clock->wall();
+        runtime::syncWait(model->rides()->upsert(r));
+        if (journal) {
+            const fs::path path = store::Paths::journal(r.id, r.athleteId);
+            fs::create_directories(path.parent_path());
+            std::ofstream(path, std::ios::binary) << "{\"t\":\"start\",\"id\":\"" << r.id.toString() << "\"}\t1234\n";
+        }
+        return r;
+    }
+
+    store::OutboxItem item(store::OutboxState state, std::string payload, std::optional<std::string> lastError,
+                           double ageSeconds)
+    {
+        store::OutboxItem i(core::Uuid::random(), store::OutboxKind::uploadRide,
+                            store::sql::Bytes(payload.begin(), payload.end()), 2, clock->wall() + 120.0,
+                            std::move(lastError), state, clock->wall() - ageSeconds);
+        runtime::syncWait(model->outbox()->enqueue(i));
+        return i;
     }
 
     std::vector<SavePanel> panels;
     std::optional<fs::path> chosen;
 };
 
-TEST_F(LogExport, CancelledPanelDoesNothing)
+TEST_F(Export, CancelledPanelWritesNothing)
 {
     AppModel &app = started();
-    app.setLogWriter(writeInto);
     EXPECT_EQ(runtime::syncWait(app.exportLogs()), std::nullopt);
     ASSERT_EQ(panels.size(), 1u);
-    EXPECT_EQ(panels[0].title, "Exportar log");
-    EXPECT_EQ(panels[0].button, "Exportar");
-    EXPECT_EQ(panels[0].proposedName, AppModel::logFolderName(clock->wall()));
+    EXPECT_EQ(panels[0], (SavePanel{"Exportar log", "Exportar", LogExport::folderName(clock->wall())}));
     EXPECT_FALSE(app.banner());
 }
 
-TEST_F(LogExport, WrittenFolder)
+// A guest partition with an outbox in several states, pull stamps, an
+// active ride that started days ago and rides around the 24-hour edge.
+TEST_F(Export, WritesTheFolderOfAPartition)
 {
+    runtime::LogSink::install(std::make_shared<runtime::LogFile>(dir.path() + "/taldo-trainer-log.jsonl"));
     AppModel &app = started();
-    app.setLogWriter(writeInto);
-    chosen = fs::path(dir.path().toStdString()) / "out" / "TALDO-Zidezed-log-x";
-    taldo::test::LogCapture log;
+    clock->setWall(core::Instant::fromUnixSeconds(1719871170.0));
+    const auto nowMs = static_cast<std::int64_t>(clock->wall().unixSeconds() * 1000.0);
+    const auto a = item(store::OutboxState::pending, R"({"fitPath":"/r/a.fit"})", std::nullopt, 30);
+    const auto b = item(store::OutboxState::failed, "\x01\xff\xfe", "Límite: 5/5 \"intentos\"", 20);
+    const auto c = item(store::OutboxState::done, "{}", "antiguo", 10);
+    runtime::syncWait(app.settings()->set("lastPull.me", clock->wall() - 60.0));
+    runtime::syncWait(app.settings()->set("lastPull.trainer.sessions", clock->wall() - 3600.0));
+    const auto active = ride(nowMs - 5 * 86'400'000, store::RideState::paused);
+    const auto edge = ride(nowMs - 86'400'000, store::RideState::synced);
+    const auto older = ride(nowMs - 86'400'000 - 1, store::RideState::synced);
+    const auto recent = ride(nowMs - 1000, store::RideState::savedLocal);
+    const auto noJournal = ride(nowMs - 2000, store::RideState::savedLocal, false);
+    const auto notStarted = ride(std::nullopt, store::RideState::savedLocal);
+
+    chosen = out("exports") / LogExport::folderName(clock->wall());
     EXPECT_EQ(runtime::syncWait(app.exportLogs()), chosen);
-    EXPECT_TRUE(fs::exists(*chosen / "taldo-trainer.log"));
-    const auto lines = log.messages("app");
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "log exported"), lines.end());
+    // A second export into the same folder logs the first one.
+    EXPECT_EQ(runtime::syncWait(app.exportLogs()), chosen);
+    runtime::LogSink::uninstall();
+    EXPECT_FALSE(app.banner());
+
+    const std::string outbox = readFile(*chosen / "outbox.json");
+    const std::string status = readFile(*chosen / "sync-status.json");
+    EXPECT_EQ(outbox, pythonForm(outbox));
+    EXPECT_EQ(status, pythonForm(status));
+    EXPECT_NE(outbox.find(R"("lastError" : "Límite: 5\/5 \"intentos\"")"), std::string::npos) << outbox;
+    EXPECT_EQ(jqSorted(status), jqSorted(R"({"athleteId":"guest","auth":"signedOut","exportedAt":"2024-07-01T21:59:30Z",
+        "isOnline":true,"lastPull":{"me":"2024-07-01T21:58:30Z","trainer.sessions":"2024-07-01T20:59:30Z"},
+        "outboxDepth":2})"));
+
+    const auto items = core::json::parse(outbox);
+    ASSERT_EQ(items.size(), 3u);
+    const std::vector<store::OutboxItem> expected{a, b, c};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto &written = items[i];
+        EXPECT_EQ(written.at("id"), expected[i].id.toString());
+        EXPECT_EQ(written.at("createdAt"), expected[i].createdAt.iso8601());
+        EXPECT_EQ(written.at("nextAttempt"), expected[i].nextAttempt.iso8601());
+        EXPECT_EQ(written.contains("lastError"), expected[i].lastError.has_value());
+        const std::string payload = run(QStringLiteral("base64"), {QStringLiteral("-d")},
+                                        written.at("payload").get<std::string>());
+        EXPECT_EQ(store::sql::Bytes(payload.begin(), payload.end()), expected[i].payload);
+    }
+
+    std::set<std::string> journals;
+    for (const auto &entry : fs::directory_iterator(*chosen))
+        if (entry.path().filename().string().starts_with("journal-"))
+            journals.insert(entry.path().filename().string());
+    EXPECT_EQ(journals, (std::set<std::string>{LogExport::journalName(active.id), LogExport::journalName(edge.id),
+                                               LogExport::journalName(recent.id)}));
+    for (const auto &r : {active, edge, recent})
+        EXPECT_EQ(readFile(*chosen / LogExport::journalName(r.id)), readFile(store::Paths::journal(r.id, std::string("guest"))));
+    (void)older, (void)noJournal, (void)notStarted;
+
+    const std::string log = readFile(*chosen / "taldo-trainer.log");
+    EXPECT_NE(log.find("Z [app] info log exported\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Z [default]"), std::string::npos);
 }
 
-// A file where the folder's parent should be: no folder can be made there
-// (whoever runs the test).
-TEST_F(LogExport, UnwritableFolderGivesABanner)
+TEST_F(Export, UnwritableFolderGivesABanner)
 {
     AppModel &app = started();
-    app.setLogWriter(writeInto);
-    const fs::path blocker = fs::path(dir.path().toStdString()) / "blocker";
-    QFile file(QString::fromStdString(blocker.string()));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
+    const fs::path blocker = out("blocker");
+    std::ofstream(blocker) << "x";
     chosen = blocker / "TALDO-Zidezed-log-x";
     EXPECT_EQ(runtime::syncWait(app.exportLogs()), std::nullopt);
     ASSERT_TRUE(app.banner());
@@ -72,12 +180,59 @@ TEST_F(LogExport, UnwritableFolderGivesABanner)
     EXPECT_EQ(app.banner()->tone, design::ChipTone::bad);
 }
 
-TEST(LogFolder, NamedByTheLocalMinute)
+TEST_F(Export, AFailedFileStopsTheWriteAndKeepsWhatCameBefore)
+{
+    const fs::path folder = out("half");
+    fs::create_directories(folder / "outbox.json"); // a folder where a file must go
+    LogExport::Contents contents{"línea\n", "[]", "{}", {}};
+    EXPECT_THROW(runtime::syncWait(LogExport::write(contents, folder)), std::exception);
+    EXPECT_EQ(readFile(folder / "taldo-trainer.log"), "línea\n");
+    EXPECT_FALSE(fs::exists(folder / "sync-status.json"));
+}
+
+TEST(LogExportPieces, NoPartitionGivesEmptyFilesAndTheMissingAccount)
+{
+    const auto contents = runtime::syncWait(LogExport::collect(
+        "guest", std::nullopt, std::nullopt, std::nullopt, core::Instant::fromUnixSeconds(1719871170.0)));
+    EXPECT_EQ(contents.outbox, "[]");
+    EXPECT_EQ(contents.status, "{\n  \"athleteId\" : \"guest\",\n  \"auth\" : \"faltante\",\n"
+                               "  \"exportedAt\" : \"2024-07-01T21:59:30Z\",\n  \"lastPull\" : {}\n}");
+    EXPECT_TRUE(contents.journals.empty());
+}
+
+TEST(LogExportPieces, AccountWords)
+{
+    const auto now = core::Instant::fromUnixSeconds(0);
+    const std::vector<std::pair<sync::AuthState, std::string>> cases{
+        {sync::SignedIn{"u-1", std::nullopt}, "signedIn"},
+        {sync::Locked{403}, "locked(403)"},
+        {sync::SignedOut{}, "signedOut"}};
+    for (const auto &[auth, word] : cases)
+        EXPECT_EQ(LogExport::summary("a", now, sync::SyncStatusSnapshot{{}, {}, false, auth}).auth, word);
+}
+
+TEST(LogExportPieces, LogLinesKeepTheAppsCategoriesWithTheirLevelWords)
+{
+    const auto at = core::Instant::fromUnixSeconds(1719871170.25);
+    const std::vector<runtime::LogEntry> entries{
+        {at, "debug", "devices", "d"}, {at, "info", "app", "log exported"}, {at, "warning", "pull", "w"},
+        {at, "critical", "session", "c"}, {at, "fatal", "sync", "f"},      {at, "odd", "auth", "o"},
+        {at, "info", "qt.network", "not ours"}, {at, "info", "default", "not ours"}};
+    EXPECT_EQ(LogExport::logText(entries), "2024-07-01T21:59:30Z [devices] debug d\n"
+                                           "2024-07-01T21:59:30Z [app] info log exported\n"
+                                           "2024-07-01T21:59:30Z [pull] error w\n"
+                                           "2024-07-01T21:59:30Z [session] fault c\n"
+                                           "2024-07-01T21:59:30Z [sync] fault f\n"
+                                           "2024-07-01T21:59:30Z [auth] - o\n");
+    EXPECT_EQ(LogExport::logText({{at, "info", "default", "x"}}), "Sin entradas de registro en las últimas 24 h.\n");
+}
+
+TEST(LogExportPieces, FolderNamedByTheLocalMinute)
 {
     qputenv("TZ", "Europe/Madrid");
     tzset();
     // 2024-07-01 21:59:30 UTC is 23:59 in Madrid (summer time).
-    EXPECT_EQ(AppModel::logFolderName(core::Instant::fromUnixSeconds(1719871170.0)), "TALDO-Zidezed-log-20240701-2359");
+    EXPECT_EQ(LogExport::folderName(core::Instant::fromUnixSeconds(1719871170.0)), "TALDO-Zidezed-log-20240701-2359");
     qunsetenv("TZ");
     tzset();
 }
