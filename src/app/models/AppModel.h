@@ -140,6 +140,8 @@ public:
     const std::optional<session::FixedGearStore> &gearStore() const { return m_gearStore; }
     RideHost &host() const { return m_host; }
     runtime::Clock &clock() const { return *m_env.clock; }
+    // The machine's pieces the model was built with (file chooser, buses).
+    const AppEnvironment &environment() const { return m_env; }
 
     void setRoute(Route route);
     void setBanner(std::optional<BannerLine> banner);
@@ -294,6 +296,16 @@ public:
     QCoro::Task<core::TrainerProgram> freeRideProgram() const;
     // The local calendar day, "yyyy-MM-dd".
     static std::string isoDay(core::Instant at);
+
+    // ---- sync (AppModelSync.cpp) ------------------------------------------
+    // One full cycle asked for by the athlete (identity, full pull, one
+    // outbox pass, auth refresh), told as one line and its tone.
+    QCoro::Task<BannerLine> syncNow();
+    // The FIT file of a ride upload; none for other kinds or a payload that
+    // does not read. Whether the file exists is not checked.
+    static std::optional<std::filesystem::path> fitURL(const store::OutboxItem &item);
+    // The Spanish wording of a failed call inside the sync line.
+    static std::string syncText(const api::Problem &problem);
 
     // ---- log export ---------------------------------------------------------
     // Asks for a folder and writes the diagnostics of the open partition
