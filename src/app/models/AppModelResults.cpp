@@ -2,13 +2,13 @@
 
 #include "core/support/Record.h"
 #include "store/Paths.h"
+#include "app/support/CopyOver.h"
 #include "sync/FileThread.h"
 #include "sync/OutboxWorker.h"
 #include "sync/UploadRidePayload.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <filesystem>
 
@@ -32,31 +32,14 @@ std::optional<sync::UploadRidePayload> uploadPayload(const store::OutboxItem &it
     }
 }
 
-// Copies into a temporary file beside the destination and renames it over
-// the old one, so a failed copy leaves the athlete's file as it was.
-void copyOver(const fs::path &source, const fs::path &destination)
-{
-    QFile in(QString::fromStdString(source.string()));
-    if (!in.open(QIODevice::ReadOnly))
-        throw std::runtime_error(in.errorString().toStdString());
-    QSaveFile out(QString::fromStdString(destination.string()));
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
-        throw std::runtime_error(out.errorString().toStdString());
-    for (;;) {
-        const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty())
-            break;
-        if (out.write(chunk) != chunk.size())
-            throw std::runtime_error(out.errorString().toStdString());
-    }
-    if (in.error() != QFileDevice::NoError)
-        throw std::runtime_error(in.errorString().toStdString());
-    if (!out.commit())
-        throw std::runtime_error(out.errorString().toStdString());
-}
-
 } // namespace
+
+std::optional<std::filesystem::path> AppModel::fitURL(const store::OutboxItem &item)
+{
+    if (const auto payload = uploadPayload(item))
+        return fs::path(payload->fitPath);
+    return std::nullopt;
+}
 
 QCoro::Task<std::optional<std::string>> AppModel::queueUpload(store::RideRecord record)
 {

@@ -1,6 +1,5 @@
 #include "app/models/AppModel.h"
 
-#include "sync/UploadRidePayload.h"
 
 namespace taldo::app {
 
@@ -53,19 +52,6 @@ QCoro::Task<BannerLine> AppModel::syncNow()
     co_return BannerLine{"Sincronizado con " + std::to_string(n) + (n == 1 ? " error (" : " errores (") + summary +
                              "): " + result.errors.front(),
                          design::ChipTone::warn};
-}
-
-std::optional<std::filesystem::path> AppModel::fitURL(const store::OutboxItem &item)
-{
-    if (item.kind != store::OutboxKind::uploadRide)
-        return std::nullopt;
-    try {
-        const auto payload = core::json::decodeText<sync::UploadRidePayload>(
-            std::string_view(reinterpret_cast<const char *>(item.payload.data()), item.payload.size()));
-        return std::filesystem::path(payload.fitPath);
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
 }
 
 } // namespace taldo::app

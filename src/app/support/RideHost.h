@@ -4,8 +4,10 @@
 #include <QObject>
 
 #include "ble/SensorSlot.h"
+#include "session/LatencyMeter.h"
 #include "session/Metric.h"
 
+#include <memory>
 #include <optional>
 
 namespace taldo::app {
@@ -26,6 +28,8 @@ public:
     bool rideInProgress() const { return hasCore() || isStarting(); }
     // An attached ride runs or is paused: its FIT file is still being made.
     virtual bool isRecording() const { return false; }
+    // The attached ride's latency meter; none without a ride.
+    virtual std::shared_ptr<const session::LatencyMeter> latencyMeter() const { return nullptr; }
 
     // Commands of the device settings to the attached ride; nothing without one.
     virtual void setPrimary(session::Metric metric, std::optional<ble::SensorSlot> slot)

@@ -1,0 +1,324 @@
+#include "app/models/AppFixture.h"
+
+#include "app/screens/sync/OutboxRow.h"
+#include "app/screens/sync/SyncScreen.h"
+#include "app/screens/sync/SyncView.h"
+
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDesktopServices>
+#include <QProcess>
+
+#include <fstream>
+
+// Receives what the fallback asks the desktop to open.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    OpenedUrls() { QDesktopServices::setUrlHandler("file", this, "open"); }
+    ~OpenedUrls() override { QDesktopServices::unsetUrlHandler("file"); }
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls.push_back(url); }
+};
+
+namespace taldo::app::test {
+namespace {
+
+using namespace std::chrono_literals;
+using design::ChipTone;
+using store::OutboxState;
+
+const std::string uploadPayload(const std::string &fit)
+{
+    return R"({"rideId":"6F1C9A52-0D4E-4B8A-9A51-3E2F7C1B0D11","fitPath":")" + fit + "\"}";
+}
+
+store::OutboxItem item(OutboxState state, std::int64_t attempts = 0, std::optional<std::string> error = std::nullopt,
+                       store::OutboxKind kind = store::OutboxKind::uploadRide, std::string payload = "{}")
+{
+    return store::OutboxItem(core::Uuid::random(), kind, store::sql::Bytes(payload.begin(), payload.end()), attempts,
+                             std::nullopt, std::move(error), state, core::Instant{});
+}
+
+std::string readFile(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(OutboxRowFace, ChipsTitlesAndAttempts)
+{
+    EXPECT_EQ(OutboxRow::attemptsText(0), "0 intentos");
+    EXPECT_EQ(OutboxRow::attemptsText(1), "1 intento");
+    EXPECT_EQ(OutboxRow::attemptsText(2), "2 intentos");
+    const std::vector<std::pair<OutboxState, ChipText>> chips{{OutboxState::pending, {"Pendiente", ChipTone::neutral}},
+                                                              {OutboxState::inFlight, {"Enviando", ChipTone::accent}},
+                                                              {OutboxState::blocked, {"En espera", ChipTone::warn}},
+                                                              {OutboxState::done, {"Enviado", ChipTone::good}},
+                                                              {OutboxState::failed, {"Error", ChipTone::bad}}};
+    for (const auto &[state, chip] : chips)
+        EXPECT_EQ(OutboxRow::stateChip(state), chip);
+    EXPECT_EQ(OutboxRow::kindTitle(store::OutboxKind::uploadRide), "Subir actividad");
+    EXPECT_EQ(OutboxRow::kindTitle(store::OutboxKind::createPlanned), "Crear sesión planificada");
+    EXPECT_EQ(OutboxRow::kindTitle(store::OutboxKind::patchPlanned), "Editar sesión planificada");
+    EXPECT_EQ(OutboxRow::kindTitle(store::OutboxKind::deletePlanned), "Borrar sesión planificada");
+}
+
+TEST(OutboxRowFace, ErrorLineAndButtons)
+{
+    const core::Instant now;
+    const auto plan = store::OutboxKind::createPlanned;
+    struct Case {
+        store::OutboxItem item;
+        bool busy, canRetry;
+        bool error, buttonLine, retryShown, retryEnabled, fitShown, progress;
+    };
+    const std::vector<Case> cases{
+        {item(OutboxState::done, 1, "viejo", plan), false, true, false, false, false, false, false, false},
+        {item(OutboxState::failed, 1, "413", plan), false, true, true, true, true, true, false, false},
+        {item(OutboxState::inFlight, 1, std::nullopt, plan), false, true, false, false, false, false, false, false},
+        {item(OutboxState::blocked, 1, std::nullopt, plan), true, true, false, true, true, false, false, true},
+        {item(OutboxState::failed, 1, std::nullopt, plan), false, false, false, false, false, false, false, false},
+        {item(OutboxState::inFlight, 1, std::nullopt, plan), true, true, false, false, false, false, false, false},
+        {item(OutboxState::done, 1, std::nullopt, store::OutboxKind::uploadRide, uploadPayload("/x/a.fit")), false,
+         false, false, true, false, false, true, false},
+        {item(OutboxState::done, 1, std::nullopt, store::OutboxKind::uploadRide, "{}"), false, true, false, false,
+         false, false, false, false},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto &c = cases[i];
+        const auto f = OutboxRow::face(c.item, now, c.busy, c.canRetry);
+        EXPECT_EQ(f.error.has_value(), c.error) << i;
+        EXPECT_EQ(f.buttonLine, c.buttonLine) << i;
+        EXPECT_EQ(f.retryShown, c.retryShown) << i;
+        EXPECT_EQ(f.retryEnabled, c.retryEnabled) << i;
+        EXPECT_EQ(f.fitShown, c.fitShown) << i;
+        EXPECT_EQ(f.progress, c.progress) << i;
+    }
+}
+
+QCoro::Task<std::optional<fs::path>> answer(std::optional<fs::path> path) { co_return path; }
+
+class FitExport : public ::testing::Test {
+protected:
+    fs::path at(const std::string &name) const { return fs::path(dir.path().toStdString()) / name; }
+    LogExport::Chooser choosing(std::optional<fs::path> target)
+    {
+        return [this, target](SavePanel panel) {
+            panels.push_back(panel);
+            return answer(target);
+        };
+    }
+    std::optional<BannerLine> exporting(const fs::path &fit, std::optional<fs::path> target)
+    {
+        return runtime::syncWait(OutboxRow::exportFit(fit, choosing(target)));
+    }
+
+    QTemporaryDir dir;
+    std::vector<SavePanel> panels;
+};
+
+TEST_F(FitExport, CopiesOverAnExistingFile)
+{
+    std::ofstream(at("ride.fit"), std::ios::binary) << "FIT-1";
+    std::ofstream(at("old.fit"), std::ios::binary) << "old";
+    EXPECT_EQ(exporting(at("ride.fit"), at("old.fit")), (BannerLine{"FIT exportado a old.fit.", ChipTone::good}));
+    EXPECT_EQ(readFile(at("old.fit")), "FIT-1");
+    ASSERT_EQ(panels.size(), 1u);
+    EXPECT_EQ(panels[0].proposedName, "ride.fit");
+
+    EXPECT_EQ(exporting(at("ride.fit"), std::nullopt), std::nullopt) << "cancelled";
+    EXPECT_EQ(exporting(at("gone.fit"), at("x.fit")),
+              (BannerLine{"No se encuentra el archivo FIT de esta actividad.", ChipTone::bad}));
+    EXPECT_EQ(panels.size(), 2u) << "no panel for a missing file";
+}
+
+// Deleting the destination first would lose it when the copy then fails.
+TEST_F(FitExport, AFailedCopyKeepsTheFileThere)
+{
+    fs::create_directories(at("folder.fit"));
+    std::ofstream(at("keep.fit"), std::ios::binary) << "keep";
+    const auto message = exporting(at("folder.fit"), at("keep.fit"));
+    ASSERT_TRUE(message);
+    EXPECT_TRUE(message->text.starts_with("No se pudo exportar el FIT: ")) << message->text;
+    EXPECT_EQ(message->tone, ChipTone::bad);
+    EXPECT_EQ(readFile(at("keep.fit")), "keep");
+}
+
+// A private session bus with a mock file manager on it; ended by pid.
+class FileManagerBus {
+public:
+    FileManagerBus()
+    {
+        daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+        if (!daemon.waitForStarted(10'000))
+            throw std::runtime_error("dbus-daemon did not start (run scripts/install-deps)");
+        taldo::test::pumpUntil([this] { return daemon.canReadLine(); });
+        address = QString::fromUtf8(daemon.readLine()).trimmed();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DBUS_SESSION_BUS_ADDRESS", address);
+        // The system's python, where python3-dbusmock is installed.
+        env.insert("PYENV_VERSION", "system");
+        mock.setProcessEnvironment(env);
+        mock.setStandardOutputFile(QProcess::nullDevice());
+        mock.start("python3", {"-m", "dbusmock", "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                               "org.freedesktop.FileManager1"});
+        if (!mock.waitForStarted(10'000))
+            throw std::runtime_error("python3 did not start (run scripts/install-deps)");
+        bus = QDBusConnection::connectToBus(address, "filemanager");
+        taldo::test::pumpUntil(
+            [this] { return bus.interface()->isServiceRegistered("org.freedesktop.FileManager1").value(); });
+        if (!bus.interface()->isServiceRegistered("org.freedesktop.FileManager1").value())
+            throw std::runtime_error("the mock file manager did not start (python3-dbusmock)");
+        auto add = mockCall("AddMethod");
+        add << QString() << QString("ShowItems") << QString("ass") << QString() << QString();
+        const QDBusMessage reply = bus.call(add);
+        if (reply.type() == QDBusMessage::ErrorMessage)
+            throw std::runtime_error(reply.errorMessage().toStdString());
+    }
+    ~FileManagerBus()
+    {
+        QDBusConnection::disconnectFromBus("filemanager");
+        for (QProcess *p : {&mock, &daemon}) {
+            p->terminate();
+            if (!p->waitForFinished(5'000))
+                p->kill();
+            p->waitForFinished(5'000);
+        }
+    }
+
+    QDBusMessage mockCall(const QString &method)
+    {
+        return QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                                              "org.freedesktop.DBus.Mock", method);
+    }
+
+    // The name and first argument of every call the mock received.
+    std::vector<std::pair<QString, QStringList>> calls()
+    {
+        const QDBusMessage reply = bus.call(mockCall("GetCalls"));
+        std::vector<std::pair<QString, QStringList>> out;
+        if (reply.arguments().isEmpty())
+            return out;
+        const auto list = reply.arguments().front().value<QDBusArgument>();
+        list.beginArray();
+        while (!list.atEnd()) {
+            quint64 when = 0;
+            QString method;
+            QVariantList args;
+            list.beginStructure();
+            list >> when >> method >> args;
+            list.endStructure();
+            QStringList first;
+            if (!args.isEmpty())
+                first = qdbus_cast<QStringList>(args.front());
+            out.emplace_back(method, first);
+        }
+        list.endArray();
+        return out;
+    }
+
+    QProcess daemon;
+    QProcess mock;
+    QString address;
+    QDBusConnection bus{QString()};
+};
+
+TEST_F(FitExport, RevealSelectsTheFileInTheFileManager)
+{
+    std::ofstream(at("ride.fit"), std::ios::binary) << "FIT";
+    FileManagerBus files;
+    OpenedUrls opened;
+    EXPECT_EQ(runtime::syncWait(OutboxRow::reveal(at("ride.fit"), files.bus)), std::nullopt);
+    const auto calls = files.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].first, "ShowItems");
+    EXPECT_EQ(calls[0].second, QStringList{QUrl::fromLocalFile(QString::fromStdString(at("ride.fit").string())).toString()});
+    EXPECT_TRUE(opened.urls.isEmpty());
+}
+
+TEST_F(FitExport, RevealWithoutAFileManagerOpensTheFolder)
+{
+    std::ofstream(at("ride.fit"), std::ios::binary) << "FIT";
+    OpenedUrls opened;
+    EXPECT_EQ(runtime::syncWait(OutboxRow::reveal(at("ride.fit"), QDBusConnection(QString()))), std::nullopt);
+    EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(dir.path())});
+    EXPECT_EQ(runtime::syncWait(OutboxRow::reveal(at("gone.fit"), QDBusConnection(QString()))),
+              (BannerLine{"No se encuentra el archivo FIT de esta actividad.", ChipTone::bad}));
+}
+
+TEST(SyncViewRules, LockBannerAndResume)
+{
+    const std::string rest =
+        ". Los envíos quedan en espera hasta que se resuelva en la web. La app sigue funcionando en local.";
+    EXPECT_EQ(SyncView::lockBanner(sync::Locked{402}), "Cuenta bloqueada por facturación" + rest);
+    EXPECT_EQ(SyncView::lockBanner(sync::Locked{403}), "Cuenta suspendida" + rest);
+    EXPECT_EQ(SyncView::lockBanner(sync::Locked{500}), "Cuenta bloqueada" + rest);
+    EXPECT_EQ(SyncView::lockBanner(sync::SignedIn{"u", std::nullopt}), std::nullopt);
+
+    const sync::SyncStatusSnapshot in{{}, {}, false, sync::SignedIn{"u", std::nullopt}};
+    const sync::SyncStatusSnapshot locked{{}, {}, true, sync::Locked{402}};
+    EXPECT_TRUE(SyncView::resumeShown(true, in, true)) << "offline too";
+    EXPECT_FALSE(SyncView::resumeShown(true, locked, true));
+    EXPECT_FALSE(SyncView::resumeShown(true, in, false));
+    EXPECT_FALSE(SyncView::resumeShown(false, in, true));
+    EXPECT_FALSE(SyncView::online(in, true)) << "the snapshot's flag wins";
+    EXPECT_TRUE(SyncView::online(std::nullopt, true));
+}
+
+TEST(SyncViewRules, PullGrid)
+{
+    for (const auto &[width, columns] : std::vector<std::pair<double, int>>{
+             {0, 1}, {150, 1}, {451, 1}, {452, 2}, {683, 2}, {684, 3}, {796, 3}})
+        EXPECT_EQ(SyncView::pullColumns(width), columns) << width;
+    const core::Instant now = core::Instant::fromUnixSeconds(1e9);
+    const sync::SyncStatusSnapshot snapshot{{}, {{"me", now - 120}}, true, sync::SignedOut{}};
+    EXPECT_EQ(SyncView::pullValue(snapshot, "me", now), "hace 2 min");
+    EXPECT_EQ(SyncView::pullValue(snapshot, "zones", now), "—");
+    EXPECT_EQ(SyncView::pullValue(std::nullopt, "me", now), "—");
+}
+
+// The screen over a started guest partition: the guest card, rows without
+// retry, then a signed-in athlete's blocked items resumed.
+class Screen : public AppFixture {};
+
+TEST_F(Screen, GuestThenResumedItems)
+{
+    AppModel &app = started();
+    SyncScreen screen;
+    screen.setApp(&app);
+    EXPECT_EQ(screen.emptyQueueText(), "La cola de envíos no está disponible.");
+    EXPECT_EQ(screen.pullCells().front().toMap().value("value").toString(), "—");
+    screen.shown();
+    taldo::test::pumpUntil([&] { return screen.model()->snapshot().has_value(); });
+    EXPECT_EQ(screen.emptyQueueText(), "No hay envíos pendientes.");
+    EXPECT_FALSE(screen.signedIn());
+
+    const auto blocked = item(OutboxState::blocked, 3, "Cuenta bloqueada", store::OutboxKind::deletePlanned,
+                              R"({"id":"p-1"})");
+    runtime::syncWait(app.outbox()->enqueue(blocked));
+    clock->advance(5s);
+    taldo::test::pumpUntil([&] { return !screen.activeRows().isEmpty(); });
+    const QVariantMap row = screen.activeRows().front().toMap();
+    EXPECT_EQ(row.value("title").toString(), "Borrar sesión planificada");
+    EXPECT_FALSE(row.value("retryShown").toBool()) << "a guest cannot retry";
+    EXPECT_FALSE(screen.resumeShown()) << "a guest resumes nothing";
+
+    screen.resumeBlocked();
+    taldo::test::pumpUntil([&] {
+        const auto items = runtime::syncWait(app.outbox()->all());
+        return items.size() == 1 && items[0].state != OutboxState::blocked;
+    });
+    const auto items = runtime::syncWait(app.outbox()->all());
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_NE(items[0].state, OutboxState::blocked);
+    screen.hidden();
+    clock->advance(5s);
+}
+
+} // namespace
+} // namespace taldo::app::test
+
+#include "SyncScreenTest.moc"
