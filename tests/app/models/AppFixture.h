@@ -34,6 +34,7 @@ public:
     bool hasCore() const override { return core; }
     bool isStarting() const override { return starting; }
     bool isRecording() const override { return recording; }
+    std::shared_ptr<const session::LatencyMeter> latencyMeter() const override { return core ? meter : nullptr; }
     void attach(bool attached)
     {
         core = attached;
@@ -43,6 +44,7 @@ public:
     bool core = false;
     bool starting = false;
     bool recording = false;
+    std::shared_ptr<session::LatencyMeter> meter = std::make_shared<session::LatencyMeter>();
 };
 
 inline QCoro::Task<sync::SecretStoreChoice> choose(std::shared_ptr<sync::SecretStore> store)
