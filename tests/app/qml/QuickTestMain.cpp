@@ -2,6 +2,7 @@
 // a temporary data folder, INI user defaults and secrets in memory, beside a
 // ride host the tests attach and detach (`testHost`).
 
+#include "api/NetworkTransport.h"
 #include "app/models/AppModel.h"
 #include "app/support/AppEnvironment.h"
 #include "app/support/QmlImports.h"
@@ -11,6 +12,7 @@
 #include "runtime/ManualClock.h"
 #include "sync/MemorySecretStore.h"
 
+#include <QNetworkAccessManager>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
@@ -63,7 +65,11 @@ public slots:
         AppEnvironment env;
         env.defaults = std::make_shared<QSettings>(dir.path() + "/defaults-" + QString::number(++files) + ".ini",
                                                    QSettings::IniFormat);
+        // The platform behind a closed port: every call fails at once.
+        env.defaults->setValue("taldo.apiBase", "http://127.0.0.1:9/api/");
+        env.defaults->setValue("taldo.supabaseURL", "http://127.0.0.1:9/sb/");
         env.clock = clock;
+        env.transport = std::make_shared<api::NetworkTransport>(network, *clock);
         env.beeper = std::make_shared<SilentBeeper>();
         env.alert = [] {};
         env.secretStore = memoryStore;
@@ -87,6 +93,7 @@ public slots:
 private:
     QTemporaryDir dir;
     std::shared_ptr<runtime::ManualClock> clock = std::make_shared<runtime::ManualClock>();
+    QNetworkAccessManager network;
     TestHost host;
     std::unique_ptr<AppModel> model;
     int files = 0;

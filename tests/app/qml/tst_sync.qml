@@ -1,0 +1,104 @@
+import QtQuick
+import QtQuick.Layouts
+import QtTest
+import Taldo.Design
+import Taldo.App
+
+Item {
+    id: page
+    width: 900
+    height: 700
+
+    function row(overrides) {
+        var base = {
+            id: "A", title: "Subir actividad", chip: { text: "Error", tone: Design.Bad }, attempts: "2 intentos",
+            timing: "Requiere una acción", error: "413 demasiado grande", buttonLine: true, retryShown: true,
+            retryEnabled: true, fitShown: true, progress: false
+        }
+        for (var key in overrides)
+            base[key] = overrides[key]
+        return base
+    }
+
+    Component {
+        id: outboxRow
+        ColumnLayout {
+            width: 700
+            property alias card: inner
+            property var calls: []
+            OutboxRow {
+                id: inner
+                row: page.row({})
+                onRetry: parent.calls.push("retry")
+                onExportFit: parent.calls.push("exportFit")
+                onReveal: parent.calls.push("reveal")
+            }
+        }
+    }
+    Component { id: syncView; SyncView { width: 900; height: 700 } }
+    Component { id: diagnosticsView; DiagnosticsView { width: 640; height: 640 } }
+
+    TestCase {
+        name: "Sync"
+        when: windowShown
+
+        function find(item, name) {
+            if (item.objectName === name)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = find(item.children[i], name)
+                if (found)
+                    return found
+            }
+            if (item.contentItem && item.contentItem !== item) {
+                const inContent = find(item.contentItem, name)
+                if (inContent)
+                    return inContent
+            }
+            return null
+        }
+
+        function test_outboxRowButtons() {
+            const holder = createTemporaryObject(outboxRow, page)
+            const card = holder.card
+            tryCompare(find(card, "retry"), "visible", true)
+            compare(find(card, "error").text, "413 demasiado grande")
+            mouseClick(find(card, "retry"))
+            mouseClick(find(card, "exportFit"))
+            mouseClick(find(card, "reveal"))
+            compare(holder.calls, ["retry", "exportFit", "reveal"])
+
+            card.row = page.row({ retryEnabled: false, progress: true, error: undefined })
+            tryCompare(find(card, "retry"), "enabled", false)
+            verify(find(card, "progress").visible)
+            verify(!find(card, "error").visible)
+            mouseClick(find(card, "retry"))
+            compare(holder.calls.length, 3)
+
+            card.row = page.row({ buttonLine: false, retryShown: false, fitShown: false, progress: false })
+            tryCompare(find(card, "buttons"), "visible", false)
+        }
+
+        function test_syncViewWithoutAPartition() {
+            const view = createTemporaryObject(syncView, page)
+            tryCompare(find(view, "emptyQueue"), "visible", true)
+            verify(find(view, "guestCard").visible)
+            verify(!find(view, "syncNow").visible)
+            verify(!find(view, "doneSection").visible)
+            compare(view.screen.emptyQueueText, "La cola de envíos no está disponible.")
+        }
+
+        function test_exportWaitsForTheRide() {
+            const view = createTemporaryObject(diagnosticsView, page)
+            const button = find(view, "exportLog")
+            tryCompare(button, "enabled", true)
+            verify(!find(view, "close").visible)
+            verify(find(view, "noSession").visible)
+            view.screen.recording = true
+            tryCompare(button, "enabled", false)
+            compare(find(view, "logNote").text, "Disponible al terminar la sesión")
+            view.screen.recording = null
+            tryCompare(button, "enabled", true)
+        }
+    }
+}
