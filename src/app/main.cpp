@@ -39,7 +39,7 @@ int main(int argc, char *argv[])
     app::FileChooser chooser;
     app::AppEnvironment env = app::AppEnvironment::system();
     env.chooseFile = [&chooser](app::SavePanel panel) { return chooser.ask(std::move(panel)); };
-    app::SessionModel session;
+    app::SessionModel session(env);
     app::AppModel model(std::move(env), session);
     app::FileChooser::setInstance(&chooser);
     app::SessionModel::setInstance(&session);
@@ -63,12 +63,13 @@ int main(int argc, char *argv[])
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Taldo/App/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
-    app::FullScreen::setMainWindow(qobject_cast<QWindow *>(engine.rootObjects().constFirst()));
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+    if (!window)
+        return 1;
+    session.useWindow(window);
+    app::FullScreen::setMainWindow(window);
 
     if (parser.isSet(quitAfterFirstFrame)) {
-        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
-        if (!window)
-            return 1;
         QObject::connect(
             window, &QQuickWindow::frameSwapped, &app, [&qmlWarned] { QCoreApplication::exit(qmlWarned ? 1 : 0); },
             Qt::QueuedConnection);

@@ -68,8 +68,9 @@ int main(int argc, char *argv[])
         schemes.emplace_back(ColorScheme::light, QStringLiteral("light"));
 
     taldo::design::Fonts::register_();
-    taldo::app::SessionModel session;
-    taldo::app::AppModel model(taldo::app::AppEnvironment::system(), session);
+    taldo::app::AppEnvironment env = taldo::app::AppEnvironment::system();
+    taldo::app::SessionModel session(env);
+    taldo::app::AppModel model(std::move(env), session);
     taldo::app::SessionModel::setInstance(&session);
     taldo::app::AppModel::setInstance(&model);
     for (const auto &[scheme, name] : schemes) {

@@ -32,6 +32,7 @@
 #include "store/Database.h"
 #include "store/LibraryRepository.h"
 #include "store/OutboxRepository.h"
+#include "store/Recovery.h"
 #include "store/RideRepository.h"
 #include "store/SettingsRepository.h"
 #include "sync/AuthSession.h"
@@ -68,6 +69,8 @@ class DeviceManager;
 
 namespace taldo::app {
 
+class SessionModel;
+struct TrainingPreferences;
 class WakeWatcher;
 
 // The one application model every screen reads and commands. It owns the
@@ -278,6 +281,21 @@ public:
     QSettings &userDefaults() const { return *m_env.defaults; }
 
     // ---- rides --------------------------------------------------------------
+    // The ride host as a ride session host; none when the model was made
+    // with another (the shell's tests), which can start no ride.
+    SessionModel *rideSession() const;
+    // Starts a ride: refused with the host's errorText when the partition is
+    // closed, a ride is unfinished, the disk is nearly full or the program
+    // misses a threshold; nothing at all while a ride is attached or starting.
+    QCoro::Task<void> startWorkout(WorkoutLaunch launch);
+    // The partition's unfinished ride; none while a ride runs or starts.
+    QCoro::Task<std::optional<store::RecoveredRide>> recoverableRide();
+    // Continues an unfinished ride with its stored program.
+    QCoro::Task<void> resumeRecovered(store::RecoveredRide ride);
+    // Ends the attached ride, queues its upload (signed in) and shows its results.
+    QCoro::Task<void> finishActive();
+    // Throws the attached ride away; the trainer is told to stop in any case.
+    QCoro::Task<void> discardActive();
     // The athlete's QV-7 profile for a ride, or why there is none: from the
     // cache, else asked of the server (signed in only) for at most 5 s and
     // cached. Never fails.
@@ -423,6 +441,14 @@ private:
     QCoro::Task<void> reconnectRemembered(store::SettingsRepository settings);
     static QCoro::Task<void> authProblem(QPointer<AppModel> self);
     QCoro::Task<api::MetabolicOut> fetchMetabolic(runtime::Duration timeout);
+    QCoro::Task<std::optional<std::string>> launchRefusal(const WorkoutLaunch &launch);
+    QCoro::Task<void> attachWorkout(WorkoutLaunch launch, SessionModel &host);
+    // Loads the preferences and the QV-7 profile, makes the session (a new
+    // ride's road resolved first) and attaches it with the preferences sent.
+    QCoro::Task<void> createSession(core::TrainerProgram program, std::optional<store::RecoveredRide> restore,
+                                    bool isMetabolicVisit, SessionModel &host);
+    QCoro::Task<core::TrainerProgram> roadResolved(core::TrainerProgram program) const;
+    static void applyDevicePreferences(const TrainingPreferences &prefs, SessionModel &host);
     QCoro::Task<std::vector<core::ThresholdUsed>> cachedThresholds() const;
     // The cache's value of `key`; none without a partition, for a missing key
     // or one that does not read.

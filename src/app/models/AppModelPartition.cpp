@@ -118,6 +118,10 @@ QCoro::Task<void> AppModel::openPartitionNow()
 
 QCoro::Task<void> AppModel::closePartitionNow()
 {
+    // A ride finished just before still writes its last seconds and closes
+    // its journal through this database.
+    auto windingDown = m_host.windDown();
+    co_await std::move(windingDown);
     cancelPulls();
     m_pull.reset();
     emit pullChanged();

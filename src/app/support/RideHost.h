@@ -3,6 +3,8 @@
 // Qt first: moc reads the C++20 standard headers correctly only after Qt's.
 #include <QObject>
 
+#include <QCoro/QCoroTask>
+
 #include "ble/SensorSlot.h"
 #include "session/LatencyMeter.h"
 #include "session/Metric.h"
@@ -30,6 +32,9 @@ public:
     virtual bool isRecording() const { return false; }
     // The attached ride's latency meter; none without a ride.
     virtual std::shared_ptr<const session::LatencyMeter> latencyMeter() const { return nullptr; }
+    // Completes once the last ride let go has written what it had and closed
+    // its journal: its partition's database must stay open until then.
+    virtual QCoro::Task<void> windDown() { co_return; }
 
     // Commands of the device settings to the attached ride; nothing without one.
     virtual void setPrimary(session::Metric metric, std::optional<ble::SensorSlot> slot)

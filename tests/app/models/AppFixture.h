@@ -87,6 +87,7 @@ protected:
         e.clock = clock;
         e.transport = transport;
         e.systemBus = systemBus;
+        e.sessionBus = sessionBus;
         e.simulateVariable = simulateVariable;
         e.freeBytes = [this](const fs::path &) { return freeBytes; };
         e.beeper = std::make_shared<SilentBeeper>();
@@ -104,7 +105,7 @@ protected:
 
     AppModel &make()
     {
-        model = std::make_unique<AppModel>(env(), host);
+        model = std::make_unique<AppModel>(env(), *rideHost);
         QObject::connect(model.get(), &AppModel::outboxWorkerChanged, [this] {
             if (const auto &worker = model->outboxWorker())
                 workers.push_back(worker);
@@ -146,6 +147,7 @@ protected:
         std::make_shared<QSettings>(dir.path() + "/defaults.ini", QSettings::IniFormat);
     std::shared_ptr<sync::MemorySecretStore> secrets = std::make_shared<sync::MemorySecretStore>();
     QDBusConnection systemBus{QString()};
+    QDBusConnection sessionBus{QString()};
     std::optional<std::string> simulateVariable;
     std::optional<std::uintmax_t> freeBytes = std::uintmax_t(50'000'000'000);
     int alerts = 0;
@@ -157,6 +159,8 @@ protected:
     std::function<std::shared_ptr<ble::CentralLink>(QThread *, runtime::Clock &)> radio;
     std::function<QCoro::Task<std::optional<fs::path>>(SavePanel)> chooseFile;
     FakeRideHost host;
+    // The host the next model is made with.
+    RideHost *rideHost = &host;
     std::unique_ptr<AppModel> model;
 };
 
