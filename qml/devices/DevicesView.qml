@@ -27,6 +27,7 @@ Item {
 
     ScrollView {
         id: scroll
+        objectName: "devicesScroll"
         anchors.fill: parent
         contentWidth: availableWidth
         ScrollBar.vertical.policy: ScrollBar.AsNeeded

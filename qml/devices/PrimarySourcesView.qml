@@ -46,8 +46,18 @@ ColumnLayout {
                         Repeater {
                             model: [{ slot: "", label: panel.texts.automatic }].concat(group.modelData.slots)
                             RadioButton {
+                                id: option
                                 objectName: "option-" + group.modelData.metric + "-" + (modelData.slot || "auto")
                                 text: modelData.label
+                                // The style's own label keeps one colour in both schemes.
+                                contentItem: Text {
+                                    leftPadding: option.indicator.width + option.spacing
+                                    text: option.text
+                                    textFormat: Text.PlainText
+                                    verticalAlignment: Text.AlignVCenter
+                                    font: Design.text(14, Font.Normal)
+                                    color: Design.color("ink-000", panel.scheme)
+                                }
                                 checked: group.modelData.selected === modelData.slot
                                 onClicked: panel.view.setPrimary(group.modelData.metric, modelData.slot)
                             }

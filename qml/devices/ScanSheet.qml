@@ -43,7 +43,14 @@ Popup {
         anchors.fill: parent
         spacing: 16
 
-        TaldoHeading { objectName: "scanHeading"; text: scan.heading; size: 22; scheme: sheet.scheme }
+        TaldoHeading {
+            objectName: "scanHeading"
+            // A long slot label wraps inside the sheet.
+            Layout.fillWidth: true
+            text: scan.heading
+            size: 22
+            scheme: sheet.scheme
+        }
         Banner {
             objectName: "scanBluetooth"
             visible: scan.bluetoothText !== ""

@@ -72,10 +72,18 @@ Item {
             const image = grabImage(item)
             image.save(snapDir + "/" + name + "-" + (Design.scheme === Design.Dark ? "dark" : "light") + ".png")
         }
+        function snapBoth(item, name) {
+            for (const scheme of [Design.Dark, Design.Light]) {
+                Design.scheme = scheme
+                testClock.advance(0)
+                snap(item, name)
+            }
+        }
 
         function shown() {
             const view = createTemporaryObject(devicesView, page)
             settle(() => view.viewState.rows.length >= 7 && find(view, "row-power_2") !== null
+                   && view.viewState.row("trainer").statusWord === "Conectado"
                    && view.viewState.rows.every(r => r.statusWord !== "Conectando…"))
             return view
         }
@@ -193,7 +201,8 @@ Item {
             verify(sheet)
             tryVerify(() => sheet.opened)
             settle(() => sheet.sheetState.results.length >= 2)
-            snap(sheet.contentItem.parent, "scan-sheet")
+            compare(find(sheet.contentItem, "scanHeading").text, "Buscar · Frecuencia cardíaca 3")
+            snapBoth(sheet.contentItem.parent, "scan-sheet")
             const cancel = find(sheet.contentItem, "cancel")
             compare(cancel.title, "Cancelar")
             mouseClick(cancel)
@@ -220,7 +229,7 @@ Item {
             tryVerify(() => sheet.opened)
             verify(!find(sheet.contentItem, "startSpinDown").enabled)
             verify(!find(sheet.contentItem, "answerBanner").visible)
-            snap(sheet.contentItem.parent, "spin-down-sheet")
+            snapBoth(sheet.contentItem.parent, "spin-down-sheet")
             mouseClick(find(sheet.contentItem, "closeSpinDown"))
             tryVerify(() => !view.viewState.showSpinDown)
             view.viewState.showSpinDown = true
@@ -240,7 +249,9 @@ Item {
             const text = find(view, "diagnosticsText")
             verify(text.visible)
             verify(text.text.length > 0)
-            snap(view, "diagnostics")
+            const flick = find(view, "devicesScroll").contentItem
+            flick.contentY = toggle.mapToItem(flick.contentItem, 0, 0).y - 32
+            snapBoth(view, "diagnostics")
         }
 
         function test_7_gearFieldCommitsOnce() {
