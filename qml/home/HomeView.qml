@@ -1,6 +1,14 @@
 import QtQuick
 import Taldo.App
 
-ScreenPlaceholder {
-    title: "Home"
+// The home screen: its page over a presenter of its own, loaded while shown.
+HomePage {
+    screen: home
+
+    HomeScreen {
+        id: home
+        app: AppModel
+    }
+    Component.onCompleted: home.shown()
+    Component.onDestruction: home.hidden()
 }

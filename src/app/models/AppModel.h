@@ -165,6 +165,8 @@ public:
     // radio or, in simulation mode, the simulated central. It lives on the
     // devices thread: reach it with runtime::callOn.
     ble::DeviceManager *devices();
+    // The device manager if it was built already; never builds it.
+    ble::DeviceManager *deviceManager() const { return m_deviceManager; }
     // The thread of the devices (the manager, the radio, the simulated rider).
     QObject *devicesHome();
     // The tasks that hold this model or reach its manager: the destructor

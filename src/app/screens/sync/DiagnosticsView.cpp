@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace taldo::app {
 
@@ -107,11 +106,7 @@ std::string DiagnosticsView::stageLabel(Stage stage)
 
 std::string DiagnosticsView::figure(double milliseconds)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.1f", milliseconds);
-    std::string out(text);
-    std::replace(out.begin(), out.end(), '.', ',');
-    return out;
+    return core::text::fixed1Comma(milliseconds);
 }
 
 std::vector<DiagnosticsView::LatencyRow>

@@ -1,0 +1,335 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Taldo.Design
+import Taldo.App
+
+// The settings page over its presenter (a SettingsScreen, or the same
+// values in a plain object for a snapshot): account, appearance, training,
+// data, shortcuts and the advanced endpoints; it opens the diagnostics.
+ScrollView {
+    id: root
+
+    property var screen
+    property int scheme: Design.scheme
+    readonly property alias diagnosticsSheet: diagnosticsSheet
+
+    contentWidth: availableWidth
+    ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+    background: Rectangle { color: Design.color("bg-000", root.scheme) }
+
+    component Section: ColumnLayout {
+        id: section
+        property string title
+        default property alias rows: body.data
+        Layout.fillWidth: true
+        spacing: 8
+        TaldoLabel { text: section.title; size: 11; scheme: root.scheme }
+        Card {
+            scheme: root.scheme
+            ColumnLayout {
+                id: body
+                width: parent.width
+                spacing: 12
+            }
+        }
+    }
+
+    component SettingRow: RowLayout {
+        id: settingRow
+        property string label
+        default property alias control: holder.data
+        Layout.fillWidth: true
+        Layout.minimumHeight: 32
+        spacing: 16
+        Text {
+            text: settingRow.label
+            textFormat: Text.PlainText
+            font: Design.text(14, Font.Normal)
+            color: Design.color("ink-100", root.scheme)
+        }
+        Item { Layout.fillWidth: true; Layout.minimumWidth: 16 }
+        RowLayout { id: holder; spacing: 12 }
+    }
+
+    component Menu: ComboBox {
+        Layout.preferredWidth: 240
+        font: Design.text(13, Font.Normal)
+    }
+
+    component Stepper: RowLayout {
+        id: stepper
+        property string text
+        property real frame: 64
+        signal step(int direction)
+        spacing: 4
+        Text {
+            Layout.preferredWidth: stepper.frame
+            horizontalAlignment: Text.AlignRight
+            text: stepper.text
+            textFormat: Text.PlainText
+            font: Design.mono(13, Font.Normal)
+            color: Design.color("ink-000", root.scheme)
+        }
+        Button { objectName: "down"; text: "−"; implicitWidth: 28; onClicked: stepper.step(-1) }
+        Button { objectName: "up"; text: "+"; implicitWidth: 28; onClicked: stepper.step(1) }
+    }
+
+    ColumnLayout {
+        x: 32
+        y: 32
+        width: Math.min(root.availableWidth, 760) - 64
+        spacing: 20
+
+        TaldoHeading { text: "Ajustes"; size: 32; scheme: root.scheme }
+
+        Section {
+            title: "Cuenta"
+            SettingRow {
+                label: "Cuenta"
+                Chip { objectName: "lockedChip"; visible: root.screen.locked; text: "Bloqueada"; tone: Design.Warn; size: 11; scheme: root.scheme }
+                Text {
+                    objectName: "accountText"
+                    text: root.screen.accountText
+                    textFormat: Text.PlainText
+                    font: Design.text(14, Font.Normal)
+                    color: Design.color("ink-000", root.scheme)
+                }
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Text {
+                    objectName: "accountNote"
+                    visible: root.screen.accountNote !== ""
+                    text: root.screen.accountNote
+                    textFormat: Text.PlainText
+                    font: Design.text(12, Font.Normal)
+                    color: Design.color("ink-200", root.scheme)
+                }
+                Item { Layout.fillWidth: true }
+                PrimaryButton {
+                    objectName: "signIn"
+                    visible: root.screen.signedOut
+                    enabled: root.screen.accountNote === ""
+                    title: "Iniciar sesión"
+                    scheme: root.scheme
+                    onClicked: root.screen.signIn()
+                }
+                SecondaryButton {
+                    objectName: "signOut"
+                    visible: !root.screen.signedOut
+                    enabled: root.screen.accountNote === ""
+                    title: "Cerrar sesión"
+                    scheme: root.scheme
+                    onClicked: root.screen.signOut()
+                }
+            }
+        }
+
+        Section {
+            title: "Apariencia"
+            SettingRow {
+                label: "Tema"
+                RowLayout {
+                    objectName: "themes"
+                    Layout.preferredWidth: 280
+                    spacing: 0
+                    Repeater {
+                        model: root.screen.themeLabels
+                        Button {
+                            required property var modelData
+                            required property int index
+                            Layout.fillWidth: true
+                            text: modelData
+                            checkable: true
+                            checked: root.screen.themeIndex === index
+                            onClicked: root.screen.chooseTheme(index)
+                        }
+                    }
+                }
+            }
+        }
+
+        Section {
+            title: "Entrenamiento"
+            SettingRow {
+                label: "Al pausar"
+                Menu {
+                    objectName: "pausePolicy"
+                    model: root.screen.pauseLabels
+                    currentIndex: root.screen.pausePolicy
+                    onActivated: index => root.screen.pausePolicy = index
+                }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                SettingRow {
+                    label: "Esfuerzos máximos"
+                    Menu {
+                        objectName: "maxEffortMode"
+                        model: root.screen.modeLabels
+                        currentIndex: root.screen.maxEffortMode
+                        onActivated: index => root.screen.maxEffortMode = index
+                    }
+                    Stepper {
+                        objectName: "maxEffortValue"
+                        text: root.screen.maxEffortText
+                        onStep: direction => root.screen.stepMaxEffort(direction)
+                    }
+                }
+                Text {
+                    text: "Pasos all-out de entrenamientos y visitas QV-7; los tests usan el interruptor ERG · LIBRE"
+                    textFormat: Text.PlainText
+                    font: Design.text(12, Font.Normal)
+                    color: Design.color("ink-200", root.scheme)
+                }
+            }
+            SettingRow {
+                label: "Fuente de potencia"
+                Menu {
+                    model: root.screen.powerSourceLabels
+                    currentIndex: root.screen.powerSource
+                    onActivated: index => root.screen.powerSource = index
+                }
+            }
+            SettingRow {
+                label: "Power Match"
+                Menu {
+                    model: root.screen.powerMatchLabels
+                    currentIndex: root.screen.powerMatch
+                    onActivated: index => root.screen.powerMatch = index
+                }
+            }
+            SettingRow {
+                label: "Si se cae un sensor"
+                Menu {
+                    model: root.screen.dropLabels
+                    currentIndex: root.screen.dropPolicy
+                    onActivated: index => root.screen.dropPolicy = index
+                }
+            }
+            SettingRow {
+                label: "Avisos de audio"
+                Switch {
+                    objectName: "audio"
+                    checked: root.screen.audio
+                    onToggled: root.screen.audio = checked
+                }
+            }
+        }
+
+        Section {
+            title: "Datos"
+            SettingRow {
+                label: "Conservar archivos FIT ya sincronizados"
+                Stepper {
+                    objectName: "retention"
+                    frame: 80
+                    text: root.screen.retentionText
+                    onStep: direction => root.screen.stepRetention(direction)
+                }
+            }
+        }
+
+        Section {
+            title: "Atajos"
+            Repeater {
+                model: root.screen.shortcutRows
+                SettingRow {
+                    required property var modelData
+                    label: modelData.label
+                    TaldoField {
+                        objectName: "shortcut-" + modelData.action
+                        Layout.preferredWidth: 120
+                        mono: true
+                        placeholderText: modelData.placeholder
+                        text: modelData.stored === undefined || modelData.stored === null ? modelData.placeholder : modelData.stored
+                        scheme: root.scheme
+                        onTextEdited: root.screen.setShortcut(modelData.action, text)
+                    }
+                }
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Item { Layout.fillWidth: true }
+                SecondaryButton { objectName: "resetShortcuts"; title: "Restablecer atajos"; scheme: root.scheme; onClicked: root.screen.resetShortcuts() }
+            }
+        }
+
+        Section {
+            title: "Avanzado"
+            SettingRow {
+                label: "API base"
+                TaldoField {
+                    objectName: "apiBase"
+                    Layout.preferredWidth: 340
+                    mono: true
+                    placeholderText: root.screen.apiBasePlaceholder
+                    text: root.screen.apiBase
+                    scheme: root.scheme
+                    onTextEdited: root.screen.editApiBase(text)
+                }
+            }
+            SettingRow {
+                label: "Supabase URL"
+                TaldoField {
+                    objectName: "supabaseURL"
+                    Layout.preferredWidth: 340
+                    mono: true
+                    placeholderText: root.screen.supabasePlaceholder
+                    text: root.screen.supabaseURL
+                    scheme: root.scheme
+                    onTextEdited: root.screen.editSupabaseURL(text)
+                }
+            }
+            SettingRow {
+                label: "Supabase anon key"
+                Text {
+                    objectName: "anonKey"
+                    text: root.screen.anonKeyMask
+                    textFormat: Text.PlainText
+                    font: Design.mono(13, Font.Normal)
+                    color: Design.color("ink-100", root.scheme)
+                }
+            }
+            RowLayout {
+                visible: root.screen.restartNeeded
+                Layout.fillWidth: true
+                Item { Layout.fillWidth: true }
+                Chip { objectName: "restartNeeded"; text: "Requiere reiniciar"; tone: Design.Warn; size: 11; scheme: root.scheme }
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Item { Layout.fillWidth: true }
+                SecondaryButton {
+                    objectName: "openDiagnostics"
+                    title: "Abrir Diagnóstico"
+                    scheme: root.scheme
+                    onClicked: diagnosticsSheet.open()
+                }
+            }
+        }
+        Item { implicitHeight: 12 }
+    }
+
+    Popup {
+        id: diagnosticsSheet
+        objectName: "diagnosticsSheet"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: 640
+        height: 640
+        modal: true
+        padding: 0
+        closePolicy: Popup.CloseOnEscape
+        Loader {
+            anchors.fill: parent
+            active: diagnosticsSheet.visible
+            sourceComponent: DiagnosticsView {
+                asSheet: true
+                onCloseRequested: diagnosticsSheet.close()
+            }
+        }
+    }
+}

@@ -1,0 +1,199 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Taldo.Design
+import Taldo.App
+
+// The sync page over its presenter (a SyncScreen, or the same values in a
+// plain object for a snapshot): the network and account, the outbox item by
+// item, the items sent in the last day and the last pull of every resource.
+ScrollView {
+    id: root
+
+    property var screen
+    property int scheme: Design.scheme
+
+    contentWidth: availableWidth
+    ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+    background: Rectangle { color: Design.color("bg-000", root.scheme) }
+
+    ColumnLayout {
+        x: 32
+        y: 32
+        width: Math.min(root.availableWidth, 860) - 64
+        spacing: 20
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+            TaldoHeading { text: "Sincronización"; size: 32; scheme: root.scheme }
+            Item { Layout.fillWidth: true }
+            Chip { objectName: "onlineChip"; text: root.screen.onlineChip.text; tone: root.screen.onlineChip.tone; size: 11; scheme: root.scheme }
+            BusyIndicator {
+                objectName: "syncSpinner"
+                visible: root.screen.signedIn && root.screen.syncing
+                running: visible
+                implicitWidth: 16
+                implicitHeight: 16
+            }
+            PrimaryButton {
+                objectName: "syncNow"
+                visible: root.screen.signedIn
+                enabled: root.screen.syncEnabled
+                title: "Sincronizar ahora"
+                scheme: root.scheme
+                onClicked: root.screen.syncNow()
+            }
+        }
+
+        Card {
+            objectName: "guestCard"
+            visible: !root.screen.signedIn
+            scheme: root.scheme
+            RowLayout {
+                width: parent.width
+                spacing: 16
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 4
+                    Text {
+                        text: "Sin cuenta: nada se sincroniza"
+                        textFormat: Text.PlainText
+                        font: Design.text(16, Font.Medium)
+                        color: Design.color("ink-000", root.scheme)
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: "Tus entrenamientos se guardan en este equipo. Inicia sesión para subirlos a TALDO y descargar tu plan."
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font: Design.text(14, Font.Normal)
+                        color: Design.color("ink-100", root.scheme)
+                    }
+                }
+                PrimaryButton { objectName: "login"; title: "Iniciar sesión"; scheme: root.scheme; onClicked: root.screen.showLogin() }
+            }
+        }
+
+        Banner {
+            objectName: "lockBanner"
+            Layout.fillWidth: true
+            visible: root.screen.lockBanner !== ""
+            text: root.screen.lockBanner
+            tone: Design.Bad
+            size: 14
+            scheme: root.scheme
+        }
+        Banner {
+            objectName: "messageBanner"
+            Layout.fillWidth: true
+            visible: root.screen.hasMessage
+            text: root.screen.messageText
+            tone: root.screen.messageTone
+            size: 14
+            scheme: root.scheme
+            action: ({ title: "Cerrar", run: function () { root.screen.closeMessage() } })
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            RowLayout {
+                Layout.fillWidth: true
+                TaldoLabel { text: "Pendientes"; size: 11; scheme: root.scheme }
+                Item { Layout.fillWidth: true }
+                SecondaryButton {
+                    objectName: "resumeBlocked"
+                    visible: root.screen.resumeShown
+                    title: "Reanudar bloqueados"
+                    scheme: root.scheme
+                    onClicked: root.screen.resumeBlocked()
+                }
+            }
+            Card {
+                objectName: "emptyQueue"
+                visible: root.screen.emptyQueueText !== ""
+                scheme: root.scheme
+                Text {
+                    text: root.screen.emptyQueueText
+                    textFormat: Text.PlainText
+                    font: Design.text(14, Font.Normal)
+                    color: Design.color("ink-100", root.scheme)
+                }
+            }
+            Repeater {
+                objectName: "activeRows"
+                model: root.screen.activeRows
+                OutboxRow {
+                    required property var modelData
+                    row: modelData
+                    scheme: root.scheme
+                    onRetry: root.screen.retry(modelData.id)
+                    onExportFit: root.screen.exportFit(modelData.id)
+                    onReveal: root.screen.reveal(modelData.id)
+                }
+            }
+        }
+
+        ColumnLayout {
+            objectName: "doneSection"
+            Layout.fillWidth: true
+            visible: root.screen.doneRows.length > 0
+            spacing: 8
+            TaldoLabel { text: "Enviados (24 h)"; size: 11; scheme: root.scheme }
+            Repeater {
+                model: root.screen.doneRows
+                OutboxRow {
+                    required property var modelData
+                    row: modelData
+                    scheme: root.scheme
+                    onRetry: root.screen.retry(modelData.id)
+                    onExportFit: root.screen.exportFit(modelData.id)
+                    onReveal: root.screen.reveal(modelData.id)
+                }
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            TaldoLabel { text: "Último pull"; size: 11; scheme: root.scheme }
+            Card {
+                id: pullCard
+                scheme: root.scheme
+                GridLayout {
+                    objectName: "pullGrid"
+                    width: parent.width
+                    columns: root.screen.pullColumns(width)
+                    columnSpacing: 12
+                    rowSpacing: 10
+                    Repeater {
+                        model: root.screen.pullCells
+                        RowLayout {
+                            required property var modelData
+                            Layout.fillWidth: true
+                            Layout.minimumWidth: 220
+                            Layout.preferredWidth: 220
+                            spacing: 0
+                            Text {
+                                text: modelData.label
+                                textFormat: Text.PlainText
+                                font: Design.text(14, Font.Normal)
+                                color: Design.color("ink-100", root.scheme)
+                            }
+                            Item { Layout.fillWidth: true }
+                            Text {
+                                text: modelData.value
+                                textFormat: Text.PlainText
+                                font: Design.mono(13, Font.Normal)
+                                color: Design.color("ink-000", root.scheme)
+                            }
+                            Item { implicitWidth: 12 }
+                        }
+                    }
+                }
+            }
+        }
+        Item { implicitHeight: 12 }
+    }
+}

@@ -1,0 +1,182 @@
+#include "app/models/AppFixture.h"
+
+#include "app/screens/account/LoginScreen.h"
+#include "app/screens/account/SettingsScreen.h"
+
+#include <QProcess>
+
+namespace taldo::app::test {
+namespace {
+
+// The setting rows of a partition, "key=value" each, as the sqlite3 tool reads them.
+std::vector<std::string> rows(const fs::path &database)
+{
+    QProcess sqlite;
+    sqlite.start("sqlite3", {QString::fromStdString(database.string()), "SELECT key || '=' || value FROM setting ORDER BY key;"});
+    if (!sqlite.waitForFinished(30000) || sqlite.exitCode() != 0) {
+        ADD_FAILURE() << "sqlite3 did not run: " << sqlite.readAllStandardError().toStdString();
+        return {};
+    }
+    std::vector<std::string> out;
+    for (const auto &line : QString::fromUtf8(sqlite.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+        out.push_back(line.toStdString());
+    return out;
+}
+
+void sqliteExec(const fs::path &database, const QString &sql)
+{
+    QProcess sqlite;
+    sqlite.start("sqlite3", {QString::fromStdString(database.string()), sql});
+    ASSERT_TRUE(sqlite.waitForFinished(30000));
+    ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
+}
+
+class Settings : public AppFixture {
+protected:
+    std::unique_ptr<SettingsScreen> loadedScreen(AppModel &app)
+    {
+        auto screen = std::make_unique<SettingsScreen>();
+        screen->setApp(&app);
+        screen->load();
+        taldo::test::pumpUntil([&] { return screen->loaded(); });
+        return screen;
+    }
+    fs::path database() const { return store::Paths::database("guest"); }
+    std::vector<std::string> rideRows() const
+    {
+        std::vector<std::string> out;
+        for (auto &row : rows(database()))
+            if (row.starts_with("ride.") || row.starts_with("retention."))
+                out.push_back(row);
+        return out;
+    }
+};
+
+TEST_F(Settings, EachEditWritesItsRowOnly)
+{
+    AppModel &app = started();
+    auto window = loadedScreen(app);
+    auto sheet = loadedScreen(app);
+    EXPECT_TRUE(rideRows().empty()) << "a load writes nothing";
+    EXPECT_EQ(window->maxEffortText(), "40 %");
+    EXPECT_EQ(window->retentionText(), "30 días");
+
+    window->setAudio(false);
+    taldo::test::pumpUntil([&] { return rideRows().size() == 1; });
+    EXPECT_EQ(rideRows(), std::vector<std::string>{"ride.audio=false"});
+
+    // The other window still holds the audio it loaded: its edit of the
+    // retention writes that row only.
+    sheet->stepRetention(-1);
+    taldo::test::pumpUntil([&] { return rideRows().size() == 2; });
+    EXPECT_EQ(rideRows(), (std::vector<std::string>{"retention.days=29", "ride.audio=false"}));
+
+    window->setMaxEffortMode(1);
+    EXPECT_EQ(window->maxEffortText(), "20.0 %");
+    window->resetShortcuts();
+    taldo::test::pumpUntil([&] { return rideRows().size() == 3; });
+    EXPECT_EQ(rideRows()[2], R"(ride.maxEffortMode={"mode":"sim","value":20})");
+    window->setShortcut("lap", "");
+    taldo::test::pumpUntil([&] { return rideRows().size() == 4; });
+    EXPECT_TRUE(rideRows()[3].starts_with("ride.shortcuts=")) << rideRows()[3];
+}
+
+// Started with an override that the athlete then removes: reloading the
+// screen shows the running address but stores nothing.
+TEST_F(Settings, LoadingNeverStoresAnEndpoint)
+{
+    AppModel &app = started();
+    ASSERT_TRUE(defaults->contains("taldo.apiBase"));
+    auto screen = loadedScreen(app);
+    screen->editApiBase("");
+    EXPECT_FALSE(defaults->contains("taldo.apiBase"));
+    screen->load();
+    EXPECT_EQ(screen->apiBase().toStdString(), app.config().apiBase.text());
+    EXPECT_FALSE(defaults->contains("taldo.apiBase"));
+    EXPECT_TRUE(screen->restartNeeded()) << "the next launch uses the built-in address";
+}
+
+// The setting table refuses writes: the failed save is logged.
+TEST_F(Settings, AFailedSaveIsLogged)
+{
+    AppModel &app = started();
+    auto screen = loadedScreen(app);
+    sqliteExec(database(), "CREATE TRIGGER readOnly BEFORE INSERT ON setting BEGIN SELECT RAISE(ABORT, 'solo lectura'); END;");
+    taldo::test::LogCapture log;
+    screen->setAudio(false);
+    taldo::test::pumpUntil([&] { return log.contains("preferences not saved"); });
+    const auto lines = log.messages("app");
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string &l) { return l.starts_with("preferences not saved: "); }));
+    EXPECT_FALSE(screen->audio()) << "the screen keeps the edit";
+}
+
+TEST_F(Settings, AccountDuringARide)
+{
+    AppModel &app = started();
+    auto screen = loadedScreen(app);
+    EXPECT_EQ(screen->accountText(), "Sin cuenta");
+    EXPECT_TRUE(screen->signedOut());
+    app.setRoute(Route::settings);
+    screen->setRecording(true);
+    EXPECT_EQ(screen->accountNote(), "Termina el entrenamiento antes de iniciar sesión.");
+    screen->signIn();
+    EXPECT_EQ(app.route(), Route::settings) << "nothing happens while recording";
+    screen->setRecording(QVariant());
+    screen->signIn();
+    EXPECT_EQ(app.route(), Route::home);
+    EXPECT_FALSE(app.isGuest());
+}
+
+class Login : public AppFixture {};
+
+TEST_F(Login, StepsAndFailures)
+{
+    server.route("POST", "/sb/auth/v1/otp", std::vector<Reply>{Reply::json(429, R"({"msg":"Demasiados intentos"})"),
+                                                                Reply::json(200, "{}")});
+    verifyAnswers();
+    AppModel &app = started();
+    LoginScreen login;
+    login.setApp(&app);
+    login.setEmail(" ana@correo.es ");
+    EXPECT_TRUE(login.sendEnabled());
+    login.sendCode();
+    EXPECT_TRUE(login.busy());
+    EXPECT_EQ(login.sendTitle(), "Enviando…");
+    taldo::test::pumpUntil([&] { return !login.busy(); });
+    EXPECT_FALSE(login.codeSent());
+    EXPECT_FALSE(login.error().isEmpty());
+
+    login.sendCode();
+    taldo::test::pumpUntil([&] { return !login.busy(); });
+    EXPECT_TRUE(login.codeSent());
+    EXPECT_TRUE(login.error().isEmpty());
+    EXPECT_EQ(login.hint(), "Te enviamos un código a ana@correo.es.");
+
+    login.setCode("12 34-5");
+    EXPECT_EQ(login.code(), "12345");
+    EXPECT_FALSE(login.signInEnabled());
+    login.signIn();
+    EXPECT_FALSE(login.busy()) << "five digits send nothing";
+    login.changeEmail();
+    EXPECT_FALSE(login.codeSent());
+    EXPECT_EQ(login.code(), "");
+    EXPECT_EQ(login.email(), " ana@correo.es ");
+
+    login.sendCode();
+    taldo::test::pumpUntil([&] { return !login.busy(); });
+    login.setCode("١٢٣٤٥٦");
+    EXPECT_EQ(login.code(), "123456");
+    login.signIn();
+    taldo::test::pumpUntil([&] { return !login.busy(); });
+    EXPECT_TRUE(login.error().isEmpty()) << login.error().toStdString();
+    EXPECT_TRUE(std::holds_alternative<sync::SignedIn>(app.authState()));
+    const auto requests = server.requests();
+    const auto verify = std::find_if(requests.begin(), requests.end(),
+                                     [](const auto &r) { return r.path() == "/sb/auth/v1/verify"; });
+    ASSERT_NE(verify, requests.end());
+    EXPECT_TRUE(verify->body.contains("\"123456\"")) << verify->body.toStdString();
+}
+
+} // namespace
+} // namespace taldo::app::test
