@@ -306,10 +306,11 @@ TEST_F(Screen, GuestThenResumedItems)
     EXPECT_FALSE(row.value("retryShown").toBool()) << "a guest cannot retry";
     EXPECT_FALSE(screen.resumeShown()) << "a guest resumes nothing";
 
+    // The resumed item is sent at once, and the screen refreshes last.
     screen.resumeBlocked();
     taldo::test::pumpUntil([&] {
-        const auto items = runtime::syncWait(app.outbox()->all());
-        return items.size() == 1 && items[0].state != OutboxState::blocked;
+        const auto rows = screen.activeRows();
+        return rows.isEmpty() || rows.front().toMap().value("chip").toMap().value("text").toString() != "En espera";
     });
     const auto items = runtime::syncWait(app.outbox()->all());
     ASSERT_EQ(items.size(), 1u);
