@@ -119,6 +119,10 @@ static void hostedFourHours(benchmark::State &state)
         taldo::app::SessionModel session(env);
         taldo::app::AppModel model(std::move(env), session);
         taldo::runtime::syncWait(model.start());
+        for (int i = 0; i < 100 && !model.db(); ++i) {
+            clock->advance(std::chrono::milliseconds(100));
+            QCoreApplication::processEvents();
+        }
         auto program = taldo::runtime::syncWait(model.freeRideProgram());
         taldo::app::WorkoutLaunch launch;
         launch.program = std::move(program);

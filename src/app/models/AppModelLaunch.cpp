@@ -84,7 +84,9 @@ QCoro::Task<std::optional<std::string>> AppModel::launchRefusal(const WorkoutLau
     } catch (const std::exception &) {
         // A check that fails does not keep the athlete from riding.
     }
-    const auto freeMB = store::Paths::availableCapacityMB(store::Paths::appSupport(m_athleteId), m_env.freeBytes);
+    const auto folder = store::Paths::appSupport(m_athleteId);
+    const auto freeMB = m_env.freeBytes ? store::Paths::availableCapacityMB(folder, m_env.freeBytes)
+                                        : store::Paths::availableCapacityMB(folder);
     if (freeMB && *freeMB < leastFreeMB)
         co_return "No hay espacio en disco para grabar la sesión (" + std::to_string(*freeMB) + " MB).";
     if (launch.program.missing)
