@@ -59,7 +59,7 @@ TEST_F(Launch, UnfinishedRideIsResumedNotReplaced)
     const core::TrainerProgram ridden = *session->program();
     EXPECT_EQ(runtime::syncWait(app.recoverableRide()), std::nullopt) << "a ride that runs is not offered";
     session->detach(); // as after a crash: the ride is left unfinished
-    settle([] { return true; });
+    runtime::syncWait(session->windDown());
 
     freeBytes = std::uintmax_t(1'000'000);
     EXPECT_EQ(refusal(app, launchOf(compiled("30s 100w"))),

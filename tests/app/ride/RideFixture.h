@@ -40,11 +40,15 @@ inline WorkoutLaunch launchOf(core::TrainerProgram program)
 class RideFixture : public AppFixture {
 protected:
     RideFixture() { simulateVariable = "1"; }
+    // The last ride let go still writes through the partition's database:
+    // it winds down before the model closes it.
     ~RideFixture() override
     {
-        model.reset();
-        if (session)
+        if (session) {
             session->detach();
+            runtime::syncWait(session->windDown());
+        }
+        model.reset();
         for (int i = 0; i < 3; ++i) {
             QCoreApplication::processEvents();
             runtime::runPending();
