@@ -91,6 +91,7 @@ TEST_F(Settings, LoadingNeverStoresAnEndpoint)
     screen->editApiBase("");
     EXPECT_FALSE(defaults->contains("taldo.apiBase"));
     screen->load();
+    taldo::test::pumpUntil([&] { return screen->loaded(); });
     EXPECT_EQ(screen->apiBase().toStdString(), app.config().apiBase.text());
     EXPECT_FALSE(defaults->contains("taldo.apiBase"));
     EXPECT_TRUE(screen->restartNeeded()) << "the next launch uses the built-in address";

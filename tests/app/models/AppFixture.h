@@ -72,7 +72,8 @@ protected:
         model.reset();
         network.reset();
         taldo::test::pumpUntil([this] {
-            return std::all_of(workers.begin(), workers.end(), [](const auto &w) { return w.expired(); });
+            return std::all_of(workers.begin(), workers.end(), [](const auto &w) { return w.expired(); }) &&
+                   std::all_of(pools.begin(), pools.end(), [](const auto &p) { return p.expired(); });
         });
         for (int i = 0; i < 3; ++i) {
             QCoreApplication::processEvents();
@@ -109,6 +110,12 @@ protected:
         QObject::connect(model.get(), &AppModel::outboxWorkerChanged, [this] {
             if (const auto &worker = model->outboxWorker())
                 workers.push_back(worker);
+        });
+        // Every task that still reads or writes a partition (a pull, a
+        // screen's load) holds its database: the test ends after the last.
+        QObject::connect(model.get(), &AppModel::dbChanged, [this] {
+            if (model->db())
+                pools.push_back(model->db()->writer());
         });
         return *model;
     }
@@ -152,6 +159,7 @@ protected:
     std::optional<std::uintmax_t> freeBytes = std::uintmax_t(50'000'000'000);
     int alerts = 0;
     std::vector<std::weak_ptr<sync::OutboxWorker>> workers;
+    std::vector<std::weak_ptr<store::ConnectionPool>> pools;
     // The network as the last model's reachability sees it.
     std::optional<runtime::Sender<bool>> network;
     bool onlineAtStart = true;
