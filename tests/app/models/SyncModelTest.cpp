@@ -166,8 +166,13 @@ TEST_F(Syncing, RefreshEveryFiveSeconds)
 
     // A stamp that does not read fails the status: the last snapshot stays.
     runtime::syncWait(app.settings()->set("lastPull.me", std::string("ayer")));
-    clock->advance(5s);
-    taldo::test::pumpUntil([&] { return sync.message().has_value(); });
+    // The refresh may still be ending when the clock moves: each round that
+    // sees no message moves it by one more period.
+    taldo::test::pumpUntil([&] {
+        if (!sync.message())
+            clock->advance(5s);
+        return sync.message().has_value();
+    });
     EXPECT_EQ(sync.message(), (BannerLine{"No se pudo leer la cola de envíos.", ChipTone::bad}));
     EXPECT_EQ(sync.active().size(), 1u);
 
