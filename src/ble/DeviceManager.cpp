@@ -51,6 +51,14 @@ DeviceManager::DeviceManager(std::shared_ptr<CentralLink> central, Timing timing
     m_anchor->manager = this;
 }
 
+void DeviceManager::moveHome(QThread *thread)
+{
+    Q_ASSERT(runtime::isOnHome(this));
+    Q_ASSERT(m_slots.empty() && m_roomScans.empty());
+    moveToThread(thread);
+    m_anchor->home = runtime::Executor::forThread(thread);
+}
+
 DeviceManager::~DeviceManager()
 {
     // Every task resumes after this, finds the manager gone and ends.

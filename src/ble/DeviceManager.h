@@ -56,7 +56,8 @@ class SensorDriver;
 // trainer commands to the trainer driver, and publishes everything the
 // devices say on one stream of device events.
 //
-// Home: the devices thread, where it must be built; the central, the links
+// Home: the devices thread, where it must be built (or moved by moveHome()
+// before anything runs on it); the central, the links
 // and the drivers share that thread and are called directly. Other threads
 // reach it only through runtime::callOn. It is re-entrant at every co_await:
 // every step that resumes re-checks that its slot still holds the assignment
@@ -108,6 +109,12 @@ public:
     DeviceManager(std::shared_ptr<CentralLink> central, Timing timing, runtime::Clock &clock,
                   QObject *parent = nullptr);
     ~DeviceManager() override;
+
+    // Moves a manager that has not started anything yet (no slot, no scan) to
+    // `thread`: the reactions to its drivers' events are queued there, not on
+    // the thread that built it. QObject::moveToThread alone would leave them
+    // on the builder's thread.
+    void moveHome(QThread *thread);
 
     // The manager's own subscription (newest 4096 events), counted by
     // subscriberCount(). Consumers that want events call subscribe().

@@ -47,7 +47,7 @@ ble::DeviceManager *AppModel::devices()
     // handed to its thread before anything runs on it.
     m_deviceManager = new ble::DeviceManager(std::move(central), ble::DeviceManager::Timing{}, clock());
     if (m_devicesThread) {
-        m_deviceManager->moveToThread(m_devicesThread.get());
+        m_deviceManager->moveHome(m_devicesThread.get());
         connect(m_devicesThread.get(), &QThread::finished, m_deviceManager, &QObject::deleteLater);
     }
     RememberedDevicesStore::shared().start(*this);

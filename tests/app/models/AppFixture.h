@@ -90,6 +90,7 @@ protected:
         e.systemBus = systemBus;
         e.sessionBus = sessionBus;
         e.simulateVariable = simulateVariable;
+        e.separateHomes = separateHomes;
         e.freeBytes = [this](const fs::path &) { return freeBytes; };
         e.beeper = std::make_shared<SilentBeeper>();
         e.alert = [this] { ++alerts; };
@@ -156,6 +157,8 @@ protected:
     QDBusConnection systemBus{QString()};
     QDBusConnection sessionBus{QString()};
     std::optional<std::string> simulateVariable;
+    // The application's own threads for the devices and the ride session.
+    bool separateHomes = false;
     std::optional<std::uintmax_t> freeBytes = std::uintmax_t(50'000'000'000);
     int alerts = 0;
     std::vector<std::weak_ptr<sync::OutboxWorker>> workers;

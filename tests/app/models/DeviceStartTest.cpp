@@ -85,6 +85,37 @@ TEST_F(DeviceStart, SimulatedDevicesInTheirSlots)
     stop.request_stop();
 }
 
+// As the application runs them: the devices on their own thread, where the
+// manager's reactions to its drivers (capabilities, battery) run too.
+TEST_F(DeviceStart, SimulatedDevicesOnTheirOwnThread)
+{
+    simulateVariable = "1";
+    separateHomes = true;
+    AppModel &app = started();
+    ble::DeviceManager *manager = app.devices();
+    struct Seen {
+        std::size_t assigned = 0;
+        std::optional<std::int64_t> battery;
+        std::optional<ble::Capabilities> trainer;
+    };
+    auto look = [manager] {
+        auto reading = runtime::callOn(manager, [manager] {
+            return Seen{manager->assigned().size(), manager->battery(ble::SensorSlot::heart_rate),
+                        manager->capabilities(ble::SensorSlot::trainer)};
+        });
+        return runtime::syncWait(std::move(reading));
+    };
+    Seen seen = look();
+    for (int i = 0; i < 300 && !(seen.assigned == 7 && seen.battery && seen.trainer); ++i) {
+        clock->advance(100ms);
+        seen = look();
+    }
+    EXPECT_EQ(seen.assigned, 7U);
+    EXPECT_EQ(seen.battery, 85);
+    ASSERT_TRUE(seen.trainer);
+    EXPECT_TRUE(seen.trainer->power);
+}
+
 TEST_F(DeviceStart, NoCadenceScenarioLeavesTheMetersOut)
 {
     simulateVariable = "1";
