@@ -126,8 +126,8 @@ void Cockpit::recompute()
     const auto source = TileSourceDisplay::make(session::Channel::power, s, choice(session::Channel::power));
     assign(power_, PowerTile::make(s, program, layout_.big, text, source, source.cycles, scheme), this,
            &Cockpit::powerChanged);
-    assign(target_, TargetTile::make(s, layout_.big, text, scheme), this, &Cockpit::targetChanged);
-    assign(step_, StepTile::make(s, static_cast<std::int64_t>(program.steps.size()), layout_.big, text, scheme), this,
+    assign(target_, TargetTile::make(s, layout_.mid, text, scheme), this, &Cockpit::targetChanged);
+    assign(step_, StepTile::make(s, static_cast<std::int64_t>(program.steps.size()), layout_.mid, text, scheme), this,
            &Cockpit::stepChanged);
 
     QVariantList tiles;

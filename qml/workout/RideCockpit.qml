@@ -1,0 +1,199 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Taldo.Design
+import Taldo.App
+
+// The cockpit of a running ride in its padded, sized frame: header, banners,
+// notice, the tile grid under the countdown, strip, chart, profile, the
+// finish question, the control bar and the keys' hint, every size from the
+// ride screen's layout. Keys reach the ride through the screen's monitor, or
+// through this item's own handler until the window has been reported.
+Flickable {
+    id: root
+
+    property var view              // WorkoutViewState
+    property int scheme: Design.scheme
+    readonly property var layoutValues: view.layout
+    readonly property var cockpit: view.cockpit
+    readonly property real spacing: layoutValues.spacing
+    readonly property real cellWidth: (column.width - 3 * spacing) / 4
+
+    interactive: layoutValues.needsScroll
+    clip: true
+    contentWidth: width
+    contentHeight: column.implicitHeight + 2 * view.padding
+    ScrollBar.vertical: ScrollBar { policy: root.layoutValues.needsScroll ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+    onWidthChanged: view.frameSize = Qt.size(width, height)
+    onHeightChanged: view.frameSize = Qt.size(width, height)
+    Component.onCompleted: {
+        view.frameSize = Qt.size(width, height)
+        body.forceActiveFocus()
+    }
+    Binding { target: root.cockpit; property: "scheme"; value: root.scheme }
+
+    FocusScope {
+        id: body
+        objectName: "cockpitBody"
+        width: root.width
+        height: column.implicitHeight + 2 * root.view.padding
+        focus: true
+        Keys.onPressed: (event) => { event.accepted = root.view.keyPressed(event.key, event.text, event.modifiers, event.isAutoRepeat) }
+
+        WindowAccessor { onWindowReported: (window) => root.view.setRideWindow(window) }
+
+        ColumnLayout {
+            id: column
+            x: root.view.padding
+            y: root.view.padding
+            width: root.width - 2 * root.view.padding
+            spacing: root.spacing
+
+            RideHeader { Layout.fillWidth: true; view: root.view; scheme: root.scheme }
+
+            Column {
+                id: banners
+                objectName: "banners"
+                Layout.fillWidth: true
+                visible: root.view.banners.length > 0
+                spacing: root.spacing
+                onHeightChanged: root.reportBanners()
+                onVisibleChanged: root.reportBanners()
+                Repeater {
+                    model: root.view.banners
+                    Banner {
+                        required property var modelData
+                        required property int index
+                        width: banners.width
+                        text: modelData.text
+                        tone: modelData.tone
+                        size: root.layoutValues.label
+                        scheme: root.scheme
+                        action: modelData.action ? { title: modelData.action, run: () => root.view.bannerAction(index) } : null
+                    }
+                }
+            }
+
+            NoticeLine { Layout.fillWidth: true; face: root.cockpit.notice }
+
+            Item {
+                id: grid
+                objectName: "grid"
+                Layout.fillWidth: true
+                Layout.preferredHeight: root.layoutValues.row1 + root.spacing + root.layoutValues.row2
+                PowerTile {
+                    x: 0; y: 0
+                    width: 2 * root.cellWidth + root.spacing
+                    height: root.layoutValues.row1
+                    tile: root.cockpit.power
+                    onTapped: root.cockpit.tap(0)
+                }
+                TargetTile {
+                    x: 2 * (root.cellWidth + root.spacing); y: 0
+                    width: root.cellWidth; height: root.layoutValues.row1
+                    tile: root.cockpit.target
+                }
+                MetricTile {
+                    objectName: "cadenceTile"
+                    x: 3 * (root.cellWidth + root.spacing); y: 0
+                    width: root.cellWidth; height: root.layoutValues.row1
+                    tile: root.cockpit.tiles[0]
+                    infoShown: root.view.cadenceInfoOpen
+                    onInfoShownEdited: (shown) => root.view.cadenceInfoOpen = shown
+                    onTapped: root.cockpit.tap(1)
+                }
+                StepTile {
+                    x: 0; y: root.layoutValues.row1 + root.spacing
+                    width: root.cellWidth; height: root.layoutValues.row2
+                    tile: root.cockpit.step
+                }
+                MetricTile {
+                    objectName: "hrTile"
+                    x: root.cellWidth + root.spacing; y: root.layoutValues.row1 + root.spacing
+                    width: root.cellWidth; height: root.layoutValues.row2
+                    tile: root.cockpit.tiles[1]
+                    band: Component { ZoneBand { face: root.view.hrBand } }
+                    onTapped: root.cockpit.tap(2)
+                }
+                Repeater {
+                    model: [2, 3]
+                    MetricTile {
+                        required property int modelData
+                        required property int index
+                        x: (index + 2) * (root.cellWidth + root.spacing); y: root.layoutValues.row1 + root.spacing
+                        width: root.cellWidth; height: root.layoutValues.row2
+                        tile: root.cockpit.tiles[modelData]
+                    }
+                }
+                CountdownOverlay {
+                    anchors.centerIn: parent
+                    width: Math.min(parent.width, 700)
+                    height: parent.height
+                    face: root.cockpit.countdown
+                }
+            }
+
+            MetricStrip {
+                Layout.fillWidth: true
+                Layout.preferredHeight: root.layoutValues.strip
+                metrics: root.cockpit.strip
+                size: root.cockpit.small
+                labelSize: root.cockpit.labelSize
+                noteSize: root.cockpit.noteSize
+            }
+            RollingChart {
+                Layout.fillWidth: true
+                Layout.minimumHeight: 80
+                Layout.preferredHeight: root.layoutValues.chart
+                Layout.maximumHeight: root.layoutValues.chart
+                points: root.cockpit.history
+                legend: root.cockpit.legend
+                chartName: root.cockpit.chartName
+                legendSize: root.layoutValues.note
+            }
+            ProfileBar {
+                Layout.fillWidth: true
+                Layout.preferredHeight: root.layoutValues.profile
+                profile: root.cockpit.profile
+                hasSteps: root.cockpit.hasSteps
+                noteSize: root.layoutValues.note
+            }
+            Loader {
+                id: confirm
+                objectName: "confirmBar"
+                Layout.fillWidth: true
+                active: root.view.confirm !== 0
+                visible: active
+                sourceComponent: ConfirmBar { view: root.view; scheme: root.scheme }
+                onHeightChanged: root.reportConfirm()
+                onActiveChanged: root.reportConfirm()
+            }
+            ControlsBar { Layout.fillWidth: true; view: root.view; scheme: root.scheme }
+            Text {
+                objectName: "legend"
+                Layout.fillWidth: true
+                text: root.view.legend
+                textFormat: Text.PlainText
+                font.family: Design.mono(root.layoutValues.legend, Font.Normal).family
+                font.pixelSize: root.layoutValues.legend
+                font.letterSpacing: 0.08 * root.layoutValues.legend
+                color: Design.color("ink-200", root.scheme)
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: Math.max(1, Math.floor(0.6 * root.layoutValues.legend))
+                maximumLineCount: 1
+                elide: Text.ElideRight
+            }
+        }
+    }
+
+    function reportBanners() {
+        view.bannersHeight = banners.visible ? banners.height + spacing : 0
+    }
+    function reportConfirm() {
+        view.confirmHeight = confirm.active && confirm.item ? confirm.height + spacing : 0
+    }
+    Component.onDestruction: {
+        view.bannersHeight = 0
+        view.confirmHeight = 0
+    }
+}

@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Templates as T
+import Taldo.Design
+
+// A ride command: its title already upper-cased, in the mono face with wide
+// tracking; normal (outlined), prominent (filled with ink) or danger (filled
+// with the alert colour, larger). Disabled at 40 % opacity.
+T.AbstractButton {
+    id: control
+
+    property string title
+    property int tone: 0          // 0 normal, 1 prominent, 2 danger
+    property real size: 14
+    property real minHeight: 28
+    property int scheme: Design.scheme
+    readonly property real fontSize: tone === 2 ? 1.08 * size : size
+
+    text: title
+    leftPadding: tone === 2 ? 1.5 * size : size
+    rightPadding: leftPadding
+    topPadding: 0
+    bottomPadding: 0
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: Math.max(minHeight, implicitContentHeight)
+    opacity: enabled ? 1 : Design.disabledOpacity
+    Accessible.name: title
+
+    contentItem: Text {
+        text: control.title
+        textFormat: Text.PlainText
+        font.family: Design.mono(control.fontSize, Font.Medium).family
+        font.pixelSize: control.fontSize
+        font.weight: Font.Medium
+        font.letterSpacing: 0.1 * control.fontSize
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: Math.max(1, Math.floor(0.7 * control.fontSize))
+        maximumLineCount: 1
+        color: Design.color(control.tone === 0 ? "ink-000" : "pacifico-ink", control.scheme)
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+    background: Rectangle {
+        radius: 3
+        color: control.tone === 1 ? Design.color("ink-000", control.scheme)
+             : control.tone === 2 ? Design.color("villarrica", control.scheme) : "transparent"
+        border.width: control.tone === 0 ? 1 : 0
+        border.color: Design.color("line-200", control.scheme)
+    }
+}

@@ -1,0 +1,135 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Taldo.Design
+import Taldo.App
+
+// What to ride, while no ride is attached: the unfinished ride first, then
+// the free ride and today's downloaded sessions.
+ScrollView {
+    id: root
+
+    property alias setup: state_
+    property int scheme: Design.scheme
+
+    contentWidth: availableWidth
+    ScrollBar.vertical.policy: ScrollBar.AsNeeded
+
+    WorkoutSetupState { id: state_; app: AppModel; session: SessionModel }
+
+    ColumnLayout {
+        x: 32
+        y: 32
+        width: Math.min(root.availableWidth - 64, 720)
+        spacing: 20
+
+        TaldoHeading { text: "Entrenar"; size: 26; scheme: root.scheme }
+        Banner {
+            objectName: "error"
+            visible: state_.errorText.length > 0
+            text: state_.errorText
+            tone: Design.Bad
+            size: 14
+            scheme: root.scheme
+        }
+        RecoveryCard {
+            objectName: "recovery"
+            visible: state_.hasRecovered
+            Layout.fillWidth: true
+            setup: state_
+            scheme: root.scheme
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            TaldoLabel { text: "Sesión libre"; size: 11; scheme: root.scheme }
+            Card {
+                scheme: root.scheme
+                RowLayout {
+                    width: parent.width
+                    spacing: 16
+                    ColumnLayout {
+                        spacing: 4
+                        Text {
+                            text: "Libre"
+                            textFormat: Text.PlainText
+                            font: Design.text(16, Font.DemiBold)
+                            color: Design.color("ink-000", root.scheme)
+                        }
+                        Text {
+                            text: "Sin pasos: elige el modo y pedalea a tu ritmo."
+                            textFormat: Text.PlainText
+                            font: Design.text(13, Font.Normal)
+                            color: Design.color("ink-100", root.scheme)
+                        }
+                    }
+                    Item { Layout.fillWidth: true }
+                    PrimaryButton {
+                        objectName: "startFree"
+                        title: "Entrenar"
+                        enabled: state_.canStart
+                        scheme: root.scheme
+                        onClicked: state_.startFree()
+                    }
+                }
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            TaldoLabel { text: "Hoy"; size: 11; scheme: root.scheme }
+            Card {
+                visible: state_.todayNote.length > 0
+                scheme: root.scheme
+                Text {
+                    objectName: "todayNote"
+                    text: state_.todayNote
+                    textFormat: Text.PlainText
+                    font: Design.text(14, Font.Normal)
+                    color: Design.color("ink-100", root.scheme)
+                }
+            }
+            Repeater {
+                model: state_.sessions
+                Card {
+                    required property var modelData
+                    required property int index
+                    scheme: root.scheme
+                    RowLayout {
+                        width: parent.width
+                        spacing: 16
+                        ColumnLayout {
+                            spacing: 4
+                            Text {
+                                text: modelData.title
+                                textFormat: Text.PlainText
+                                font: Design.text(16, Font.DemiBold)
+                                color: Design.color("ink-000", root.scheme)
+                            }
+                            Text {
+                                text: modelData.summary
+                                textFormat: Text.PlainText
+                                font: modelData.hasProgram ? Design.mono(12, Font.Normal) : Design.text(13, Font.Normal)
+                                color: Design.color(modelData.hasProgram ? "ink-100" : "atacama", root.scheme)
+                            }
+                        }
+                        Item { Layout.fillWidth: true }
+                        PrimaryButton {
+                            visible: modelData.hasProgram
+                            title: "Entrenar"
+                            enabled: state_.canStart
+                            scheme: root.scheme
+                            onClicked: state_.startSession(index)
+                        }
+                    }
+                }
+            }
+            LinkButton {
+                title: "Ver el plan"
+                scheme: root.scheme
+                onClicked: state_.showPlan()
+            }
+        }
+        Item { Layout.preferredHeight: 12 }
+    }
+}

@@ -1,0 +1,100 @@
+#include "RideScreenFixture.h"
+#include "app/screens/workout/WorkoutViewState.h"
+
+#include <QCoreApplication>
+#include <QQuickItem>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+using namespace taldo;
+using namespace taldo::app;
+using namespace std::chrono_literals;
+using Content = WorkoutViewState::Content;
+
+namespace {
+
+constexpr std::string_view structured = "10m 150w\n5m 220w\n5m 120w";
+
+using RideScreen = taldo::app::test::RideScreenFixture;
+
+} // namespace
+
+TEST_F(RideScreen, FromAQueuedLaunchToTheSavedRideByKeys)
+{
+    AppModel &app = ready();
+    WorkoutViewState &view = show(app);
+    EXPECT_EQ(view.content(), Content::setup);
+
+    // A free ride queued by another screen starts once.
+    app.setPendingLaunch(taldo::app::test::launchOf(runtime::syncWait(app.freeRideProgram())));
+    app.setRoute(Route::workout);
+    until([&] { return view.content() == Content::cockpit; });
+    EXPECT_FALSE(app.pendingLaunch());
+    const core::Uuid first = shown().rideId;
+    app.setPendingLaunch(taldo::app::test::launchOf(taldo::app::test::compiled(std::string(structured))));
+    EXPECT_FALSE(app.pendingLaunch());
+    EXPECT_EQ(session->errorText(), "Ya hay una sesión en curso: termínala antes de empezar otra.");
+    ride(2s);
+    EXPECT_EQ(shown().rideId, first) << "no second ride";
+    session->setErrorText(std::nullopt);
+
+    ASSERT_EQ(view.rideWindow().window, &page->view());
+    press(Qt::Key_Space, " ");
+    until([&] { return shown().player.status == core::PlayerStatus::running; });
+
+    // The bar's finish, then throw the free ride away.
+    view.press(static_cast<int>(ControlsBar::Command::finish));
+    view.confirmPress(static_cast<int>(ConfirmBar::Command::toDiscard));
+    EXPECT_EQ(view.confirm(), Confirm::discard);
+    view.confirmPress(static_cast<int>(ConfirmBar::Command::discard));
+    until([&] { return view.content() == Content::setup; });
+
+    // A structured ride: Ctrl+S does nothing, S skips, a focused field takes the key.
+    app.setPendingLaunch(taldo::app::test::launchOf(taldo::app::test::compiled(std::string(structured))));
+    until([&] { return view.content() == Content::cockpit; });
+    QCoreApplication::processEvents();
+    press(Qt::Key_Space, " ");
+    until([&] { return shown().player.status == core::PlayerStatus::running; });
+    // Up held: one step, whatever the repeats.
+    press(Qt::Key_Up, "");
+    for (int i = 0; i < 4; ++i)
+        press(Qt::Key_Up, "", {}, true);
+    ride(2s);
+    EXPECT_EQ(shown().player.intensityPct, 105);
+    press(Qt::Key_S, "\x13", Qt::ControlModifier);
+    ride(2s);
+    EXPECT_EQ(shown().player.step, 0);
+    press(Qt::Key_S, "s");
+    until([&] { return shown().player.step == 1; });
+
+    view.setShowSettings(true);
+    QCoreApplication::processEvents();
+    auto *popover = shownContent()->findChild<QObject *>("settingsPopover");
+    ASSERT_TRUE(popover);
+    ASSERT_TRUE(popover->property("visible").toBool());
+    QQuickItem *field = find("roomTemp");
+    ASSERT_TRUE(field);
+    field->forceActiveFocus();
+    press(Qt::Key_S, "S", Qt::ShiftModifier);
+    ride(2s);
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("S"));
+    EXPECT_EQ(shown().player.step, 1);
+    view.setShowSettings(false);
+    find("cockpitBody")->forceActiveFocus();
+
+    press(Qt::Key_Period, "", Qt::ControlModifier);
+    EXPECT_EQ(view.confirm(), Confirm::finish);
+    EXPECT_EQ(view.confirmBarMap().value("question").toString(), QStringLiteral("¿Terminar la sesión?"));
+    press(Qt::Key_Period, "", Qt::ControlModifier);
+    EXPECT_EQ(view.confirm(), Confirm::finish) << "asked once";
+
+    view.confirmPress(static_cast<int>(ConfirmBar::Command::finishAndSave));
+    until([&] { return app.route() == Route::results; });
+    ASSERT_TRUE(app.selectedRideId());
+    const auto record = runtime::syncWait(app.rides()->get(*app.selectedRideId()));
+    ASSERT_TRUE(record && record->fitPath);
+    EXPECT_TRUE(std::filesystem::exists(*record->fitPath));
+    EXPECT_GT(std::filesystem::file_size(*record->fitPath), 100U);
+}

@@ -1,0 +1,231 @@
+#include "RideScreenFixture.h"
+#include "app/screens/workout/RideSettingsSheet.h"
+#include "app/screens/workout/WorkoutSetupState.h"
+#include "app/screens/workout/WorkoutViewState.h"
+
+#include <QCoreApplication>
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+using namespace taldo;
+using namespace taldo::app;
+using namespace std::chrono_literals;
+using Content = WorkoutViewState::Content;
+
+namespace {
+
+using RideView = taldo::app::test::RideScreenFixture;
+
+design::WorkoutLayout expected(QSizeF frame, qreal padding, qreal taken, bool fullScreen)
+{
+    return design::WorkoutLayout::forAvailable({frame.width() - 2 * padding, frame.height() - 2 * padding - taken},
+                                               fullScreen);
+}
+
+} // namespace
+
+TEST_F(RideView, BannersAndTheQuestionTakeTheirHeightOffTheLayout)
+{
+    AppModel &app = ready();
+    WorkoutViewState &view = show(app);
+    riding(app, view);
+    const QSizeF frame = view.frameSize();
+    ASSERT_EQ(frame, QSizeF(1024, 680));
+    EXPECT_EQ(view.layout(), expected(frame, 20, 0, false));
+
+    session->setErrorText(std::string("Sin conexión con el revavez"));
+    QCoreApplication::processEvents();
+    const qreal banners = view.bannersHeight();
+    auto *column = page->root()->findChild<QQuickItem *>("banners");
+    ASSERT_TRUE(column);
+    EXPECT_EQ(banners, column->height() + 8);
+    EXPECT_EQ(view.layout(), expected(frame, 20, banners, false));
+
+    view.perform(ShortcutAction::finish);
+    QCoreApplication::processEvents();
+    auto *bar = page->root()->findChild<QQuickItem *>("confirmBar");
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(view.confirmHeight(), bar->height() + 8);
+    EXPECT_EQ(view.layout(), expected(frame, 20, banners + view.confirmHeight(), false));
+
+    view.bannerAction(0);  // "Cerrar"
+    view.confirmPress(static_cast<int>(ConfirmBar::Command::keepRiding));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.bannersHeight(), 0);
+    EXPECT_EQ(view.confirmHeight(), 0);
+    EXPECT_EQ(view.layout(), expected(frame, 20, 0, false));
+
+    page->view().showFullScreen();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view.isFullScreen());
+    EXPECT_EQ(view.padding(), 28);
+    EXPECT_EQ(view.layout(), expected(view.frameSize(), 28, 0, true));
+    EXPECT_EQ(view.controlsMap().value("fullScreen").toMap().value("title").toString(),
+              QStringLiteral("SALIR DE PANTALLA COMPLETA"));
+    page->view().showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view.isFullScreen());
+}
+
+TEST_F(RideView, PreferencesChangedDuringTheRideAreStoredAndReachTheRide)
+{
+    AppModel &app = ready();
+    WorkoutViewState &view = show(app);
+    riding(app, view);
+
+    beeper->tones.clear();
+    view.toggleSound();
+    ride(1s);
+    EXPECT_FALSE(session->audioOn());
+    EXPECT_TRUE(beeper->tones.empty()) << "turning the sound off plays nothing";
+    EXPECT_FALSE(row(app, SettingsKeys::audio, true));
+    view.toggleSound();
+    ride(1s);
+    EXPECT_EQ(beeper->tones, (std::vector<Beeper::Tone>{Beeper::Tone::countdown}));
+
+    // Two straps in the simulated set: a tap shows the second, stored at once.
+    until([&] { return shown().channels.at(session::Channel::hr).size() >= 2; });
+    view.tileTapped(2);
+    ride(1s);
+    const auto stored = row(app, SettingsKeys::tileSources, std::map<std::string, std::string>{});
+    ASSERT_TRUE(stored.contains("hr")) << "choices " << view.choices().size() << " stored " << stored.size()
+                                       << " prefs " << view.prefs().tileSources.size() << " audio " << view.prefs().audio;
+    EXPECT_EQ(view.choices().at(session::Channel::hr).text(), stored.at("hr"));
+
+    RideSettingsSheet sheet;
+    sheet.setView(&view);
+    sheet.setPowerSource(0);  // "Potenciómetro"
+    ride(2s);
+    EXPECT_EQ(shown().powerSource, session::PowerSource::meter);
+    EXPECT_EQ(row(app, SettingsKeys::powerSource, std::string()), "meter");
+    runtime::syncWait(app.settings()->set(std::string(SettingsKeys::powerSource), std::string("sentinel")));
+    sheet.setPowerSource(0);
+    ride(1s);
+    EXPECT_EQ(row(app, SettingsKeys::powerSource, std::string()), "sentinel") << "the same option writes nothing";
+
+    sheet.setPausePolicy(1);
+    ride(1s);
+    EXPECT_EQ(row(app, SettingsKeys::pausePolicy, std::string()), "stop");
+    sheet.setMaxEffortMode(1);
+    for (int i = 0; i < 14; ++i)
+        sheet.stepMaxEffort(+1);
+    EXPECT_EQ(sheet.valueLabel(), QStringLiteral("Valor: 100 %"));
+    for (int i = 0; i < 25; ++i)
+        sheet.stepMaxEffort(-1);
+    EXPECT_EQ(sheet.valueLabel(), QStringLiteral("Valor: 0 %"));
+    EXPECT_EQ(RideSettingsSheet::valueText(42.5), "Valor: 42 %");
+
+    EXPECT_TRUE(runtime::syncWait(sheet.commitRoomTemp("21,5")));
+    ride(2s);
+    EXPECT_EQ(shown().roomManual, 21.5);
+    EXPECT_EQ(row(app, SettingsKeys::roomTempC, std::optional<double>()), 21.5);
+    EXPECT_FALSE(runtime::syncWait(sheet.commitRoomTemp("70")));
+    EXPECT_FALSE(runtime::syncWait(sheet.commitRoomTemp("calor")));
+    EXPECT_EQ(view.prefs().roomTempC, 21.5);
+}
+
+TEST_F(RideView, Pictures)
+{
+    AppModel &app = ready();
+    launch(app, "10m 150w\n5m 220w");
+    until([&] { return session->snapshot().has_value(); });
+    session->toggle();
+    ride(30s, 500ms);
+    for (const auto scheme : {design::ColorScheme::dark, design::ColorScheme::light}) {
+        const QString suffix = scheme == design::ColorScheme::dark ? "-dark" : "-light";
+        WorkoutViewState &view = show(app, scheme);
+        until([&] { return view.content() == Content::cockpit; });
+        ride(1s);
+        save("ride-cockpit" + suffix);
+        view.perform(ShortcutAction::finish);
+        QCoreApplication::processEvents();
+        save("ride-confirm" + suffix);
+        view.confirmPress(static_cast<int>(ConfirmBar::Command::keepRiding));
+        view.setShowSettings(true);
+        QCoreApplication::processEvents();
+        save("ride-settings" + suffix);
+        view.setShowSettings(false);
+        page->view().showFullScreen();
+        QCoreApplication::processEvents();
+        save("ride-fullscreen" + suffix);
+        page->view().showNormal();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(RideView, RoomTemperatureReachesTheRideWithoutASettingsStore)
+{
+    AppModel &app = ready();
+    launch(app, "10m 150w");
+    until([&] { return session->snapshot().has_value(); });
+    WorkoutViewState view;  // no app model: no settings store to write to
+    view.setSession(session.get());
+    RideSettingsSheet sheet;
+    sheet.setView(&view);
+    EXPECT_TRUE(runtime::syncWait(sheet.commitRoomTemp("21,5")));
+    ride(2s);
+    EXPECT_EQ(shown().roomManual, 21.5);
+    EXPECT_EQ(view.prefs().roomTempC, 21.5);
+}
+
+TEST_F(RideView, AnUnfinishedRideIsOfferedBeforeAnyStart)
+{
+    AppModel &app = ready();
+    launch(app, "30m 150w");
+    until([&] { return session->snapshot().has_value(); });
+    session->toggle();
+    ride(754s, 500ms);
+    ASSERT_EQ(shown().player.elapsed, 754);
+    session->detach();  // as after a crash: the ride stays unfinished
+
+    WorkoutSetupState setup;
+    setup.setSession(session.get());
+    setup.setApp(&app);
+    until([&] { return setup.loaded(); });
+    ASSERT_TRUE(setup.hasRecovered());
+    EXPECT_EQ(setup.recoveredSummary(),
+              QStringLiteral("Prueba · 12:34 registrados. Puedes reanudarla o guardarla como está."));
+    EXPECT_FALSE(setup.canStart());
+    EXPECT_EQ(setup.todayNote(), QStringLiteral("No hay sesiones estructuradas para hoy."));
+
+    for (const auto scheme : {design::ColorScheme::dark, design::ColorScheme::light}) {
+        show(app, scheme);
+        until([&] { return page->root()->findChild<QQuickItem *>("recovery")->isVisible(); });
+        save(scheme == design::ColorScheme::dark ? "setup-recovery-dark" : "setup-recovery-light");
+    }
+    page.reset();
+
+    setup.finishPartial();
+    EXPECT_TRUE(setup.busy());
+    until([&] { return !setup.busy(); });
+    EXPECT_FALSE(setup.hasRecovered());
+    EXPECT_TRUE(setup.canStart());
+    EXPECT_EQ(app.route(), Route::results);
+}
+
+TEST(WorkoutSetup, TextsAndTheStartRule)
+{
+    TodaySession session{"s-1", "Umbral", 2700, std::nullopt};
+    EXPECT_EQ(WorkoutSetupState::sessionSummary(session), "Sin descargar: abre Plan con conexión");
+    session.program = core::TrainerProgram{};
+    EXPECT_EQ(WorkoutSetupState::sessionSummary(session), "45:00 · 0 pasos");
+    session.program->total_s = 3725;
+    session.program->steps.resize(6);
+    EXPECT_EQ(WorkoutSetupState::sessionSummary(session), "1:02:05 · 6 pasos");
+    session.program->total_s.reset();
+    session.duration_s.reset();
+    EXPECT_EQ(WorkoutSetupState::sessionSummary(session), "— · 6 pasos");
+
+    store::RecoveredRide ride;
+    ride.record.program.title = "";
+    EXPECT_EQ(WorkoutSetupState::recoverySummary(ride), " · 0:00 registrados. Puedes reanudarla o guardarla como está.");
+    ride.samples.resize(3600);
+    ride.record.program.title = "Fondo";
+    EXPECT_EQ(WorkoutSetupState::recoverySummary(ride),
+              "Fondo · 1:00:00 registrados. Puedes reanudarla o guardarla como está.");
+
+    EXPECT_TRUE(WorkoutSetupState::startAllowed(false, false));
+    EXPECT_FALSE(WorkoutSetupState::startAllowed(true, false));
+    EXPECT_FALSE(WorkoutSetupState::startAllowed(false, true));
+}
