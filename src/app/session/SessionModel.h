@@ -76,8 +76,9 @@ public:
 
     // Takes the clock, the tones, the frames' clock and the buses of `env`.
     explicit SessionModel(const AppEnvironment &env, QObject *parent = nullptr);
-    // On the system's clock, silent and without buses: for views that host no ride.
-    explicit SessionModel(QObject *parent = nullptr);
+    // On the system's clock, silent and without buses: for views that host no ride. No default
+    // argument: QML would make a default-constructible singleton itself instead of taking create()'s.
+    explicit SessionModel(QObject *parent);
     ~SessionModel() override;
 
     // The instance QML sees as the SessionModel singleton; main makes it.

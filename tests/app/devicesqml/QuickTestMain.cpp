@@ -145,7 +145,7 @@ public slots:
 private:
     QTemporaryDir dir;
     std::shared_ptr<runtime::ManualClock> clock = std::make_shared<runtime::ManualClock>();
-    SessionModel host;
+    SessionModel host{nullptr};
     TestClock testClock{clock};
     TestRadio testRadio;
     TestCommitter testCommitter;

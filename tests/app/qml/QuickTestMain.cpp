@@ -4,6 +4,7 @@
 
 #include "api/NetworkTransport.h"
 #include "app/models/AppModel.h"
+#include "app/session/SessionModel.h"
 #include "app/support/AppEnvironment.h"
 #include "app/support/QmlImports.h"
 #include "app/support/RideHost.h"
@@ -75,6 +76,8 @@ public slots:
         env.secretStore = memoryStore;
         model = std::make_unique<AppModel>(std::move(env), host);
         AppModel::setInstance(model.get());
+        // The ride screen reads the ride host; the shell's own host is the test's.
+        SessionModel::setInstance(&rides);
         QmlImports::addTo(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("testHost"), &host);
     }
@@ -95,6 +98,7 @@ private:
     std::shared_ptr<runtime::ManualClock> clock = std::make_shared<runtime::ManualClock>();
     QNetworkAccessManager network;
     TestHost host;
+    SessionModel rides{nullptr};
     std::unique_ptr<AppModel> model;
     int files = 0;
 };
