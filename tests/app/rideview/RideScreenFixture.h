@@ -22,12 +22,15 @@ namespace taldo::app::test {
 
 class RideScreenFixture : public RideFixture {
 protected:
-    // A ride still attached is discarded, so that nothing of it outlives the test.
+    // A ride still attached is discarded and every ride let go winds down, so
+    // that nothing of them outlives the test.
     ~RideScreenFixture() override
     {
         page.reset();
         if (model && session && session->hasCore())
             runtime::syncWait(model->discardActive());
+        if (session)
+            runtime::syncWait(session->windDown());
     }
 
     // The ride route in a window of `size`.

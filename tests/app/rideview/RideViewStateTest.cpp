@@ -29,6 +29,7 @@ TEST_F(RideView, BannersAndTheQuestionTakeTheirHeightOffTheLayout)
 {
     AppModel &app = ready();
     WorkoutViewState &view = show(app);
+    ASSERT_EQ(view.session(), session.get()) << "the views see the application's ride host";
     riding(app, view);
     const QSizeF frame = view.frameSize();
     ASSERT_EQ(frame, QSizeF(1024, 680));
