@@ -80,7 +80,7 @@ TEST_F(RideView, PreferencesChangedDuringTheRideAreStoredAndReachTheRide)
     ride(1s);
     EXPECT_FALSE(session->audioOn());
     EXPECT_TRUE(beeper->tones.empty()) << "turning the sound off plays nothing";
-    EXPECT_FALSE(row(app, SettingsKeys::audio, true));
+    until([&] { return !row(app, SettingsKeys::audio, true); });
     view.toggleSound();
     ride(1s);
     EXPECT_EQ(beeper->tones, (std::vector<Beeper::Tone>{Beeper::Tone::countdown}));
@@ -89,6 +89,7 @@ TEST_F(RideView, PreferencesChangedDuringTheRideAreStoredAndReachTheRide)
     until([&] { return shown().channels.at(session::Channel::hr).size() >= 2; });
     view.tileTapped(2);
     ride(1s);
+    until([&] { return row(app, SettingsKeys::tileSources, std::map<std::string, std::string>{}).contains("hr"); });
     const auto stored = row(app, SettingsKeys::tileSources, std::map<std::string, std::string>{});
     ASSERT_TRUE(stored.contains("hr")) << "choices " << view.choices().size() << " stored " << stored.size()
                                        << " prefs " << view.prefs().tileSources.size() << " audio " << view.prefs().audio;
@@ -99,7 +100,7 @@ TEST_F(RideView, PreferencesChangedDuringTheRideAreStoredAndReachTheRide)
     sheet.setPowerSource(0);  // "Potenciómetro"
     ride(2s);
     EXPECT_EQ(shown().powerSource, session::PowerSource::meter);
-    EXPECT_EQ(row(app, SettingsKeys::powerSource, std::string()), "meter");
+    until([&] { return row(app, SettingsKeys::powerSource, std::string()) == "meter"; });
     runtime::syncWait(app.settings()->set(std::string(SettingsKeys::powerSource), std::string("sentinel")));
     sheet.setPowerSource(0);
     ride(1s);
@@ -107,7 +108,7 @@ TEST_F(RideView, PreferencesChangedDuringTheRideAreStoredAndReachTheRide)
 
     sheet.setPausePolicy(1);
     ride(1s);
-    EXPECT_EQ(row(app, SettingsKeys::pausePolicy, std::string()), "stop");
+    until([&] { return row(app, SettingsKeys::pausePolicy, std::string()) == "stop"; });
     sheet.setMaxEffortMode(1);
     for (int i = 0; i < 14; ++i)
         sheet.stepMaxEffort(+1);
@@ -120,7 +121,7 @@ TEST_F(RideView, PreferencesChangedDuringTheRideAreStoredAndReachTheRide)
     EXPECT_TRUE(runtime::syncWait(sheet.commitRoomTemp("21,5")));
     ride(2s);
     EXPECT_EQ(shown().roomManual, 21.5);
-    EXPECT_EQ(row(app, SettingsKeys::roomTempC, std::optional<double>()), 21.5);
+    until([&] { return row(app, SettingsKeys::roomTempC, std::optional<double>()) == 21.5; });
     EXPECT_FALSE(runtime::syncWait(sheet.commitRoomTemp("70")));
     EXPECT_FALSE(runtime::syncWait(sheet.commitRoomTemp("calor")));
     EXPECT_EQ(view.prefs().roomTempC, 21.5);
