@@ -120,7 +120,7 @@ static void HomeLoad(benchmark::State &state)
     ensureApplication();
     QTemporaryDir dir;
     qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
-    app::SessionModel session;
+    app::SessionModel session{nullptr};
     app::AppModel model(environment(dir), session);
     runtime::syncWait(model.start());
     fill(model);
