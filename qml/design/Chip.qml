@@ -19,6 +19,9 @@ Rectangle {
         id: label
         x: Design.chipHorizontalPadding(root.size)
         y: Design.chipVerticalPadding(root.size)
+        // A chip given less than its width cuts its text instead of spilling over.
+        width: Math.max(0, root.width - 2 * Design.chipHorizontalPadding(root.size))
+        elide: Text.ElideRight
         text: Design.upper(root.text)
         textFormat: Text.PlainText
         font: Design.chipFont(root.size)

@@ -20,6 +20,7 @@ RowLayout {
     Text {
         objectName: "title"
         Layout.fillWidth: true
+        Layout.minimumWidth: 0
         Layout.preferredWidth: implicitWidth
         text: Design.upper(root.header.title || "")
         textFormat: Text.PlainText
@@ -45,6 +46,10 @@ RowLayout {
     }
     Chip {
         objectName: "powerMatch"
+        // The long power-match and backup texts give way first when the row is short.
+        Layout.fillWidth: true
+        Layout.maximumWidth: implicitWidth
+        Layout.minimumWidth: Math.min(implicitWidth, 6 * root.chipSize)
         visible: root.header.powerMatch !== undefined
         text: visible ? root.header.powerMatch.text : ""
         tone: visible ? root.header.powerMatch.tone : Design.Neutral
@@ -74,6 +79,9 @@ RowLayout {
         model: root.header.backups || []
         Chip {
             required property var modelData
+            Layout.fillWidth: true
+            Layout.maximumWidth: implicitWidth
+            Layout.minimumWidth: Math.min(implicitWidth, 6 * root.chipSize)
             text: modelData.text
             tone: modelData.tone
             size: root.chipSize
@@ -115,7 +123,18 @@ RowLayout {
                 border.width: 1
                 border.color: Design.color("line-200", root.scheme)
             }
-            contentItem: RideSettingsSheet { view: root.view; scheme: root.scheme }
+            // Kept inside the window: a short window scrolls the sheet.
+            margins: 8
+            contentItem: Flickable {
+                implicitWidth: sheet.implicitWidth
+                implicitHeight: sheet.implicitHeight
+                contentWidth: sheet.implicitWidth
+                contentHeight: sheet.implicitHeight
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                RideSettingsSheet { id: sheet; view: root.view; scheme: root.scheme }
+            }
         }
         OverlayCount { active: popover.visible }
         Connections {

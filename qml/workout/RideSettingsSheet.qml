@@ -28,6 +28,19 @@ ColumnLayout {
         font: Design.text(12, Font.Normal)
         color: Design.color("ink-200", root.scheme)
     }
+    component Toggle: Switch {
+        id: toggle
+        font: Design.text(13, Font.Normal)
+        contentItem: Text {
+            leftPadding: toggle.indicator.width + toggle.spacing
+            text: toggle.text
+            textFormat: Text.PlainText
+            font: toggle.font
+            color: Design.color("ink-000", root.scheme)
+            verticalAlignment: Text.AlignVCenter
+            wrapMode: Text.Wrap
+        }
+    }
     component Choice: ColumnLayout {
         property alias caption: caption.text
         property alias model: box.model
@@ -60,19 +73,18 @@ ColumnLayout {
             currentIndex: sheet.powerSource
             onChosen: (index) => sheet.powerSource = index
         }
-        Switch {
+        Toggle {
             objectName: "powerMatch"
+            Layout.fillWidth: true
             visible: sheet.powerMatchShown
             text: sheet.powerMatchLabel
-            font: Design.text(13, Font.Normal)
             checked: sheet.powerMatch
             onToggled: sheet.powerMatch = checked
         }
         Note { visible: sheet.powerMatchShown; text: sheet.powerMatchNote }
-        Switch {
+        Toggle {
             objectName: "audio"
             text: "Sonido"
-            font: Design.text(13, Font.Normal)
             checked: sheet.audio
             onToggled: sheet.audio = checked
         }
