@@ -91,7 +91,20 @@ AppModel::~AppModel()
     if (m_riderTask)
         m_riderTask->request_stop();
     if (m_devicesThread) {
-        // The manager and the home go with the thread's last events.
+        // The device graph ends on its own thread, and that thread runs on
+        // until what this stops has ended: a wait still queued when a thread
+        // finishes is never resumed, so a link's pump or a supervisor left
+        // asleep would never end. The home goes with the thread's last events.
+        auto ending = runtime::callOn(m_devicesHome, [this] {
+            delete m_deviceManager;
+            m_deviceManager = nullptr;
+            m_simulated.reset();
+        });
+        runtime::syncWait(std::move(ending));
+        for (int round = 0; round < 3; ++round) {
+            auto draining = runtime::callOn(m_devicesHome, [] { runtime::runPending(); });
+            runtime::syncWait(std::move(draining));
+        }
         m_devicesThread->quit();
         m_devicesThread->wait();
     } else {

@@ -112,6 +112,57 @@ TEST_F(RideFixture, SignOutDuringARideWaitsForItsFinish)
     EXPECT_EQ(queued[0].kind, store::OutboxKind::uploadRide);
 }
 
+// As the application runs it: the devices and the ride session each on their
+// own thread, time moved from this one. The ride records, finishes into a
+// verified FIT file and leaves no thread behind.
+TEST_F(RideFixture, ARideOnTheApplicationsOwnThreads)
+{
+    separateHomes = true;
+    AppEnvironment e = env();
+    e.beeper = beeper;
+    session = std::make_unique<SessionModel>(e);
+    rideHost = session.get();
+    AppModel &app = started();
+    ble::DeviceManager *manager = app.devices();
+    // The waits due on the other threads run there once this one has moved
+    // time: a call to each thread after them lets them catch up, so that no
+    // tick is skipped as if the computer had stalled.
+    auto step = [&] {
+        clock->advance(100ms);
+        std::vector<QObject *> homes{manager};
+        if (session->core())
+            homes.push_back(session->core().get());
+        for (int round = 0; round < 2; ++round)
+            for (QObject *home : homes)
+                runtime::syncWait(runtime::callOn(home, [] {}));
+        QCoreApplication::processEvents();
+        runtime::runPending();
+    };
+    auto trainerConnected = [manager] {
+        return runtime::syncWait(runtime::callOn(manager, [manager] {
+                   return manager->status(ble::SensorSlot::trainer);
+               })) == ble::DeviceStatus::connected;
+    };
+    for (int i = 0; i < 300 && !trainerConnected(); ++i)
+        step();
+    ASSERT_TRUE(trainerConnected());
+
+    launch(app, "120s 150w");
+    ASSERT_TRUE(session->hasCore()) << session->errorText().value_or("");
+    session->start();
+    for (int i = 0; i < 1000 && session->history().size() < 20; ++i)
+        step();
+    ASSERT_GE(session->history().size(), 20u);
+    EXPECT_TRUE(session->isRecording());
+
+    runtime::syncWait(app.finishActive());
+    EXPECT_FALSE(session->hasCore()) << session->errorText().value_or("");
+    ASSERT_TRUE(app.selectedRideId());
+    const auto record = runtime::syncWait(app.rides()->get(*app.selectedRideId()));
+    ASSERT_TRUE(record && record->fitPath);
+    EXPECT_GE(verifiedRecords(*record->fitPath).size(), 20u);
+}
+
 TEST_F(RideFixture, FinishOrDiscardWithoutARide)
 {
     ready();
