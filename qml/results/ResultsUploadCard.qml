@@ -8,8 +8,8 @@ import Taldo.App
 Card {
     id: root
 
-    // The screen's uploadCard map and whatever carries its actions (the
-    // results screen): save(), retry(), exportFit(), askDiscard(),
+    // The screen's uploadCard map (empty until the ride is read) and whatever
+    // carries its actions (the results screen): save(), retry(), exportFit(), askDiscard(),
     // cancelDiscard(), discard().
     property var card
     property var screen
@@ -24,8 +24,8 @@ Card {
             Item { Layout.fillWidth: true }
             Chip {
                 objectName: "uploadChip"
-                text: root.card.chip.text
-                tone: root.card.chip.tone
+                text: root.card.chip?.text ?? ""
+                tone: root.card.chip?.tone ?? Design.Neutral
                 size: 11
                 scheme: root.scheme
             }
@@ -37,46 +37,46 @@ Card {
             ink: "villarrica"
             scheme: root.scheme
         }
-        TileRow { tiles: root.card.tiles; size: 16; scheme: root.scheme }
+        TileRow { tiles: root.card.tiles ?? []; size: 16; scheme: root.scheme }
         RowLayout {
             spacing: 12
             PrimaryButton {
                 objectName: "uploadButton"
-                visible: root.card.upload.shown
-                enabled: root.card.upload.enabled
+                visible: root.card.upload?.shown ?? false
+                enabled: root.card.upload?.enabled ?? false
                 title: "Subir a TALDO"
                 scheme: root.scheme
                 onClicked: root.screen.save()
             }
             SecondaryButton {
                 objectName: "retryButton"
-                visible: root.card.retry.shown
-                enabled: root.card.retry.enabled
+                visible: root.card.retry?.shown ?? false
+                enabled: root.card.retry?.enabled ?? false
                 title: "Reintentar"
                 scheme: root.scheme
                 onClicked: root.screen.retry()
             }
             SecondaryButton {
                 objectName: "exportButton"
-                enabled: root.card.exportFit.enabled
+                enabled: root.card.exportFit?.enabled ?? false
                 title: "Exportar .fit"
                 scheme: root.scheme
                 onClicked: root.screen.exportFit()
             }
             SecondaryButton {
                 objectName: "discardButton"
-                visible: root.card.discard.shown
-                enabled: root.card.discard.enabled
+                visible: root.card.discard?.shown ?? false
+                enabled: root.card.discard?.enabled ?? false
                 title: "Descartar"
                 scheme: root.scheme
                 onClicked: root.screen.askDiscard()
             }
         }
-        TextLines { lines: root.card.lines; scheme: root.scheme }
+        TextLines { lines: root.card.lines ?? []; scheme: root.scheme }
         Banner {
             objectName: "discardBanner"
-            visible: root.card.confirm
-            text: root.card.question
+            visible: root.card.confirm ?? false
+            text: root.card.question ?? ""
             tone: Design.Bad
             size: 14
             scheme: root.scheme
@@ -84,7 +84,7 @@ Card {
         }
         LinkButton {
             objectName: "cancelDiscard"
-            visible: root.card.confirm
+            visible: root.card.confirm ?? false
             title: "Cancelar"
             scheme: root.scheme
             onClicked: root.screen.cancelDiscard()
