@@ -33,21 +33,44 @@ QString folded(std::string_view s)
     return out.toCaseFolded();
 }
 
+// Names as a file browser orders them: the user's locale (without one, the
+// C locale collating bytes, the language of the interface), case aside and
+// digits by value; ties broken by case and width, then by code units, so the
+// order is fixed. Negative, zero or positive.
+class NameOrder {
+public:
+    NameOrder()
+    {
+        QLocale locale;
+        if (locale.language() == QLocale::C)
+            locale = QLocale(QLocale::Spanish, QLocale::Spain);
+        m_loose = QCollator(locale);
+        m_loose.setNumericMode(true);
+        m_loose.setCaseSensitivity(Qt::CaseInsensitive);
+        m_loose.setIgnorePunctuation(false);
+        m_strict = m_loose;
+        m_strict.setCaseSensitivity(Qt::CaseSensitive);
+    }
+    int compare(const QString &a, const QString &b) const
+    {
+        int c = m_loose.compare(a, b);
+        if (c == 0)
+            c = m_strict.compare(a, b);
+        if (c == 0)
+            c = a.compare(b);
+        return c;
+    }
+
+private:
+    QCollator m_loose;
+    QCollator m_strict;
+};
+
 } // namespace
 
 void LibraryRepository::sortInLibraryOrder(std::vector<core::LibraryWorkout> &workouts)
 {
-    // The user's locale; without one (the C locale collates bytes) the
-    // language of the interface.
-    QLocale locale;
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::Spanish, QLocale::Spain);
-    QCollator loose(locale);
-    loose.setNumericMode(true);
-    loose.setCaseSensitivity(Qt::CaseInsensitive);
-    loose.setIgnorePunctuation(false);
-    QCollator strict = loose; // breaks ties of case and width so the order is fixed
-    strict.setCaseSensitivity(Qt::CaseSensitive);
+    const NameOrder order;
     struct Keyed {
         QString name;
         std::string idText;
@@ -58,11 +81,7 @@ void LibraryRepository::sortInLibraryOrder(std::vector<core::LibraryWorkout> &wo
     for (auto &w : workouts)
         keyed.push_back({qs(w.name), w.id.toString(), &w});
     std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed &a, const Keyed &b) {
-        int c = loose.compare(a.name, b.name);
-        if (c == 0)
-            c = strict.compare(a.name, b.name);
-        if (c == 0)
-            c = a.name.compare(b.name);
+        const int c = order.compare(a.name, b.name);
         if (c != 0)
             return c < 0;
         return a.idText < b.idText;
@@ -72,6 +91,20 @@ void LibraryRepository::sortInLibraryOrder(std::vector<core::LibraryWorkout> &wo
     for (auto &k : keyed)
         sorted.push_back(std::move(*k.workout));
     workouts = std::move(sorted);
+}
+
+void LibraryRepository::sortNamesInLibraryOrder(std::vector<std::string> &names)
+{
+    const NameOrder order;
+    std::vector<std::pair<QString, std::string>> keyed;
+    keyed.reserve(names.size());
+    for (auto &name : names)
+        keyed.emplace_back(qs(name), std::move(name));
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [&](const auto &a, const auto &b) { return order.compare(a.first, b.first) < 0; });
+    names.clear();
+    for (auto &k : keyed)
+        names.push_back(std::move(k.second));
 }
 
 bool LibraryRepository::matches(const core::LibraryWorkout &workout, std::string_view trimmedQuery)

@@ -61,6 +61,8 @@ public:
 
     // The orderings and the match, for tests and the library screen.
     static void sortInLibraryOrder(std::vector<core::LibraryWorkout> &workouts);
+    // Texts (folder names) in the order of workout names.
+    static void sortNamesInLibraryOrder(std::vector<std::string> &names);
     static bool matches(const core::LibraryWorkout &workout, std::string_view trimmedQuery);
 
 private:

@@ -102,6 +102,13 @@ TEST(LibraryRepository, CaseOnlyDifferenceIsNotATie)
     EXPECT_EQ(names(a), names(b));
 }
 
+TEST(LibraryRepository, NamesSortLikeWorkouts)
+{
+    std::vector<std::string> folders{"Zeta", "serie 2", "Serie 10", "alfa", "ABC", "abc"};
+    LibraryRepository::sortNamesInLibraryOrder(folders);
+    EXPECT_EQ(folders, (std::vector<std::string>{"abc", "ABC", "alfa", "serie 2", "Serie 10", "Zeta"}));
+}
+
 TEST(LibraryRepository, SearchIgnoresCaseAndAccents)
 {
     auto db = Database::inMemory();
