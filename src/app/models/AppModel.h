@@ -9,6 +9,7 @@
 #include "api/TaldoClient.h"
 #include "app/models/DeviceWork.h"
 #include "app/models/SimulatedDevices.h"
+#include "app/models/LaunchCheck.h"
 #include "app/support/AppEnvironment.h"
 #include "app/support/BannerLine.h"
 #include "app/support/PowerSourceSetting.h"
@@ -21,6 +22,8 @@
 #include "ble/SensorSlot.h"
 #include "core/metabolic/QV7.h"
 #include "core/program/TrainerProgram.h"
+#include "core/program/LiveRules.h"
+#include "core/structure/LibraryWorkout.h"
 #include "core/support/Uuid.h"
 #include "design/Theme.h"
 #include "runtime/Channel.h"
@@ -59,6 +62,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <variant>
 
 class QQmlEngine;
 class QJSEngine;
@@ -333,6 +337,26 @@ public:
     // (with a banner).
     QCoro::Task<std::optional<std::filesystem::path>> exportLogs();
 
+    // ---- library (AppModelLibrary.cpp) -------------------------------------
+    using LaunchCheck = app::LaunchCheck;
+    // Why a workout was not put on the calendar, shown as it is.
+    struct ScheduleFailure {
+        std::string message;
+        friend bool operator==(const ScheduleFailure &, const ScheduleFailure &) = default;
+    };
+    // The confirmation text, or the failure.
+    using ScheduleResult = std::variant<std::string, ScheduleFailure>;
+    static constexpr std::string_view librarySeededKey = "library.seeded";
+
+    // The user defaults ("taldo.*").
+    QSettings &defaults() const { return *m_env.defaults; }
+    // Puts the built-in workouts into the partition's library once, and only
+    // into an empty one; a failure sets a banner and is tried again next time.
+    QCoro::Task<void> seedLibraryIfNeeded();
+    // The workout compiled for a ride today with what the cache holds, or
+    // why it cannot be ridden. Never fails.
+    QCoro::Task<LaunchCheck> libraryProgram(core::LibraryWorkout workout);
+
     // ---- watchers ---------------------------------------------------------
     // Follows the network: an offline banner, and a pull when it comes back.
     // `changes` yields the online flag each time it changes.
@@ -415,6 +439,8 @@ signals:
     void pullRequested(const QString &reason, bool bypassDebounce);
 
 private:
+    // The live rules of the first cached program, or the defaults.
+    QCoro::Task<core::LiveRules> cachedRules();
     struct AuthSlot;
 
     QCoro::Task<void> performStart();

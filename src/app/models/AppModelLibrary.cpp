@@ -1,0 +1,53 @@
+// The library's services of the app model: seeding, the launch check of a
+// library workout and the live rules it is compiled with.
+
+#include "app/models/AppModel.h"
+
+#include "core/program/TrainerProgram.h"
+#include "core/structure/LibrarySeeds.h"
+
+namespace taldo::app {
+
+QCoro::Task<void> AppModel::seedLibraryIfNeeded()
+{
+    if (!m_library || !m_settings)
+        co_return;
+    const auto library = *m_library;
+    const auto settings = *m_settings;
+    bool failed = false;
+    try {
+        const bool seeded = co_await settings.get(std::string(librarySeededKey), false);
+        if (seeded)
+            co_return;
+        const auto stored = co_await library.all();
+        if (stored.empty())
+            for (auto &workout : core::LibrarySeeds::workouts(clock().wall()))
+                co_await library.save(std::move(workout));
+        co_await settings.set(std::string(librarySeededKey), true);
+    } catch (const std::exception &) {
+        failed = true;
+    }
+    if (failed)
+        setBanner(BannerLine{"No se pudieron crear los entrenamientos incluidos.", design::ChipTone::bad});
+}
+
+QCoro::Task<core::LiveRules> AppModel::cachedRules()
+{
+    if (!m_cache)
+        co_return core::LiveRules::defaults();
+    const auto cache = *m_cache;
+    std::optional<core::LiveRules> rules;
+    try {
+        const auto keys = co_await cache.keys("program.");
+        if (!keys.empty()) {
+            const auto entry = co_await cache.get<core::TrainerProgram>(keys.front());
+            if (entry)
+                rules = core::LiveRules::fromDictionary(entry->value.rules);
+        }
+    } catch (const std::exception &) {
+        rules.reset();
+    }
+    co_return rules.value_or(core::LiveRules::defaults());
+}
+
+} // namespace taldo::app
