@@ -1,5 +1,6 @@
 #include "app/models/WorkoutDraft.h"
 
+#include "app/support/QmlStructure.h"
 #include "core/support/Text.h"
 #include "runtime/Tasks.h"
 
@@ -222,6 +223,7 @@ int WorkoutDraft::modeIndex() const { return m_editor.mode == WorkoutEditorState
 QString WorkoutDraft::textError() const { return m_editor.textError ? qs(*m_editor.textError) : QString(); }
 QString WorkoutDraft::notRenderable() const { return m_editor.notRenderable ? qs(*m_editor.notRenderable) : QString(); }
 QString WorkoutDraft::saveErrorForView() const { return m_saveError ? qs(*m_saveError) : QString(); }
+QVariant WorkoutDraft::structureValue() const { return qml::structureValue(m_workout.structure); }
 void WorkoutDraft::editText(const QString &text) { setText(text.toStdString()); }
 
 void WorkoutDraft::chooseMode(int mode)

@@ -10,6 +10,7 @@
 #include "runtime/Clock.h"
 
 #include <QString>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
@@ -47,6 +48,8 @@ class WorkoutDraft : public QObject {
     Q_PROPERTY(QString textError READ textError NOTIFY editorChanged)
     Q_PROPERTY(QString notRenderable READ notRenderable NOTIFY editorChanged)
     Q_PROPERTY(QString saveError READ saveErrorForView NOTIFY saveErrorChanged)
+    // The workout's structure as a value for the preview and the estimate.
+    Q_PROPERTY(QVariant structure READ structureValue NOTIFY workoutChanged)
 
 public:
     static constexpr std::chrono::milliseconds parseDelay{150};
@@ -103,6 +106,7 @@ public:
     QString textError() const;
     QString notRenderable() const;
     QString saveErrorForView() const;
+    QVariant structureValue() const;
     Q_INVOKABLE void editText(const QString &text);
     Q_INVOKABLE void chooseMode(int mode);
 

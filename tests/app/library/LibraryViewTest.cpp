@@ -4,6 +4,11 @@
 
 #include "core/structure/LibrarySeeds.h"
 #include "core/structure/WorkoutText.h"
+#include "app/models/WorkoutDraft.h"
+#include "runtime/ManualClock.h"
+
+#include <chrono>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -102,10 +107,32 @@ TEST(LibraryView, DetailPaneRules)
     EXPECT_EQ(LibraryView::stepsText(structure), std::nullopt);
 }
 
-TEST(WorkoutEditorView, Title)
+TEST(WorkoutEditorView, Texts)
 {
     EXPECT_EQ(WorkoutEditorView::title(true, 0), "Nuevo entrenamiento");
     EXPECT_EQ(WorkoutEditorView::title(false, 7), "Editar · revisión 7");
+
+    runtime::ManualClock clock;
+    LibraryWorkout w;
+    w.revision = 7;
+    w.structure = core::WorkoutText::parse("10' 200w");
+    auto draft = std::make_unique<WorkoutDraft>(w, w, clock);
+    WorkoutEditorView view;
+    view.setDraft(draft.get());
+    EXPECT_EQ(view.title(), "Editar · revisión 7");
+    EXPECT_EQ(view.statusLine().toStdString(), WorkoutEditorView::helpLine);
+    EXPECT_EQ(view.borderToken(), "line-200");
+    int changes = 0;
+    QObject::connect(&view, &WorkoutEditorView::textsChanged, [&] { ++changes; });
+    draft->setText("xyz");
+    EXPECT_FALSE(view.hasTextError()); // until the pause has passed
+    clock.advance(std::chrono::milliseconds(150));
+    EXPECT_TRUE(view.hasTextError());
+    EXPECT_EQ(view.borderToken(), "villarrica");
+    EXPECT_TRUE(view.statusLine().startsWith("línea 1: "));
+    EXPECT_GT(changes, 0);
+    draft.reset();
+    EXPECT_EQ(view.title(), "");
 }
 
 TEST(ExportSheet, FileName)
