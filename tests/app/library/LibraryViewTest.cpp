@@ -2,9 +2,9 @@
 #include "app/screens/library/LibraryView.h"
 #include "app/screens/library/WorkoutEditorView.h"
 
+#include "app/models/WorkoutDraft.h"
 #include "core/structure/LibrarySeeds.h"
 #include "core/structure/WorkoutText.h"
-#include "app/models/WorkoutDraft.h"
 #include "runtime/ManualClock.h"
 
 #include <chrono>
