@@ -10,6 +10,7 @@
 #include "app/models/DeviceWork.h"
 #include "app/models/SimulatedDevices.h"
 #include "app/models/LaunchCheck.h"
+#include "app/models/LibraryScheduling.h"
 #include "app/support/AppEnvironment.h"
 #include "app/support/BannerLine.h"
 #include "app/support/PowerSourceSetting.h"
@@ -339,13 +340,8 @@ public:
 
     // ---- library (AppModelLibrary.cpp) -------------------------------------
     using LaunchCheck = app::LaunchCheck;
-    // Why a workout was not put on the calendar, shown as it is.
-    struct ScheduleFailure {
-        std::string message;
-        friend bool operator==(const ScheduleFailure &, const ScheduleFailure &) = default;
-    };
-    // The confirmation text, or the failure.
-    using ScheduleResult = std::variant<std::string, ScheduleFailure>;
+    using ScheduleFailure = LibraryScheduling::Failure;
+    using ScheduleResult = LibraryScheduling::Result;
     static constexpr std::string_view librarySeededKey = "library.seeded";
 
     // The user defaults ("taldo.*").

@@ -3,8 +3,14 @@
 
 #include "app/models/AppModel.h"
 
+#include "api/models/ProfileZonesOut.h"
+#include "api/models/ThresholdsOut.h"
 #include "core/program/TrainerProgram.h"
 #include "core/structure/LibrarySeeds.h"
+#include "sync/LibraryLaunch.h"
+#include "sync/Scheduling.h"
+
+#include <QTimeZone>
 
 namespace taldo::app {
 
@@ -29,6 +35,41 @@ QCoro::Task<void> AppModel::seedLibraryIfNeeded()
     }
     if (failed)
         setBanner(BannerLine{"No se pudieron crear los entrenamientos incluidos.", design::ChipTone::bad});
+}
+
+QCoro::Task<AppModel::LaunchCheck> AppModel::libraryProgram(core::LibraryWorkout workout)
+{
+    std::optional<double> ftp;
+    if (m_pull) {
+        const auto pull = *m_pull;
+        ftp = co_await pull.cachedFTP();
+    }
+    std::optional<api::ThresholdsOut> thresholds;
+    std::optional<api::ProfileZonesOut> zones;
+    if (m_cache) {
+        const auto cache = *m_cache;
+        // Each record on its own: one that cannot be read counts as absent.
+        try {
+            if (const auto entry = co_await cache.get<api::ThresholdsOut>("thresholds"))
+                thresholds = entry->value;
+        } catch (const std::exception &) {
+            thresholds.reset();
+        }
+        try {
+            if (const auto entry = co_await cache.get<api::ProfileZonesOut>("zones"))
+                zones = entry->value;
+        } catch (const std::exception &) {
+            zones.reset();
+        }
+    }
+    const auto rules = co_await cachedRules();
+    const std::string day = sync::Scheduling::isoDate(clock().wall(), QTimeZone::systemTimeZone());
+    try {
+        co_return LaunchCheck::ready(sync::LibraryLaunch::program(
+            workout, sync::LibraryLaunch::thresholds(ftp, thresholds), rules, zones, day));
+    } catch (...) {
+        co_return LaunchCheck::failure(std::current_exception());
+    }
 }
 
 QCoro::Task<core::LiveRules> AppModel::cachedRules()
