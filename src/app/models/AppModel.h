@@ -346,12 +346,19 @@ public:
 
     // The user defaults ("taldo.*").
     QSettings &defaults() const { return *m_env.defaults; }
+    // The open and save panels; none in an environment without them.
+    FileChooser *fileChooser() const { return m_env.fileChooser.get(); }
+    // The open partition's outbox worker; none while it is not running.
+    const std::shared_ptr<sync::OutboxWorker> &outboxWorker() const { return m_outboxWorker; }
     // Puts the built-in workouts into the partition's library once, and only
     // into an empty one; a failure sets a banner and is tried again next time.
     QCoro::Task<void> seedLibraryIfNeeded();
     // The workout compiled for a ride today with what the cache holds, or
     // why it cannot be ridden. Never fails.
     QCoro::Task<LaunchCheck> libraryProgram(core::LibraryWorkout workout);
+    // Queues the workout for the athlete's calendar on the day of `date` in
+    // the local time zone. Never fails; nothing reaches the server here.
+    QCoro::Task<ScheduleResult> scheduleWorkout(core::LibraryWorkout workout, core::Instant date);
 
     // ---- watchers ---------------------------------------------------------
     // Follows the network: an offline banner, and a pull when it comes back.

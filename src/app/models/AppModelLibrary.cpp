@@ -72,6 +72,13 @@ QCoro::Task<AppModel::LaunchCheck> AppModel::libraryProgram(core::LibraryWorkout
     }
 }
 
+QCoro::Task<AppModel::ScheduleResult> AppModel::scheduleWorkout(core::LibraryWorkout workout, core::Instant date)
+{
+    LibraryScheduling::Parts parts{m_authState, m_outboxWorker.get(), m_outbox, m_cache, m_pull,
+                                   [this] { return clock().wall(); }, QTimeZone::systemTimeZone()};
+    co_return co_await LibraryScheduling::schedule(std::move(parts), std::move(workout), date);
+}
+
 QCoro::Task<core::LiveRules> AppModel::cachedRules()
 {
     if (!m_cache)

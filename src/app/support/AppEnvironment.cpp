@@ -1,6 +1,7 @@
 #include "app/support/AppEnvironment.h"
 
 #include "api/NetworkTransport.h"
+#include "app/support/PortalFileChooser.h"
 #include "app/screens/workout/AudioToneSink.h"
 #include "app/screens/workout/ToneBeeper.h"
 #include "ble/QtBluetoothCentral.h"
@@ -24,6 +25,7 @@ AppEnvironment AppEnvironment::system()
                                                            [network, clock](api::NetworkTransport *t) { delete t; });
     env.systemBus = QDBusConnection::systemBus();
     env.sessionBus = QDBusConnection::sessionBus();
+    env.fileChooser = std::make_shared<PortalFileChooser>(env.sessionBus);
     if (qEnvironmentVariableIsSet("TALDO_SIMULATE"))
         env.simulateVariable = qEnvironmentVariable("TALDO_SIMULATE").toStdString();
     auto beeper = std::make_shared<ToneBeeper>(std::make_unique<AudioToneSink>());

@@ -2,6 +2,7 @@
 
 #include "api/HTTPTransport.h"
 #include "app/support/Beeper.h"
+#include "app/support/FileChooser.h"
 #include "ble/CentralLink.h"
 #include "runtime/Clock.h"
 #include "session/FrameClock.h"
@@ -54,6 +55,8 @@ struct AppEnvironment {
     std::function<void()> alert;
     // The network monitor, made once by the app model.
     std::function<std::unique_ptr<sync::Reachability>()> reachability;
+    // The open and save panels.
+    std::shared_ptr<FileChooser> fileChooser;
     // The store of the auth tokens (in memory in simulation mode).
     std::function<QCoro::Task<sync::SecretStoreChoice>(bool simulate, runtime::Clock &clock)> secretStore;
     // The devices and the rides live on threads of their own; when false

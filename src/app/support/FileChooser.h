@@ -1,49 +1,45 @@
 #pragma once
 
-#include "app/support/AppEnvironment.h"
-#include "runtime/Completion.h"
-
-#include <QObject>
-#include <QString>
-#include <QUrl>
-#include <QtQml/qqmlregistration.h>
+#include <QCoro/QCoroTask>
 
 #include <filesystem>
 #include <optional>
-
-class QQmlEngine;
-class QJSEngine;
+#include <string>
+#include <vector>
 
 namespace taldo::app {
 
-// The save panel of the main window: ask() shows the window's file dialog
-// (through `requested`) and ends with the location the user chose, or none
-// when the dialog is cancelled. A second request cancels the first. Main
-// thread; main makes the instance QML sees (else QML gets one of its own).
-class FileChooser : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
-
+// The system's panels for opening and saving one file. Main thread; each
+// call returns when the athlete has closed the panel. Tests use a fake.
+class FileChooser {
 public:
-    using QObject::QObject;
-    ~FileChooser() override;
+    struct Filter {
+        std::string name;
+        // File-name extensions without the dot, matched in any letter case.
+        std::vector<std::string> extensions;
+    };
+    struct Open {
+        std::string title;
+        std::string acceptLabel;
+        Filter filter;
+    };
+    struct Save {
+        std::string title;
+        std::string acceptLabel;
+        std::string suggestedName;
+        Filter filter;
+    };
+    // The chosen file, nothing when the panel was cancelled, or why no
+    // panel could be shown.
+    struct Choice {
+        std::optional<std::filesystem::path> path;
+        std::optional<std::string> error;
+    };
 
-    static void setInstance(FileChooser *chooser);
-    static FileChooser *create(QQmlEngine *, QJSEngine *);
-
-    QCoro::Task<std::optional<std::filesystem::path>> ask(SavePanel panel);
-
-    // The dialog's answers.
-    Q_INVOKABLE void chosen(const QUrl &location);
-    Q_INVOKABLE void cancelled();
-
-signals:
-    // `proposed`: the proposed name in `folder`, the user's documents folder.
-    void requested(const QString &title, const QString &button, const QUrl &folder, const QUrl &proposed);
-
-private:
-    std::optional<runtime::Completion<std::optional<std::filesystem::path>>> m_pending;
+    virtual ~FileChooser() = default;
+    // One existing file; folders cannot be chosen.
+    virtual QCoro::Task<Choice> open(Open request) = 0;
+    virtual QCoro::Task<Choice> save(Save request) = 0;
 };
 
 } // namespace taldo::app

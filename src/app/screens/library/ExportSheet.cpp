@@ -1,6 +1,53 @@
 #include "app/screens/library/ExportSheet.h"
 
+#include "app/support/FileChooser.h"
+#include "core/import/ZWOExporter.h"
+#include "sync/FileThread.h"
+#include "sync/WorkoutFiles.h"
+
+#include <QSaveFile>
+
 namespace taldo::app {
+
+QCoro::Task<std::optional<std::string>> ExportSheet::run(core::LibraryWorkout workout, Format format,
+                                                         FileChooser *chooser, std::shared_ptr<sync::FileThread> files)
+{
+    if (!chooser)
+        co_return std::nullopt;
+    const std::string ext(extension(format));
+    FileChooser::Filter filter{format == Format::zwo ? "ZWO (.zwo)" : "JSON (.json)", {ext}};
+    // Built before the co_await: g++ 12 destroys an aggregate temporary there twice.
+    FileChooser::Save request{"Exportar entrenamiento", "Exportar", fileName(workout.name) + "." + ext, filter};
+    auto asked = chooser->save(std::move(request));
+    const auto choice = co_await std::move(asked);
+    if (choice.error)
+        co_return "No se pudo exportar: " + *choice.error;
+    if (!choice.path)
+        co_return std::nullopt;
+    auto task = sync::FileThread::run(std::move(files), [path = *choice.path, workout = std::move(workout), format] {
+        return write(path, bytes(workout, format));
+    });
+    co_return co_await std::move(task);
+}
+
+std::vector<std::uint8_t> ExportSheet::bytes(const core::LibraryWorkout &workout, Format format)
+{
+    if (format == Format::json)
+        return sync::WorkoutFiles::exportJSON(workout);
+    const std::string text = core::ZWOExporter::render(workout, "TALDO Zidezed");
+    return {text.begin(), text.end()};
+}
+
+std::optional<std::string> ExportSheet::write(const std::filesystem::path &path, const std::vector<std::uint8_t> &bytes)
+{
+    QSaveFile file(QString::fromStdString(path.string()));
+    if (!file.open(QIODevice::WriteOnly))
+        return "No se pudo exportar: " + file.errorString().toStdString();
+    const auto size = static_cast<qint64>(bytes.size());
+    if (file.write(reinterpret_cast<const char *>(bytes.data()), size) != size || !file.commit())
+        return "No se pudo exportar: " + file.errorString().toStdString();
+    return std::nullopt;
+}
 
 std::string ExportSheet::fileName(std::string_view name)
 {

@@ -1,0 +1,175 @@
+#include "app/support/PortalFileChooser.h"
+
+#include "runtime/Completion.h"
+#include "runtime/LogCategories.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QUrl>
+
+
+namespace taldo::app {
+
+namespace {
+
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString chooserInterface = QStringLiteral("org.freedesktop.portal.FileChooser");
+const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
+
+// A filter as the portal takes it: a name and (kind, pattern) pairs, kind 0
+// being a glob.
+struct PortalFilter {
+    QString name;
+    QList<QPair<uint, QString>> patterns;
+};
+
+} // namespace
+} // namespace taldo::app
+
+Q_DECLARE_METATYPE(taldo::app::PortalFilter)
+
+namespace taldo::app {
+namespace {
+
+QDBusArgument &operator<<(QDBusArgument &out, const PortalFilter &filter)
+{
+    out.beginStructure();
+    out << filter.name;
+    out.beginArray(qMetaTypeId<QPair<uint, QString>>());
+    for (const auto &[kind, pattern] : filter.patterns) {
+        out.beginStructure();
+        out << kind << pattern;
+        out.endStructure();
+    }
+    out.endArray();
+    out.endStructure();
+    return out;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &in, PortalFilter &filter)
+{
+    in.beginStructure();
+    in >> filter.name;
+    in.beginArray();
+    filter.patterns.clear();
+    while (!in.atEnd()) {
+        uint kind = 0;
+        QString pattern;
+        in.beginStructure();
+        in >> kind >> pattern;
+        in.endStructure();
+        filter.patterns.append({kind, pattern});
+    }
+    in.endArray();
+    in.endStructure();
+    return in;
+}
+
+PortalFilter portalFilter(const FileChooser::Filter &filter)
+{
+    PortalFilter out{QString::fromStdString(filter.name), {}};
+    for (const auto &extension : filter.extensions)
+        out.patterns.append({0u, PortalFileChooser::anyCaseGlob(extension)});
+    return out;
+}
+
+} // namespace
+
+PortalFileChooser::PortalFileChooser(QDBusConnection bus) : m_bus(std::move(bus))
+{
+    qDBusRegisterMetaType<QPair<uint, QString>>();
+    qDBusRegisterMetaType<QList<QPair<uint, QString>>>();
+    qDBusRegisterMetaType<PortalFilter>();
+    qDBusRegisterMetaType<QList<PortalFilter>>();
+}
+
+QString PortalFileChooser::anyCaseGlob(const std::string &extension)
+{
+    QString glob = QStringLiteral("*.");
+    for (const QChar c : QString::fromStdString(extension)) {
+        const QChar lower = c.toLower();
+        const QChar upper = c.toUpper();
+        if (lower == upper)
+            glob += c;
+        else
+            glob += QStringLiteral("[") + lower + upper + QStringLiteral("]");
+    }
+    return glob;
+}
+
+QCoro::Task<FileChooser::Choice> PortalFileChooser::open(Open request)
+{
+    const PortalFilter filter = portalFilter(request.filter);
+    QVariantMap options{{QStringLiteral("accept_label"), QString::fromStdString(request.acceptLabel)},
+                        {QStringLiteral("modal"), true},
+                        {QStringLiteral("multiple"), false},
+                        {QStringLiteral("directory"), false},
+                        {QStringLiteral("filters"), QVariant::fromValue(QList<PortalFilter>{filter})},
+                        {QStringLiteral("current_filter"), QVariant::fromValue(filter)}};
+    co_return co_await ask(QStringLiteral("OpenFile"), QString::fromStdString(request.title), std::move(options));
+}
+
+QCoro::Task<FileChooser::Choice> PortalFileChooser::save(Save request)
+{
+    const PortalFilter filter = portalFilter(request.filter);
+    QVariantMap options{{QStringLiteral("accept_label"), QString::fromStdString(request.acceptLabel)},
+                        {QStringLiteral("modal"), true},
+                        {QStringLiteral("current_name"), QString::fromStdString(request.suggestedName)},
+                        {QStringLiteral("filters"), QVariant::fromValue(QList<PortalFilter>{filter})},
+                        {QStringLiteral("current_filter"), QVariant::fromValue(filter)}};
+    co_return co_await ask(QStringLiteral("SaveFile"), QString::fromStdString(request.title), std::move(options));
+}
+
+QCoro::Task<FileChooser::Choice> PortalFileChooser::ask(const QString &method, const QString &title,
+                                                         QVariantMap options)
+{
+    if (!m_bus.isConnected())
+        co_return Choice{std::nullopt, "no hay bus de sesión"};
+    // The reply names the request object, but its answer may come first:
+    // listen on the path the token predicts before asking.
+    const QString token = QStringLiteral("taldo%1").arg(++m_requests);
+    QString sender = m_bus.baseService().mid(1);
+    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+    const QString requestPath = portalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
+    options.insert(QStringLiteral("handle_token"), token);
+
+    auto receiver = std::make_unique<PortalResponse>();
+    m_bus.connect(portalService, requestPath, requestInterface, QStringLiteral("Response"), receiver.get(),
+                  SLOT(response(uint, QVariantMap)));
+    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, chooserInterface, method);
+    call << QString() << title << options;
+    runtime::Completion<QDBusMessage> replied;
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), receiver.get());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
+                     [replied](QDBusPendingCallWatcher *w) mutable { replied.complete(w->reply()); });
+    auto replyWait = replied.take();
+    const QDBusMessage reply = co_await std::move(replyWait);
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        qCWarning(runtime::lcApp) << "file chooser:" << reply.errorName() << reply.errorMessage();
+        co_return Choice{std::nullopt, reply.errorMessage().toStdString()};
+    }
+    const QDBusObjectPath handle = reply.arguments().value(0).value<QDBusObjectPath>();
+    if (handle.path() != requestPath) {
+        // An older portal picks its own path.
+        m_bus.connect(portalService, handle.path(), requestInterface, QStringLiteral("Response"), receiver.get(),
+                      SLOT(response(uint, QVariantMap)));
+    }
+    auto wait = receiver->done.take();
+    const auto [code, results] = co_await std::move(wait);
+    if (code != 0)
+        co_return Choice{};
+    const QStringList uris = qdbus_cast<QStringList>(results.value(QStringLiteral("uris")));
+    if (uris.isEmpty())
+        co_return Choice{};
+    const QString local = QUrl(uris.front()).toLocalFile();
+    if (local.isEmpty())
+        co_return Choice{};
+    co_return Choice{std::filesystem::path(local.toStdString()), std::nullopt};
+}
+
+} // namespace taldo::app

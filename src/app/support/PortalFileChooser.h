@@ -1,0 +1,46 @@
+#pragma once
+
+// Qt first: moc reads headers as C++17, and a standard header that needs
+// C++20 must not come before Qt's own.
+#include <QDBusConnection>
+#include <QObject>
+#include <QVariantMap>
+
+#include "app/support/FileChooser.h"
+#include "runtime/Completion.h"
+
+#include <utility>
+
+namespace taldo::app {
+
+// Receives the one Response signal of a portal request.
+class PortalResponse : public QObject {
+    Q_OBJECT
+public:
+    runtime::Completion<std::pair<uint, QVariantMap>> done;
+
+public slots:
+    void response(uint code, const QVariantMap &results) { done.complete(std::pair(code, results)); }
+};
+
+// The file panels of the desktop through its portal
+// (org.freedesktop.portal.FileChooser on the session bus), which shows the
+// desktop's own dialog. Main thread.
+class PortalFileChooser final : public FileChooser {
+public:
+    explicit PortalFileChooser(QDBusConnection bus);
+
+    QCoro::Task<Choice> open(Open request) override;
+    QCoro::Task<Choice> save(Save request) override;
+
+    // A glob that matches the extension in any letter case: "*.[zZ][wW][oO]".
+    static QString anyCaseGlob(const std::string &extension);
+
+private:
+    QCoro::Task<Choice> ask(const QString &method, const QString &title, QVariantMap options);
+
+    QDBusConnection m_bus;
+    int m_requests = 0;
+};
+
+} // namespace taldo::app
