@@ -39,31 +39,35 @@ QCoro::Task<void> AppModel::seedLibraryIfNeeded()
 
 QCoro::Task<AppModel::LaunchCheck> AppModel::libraryProgram(core::LibraryWorkout workout)
 {
+    // Everything taken from the model before the first wait: nothing below
+    // touches the model once it has suspended.
+    const auto pull = m_pull;
+    const auto cache = m_cache;
+    const auto clock = m_env.clock;
+    auto rulesTask = cachedRules();
+
     std::optional<double> ftp;
-    if (m_pull) {
-        const auto pull = *m_pull;
-        ftp = co_await pull.cachedFTP();
-    }
+    if (pull)
+        ftp = co_await pull->cachedFTP();
     std::optional<api::ThresholdsOut> thresholds;
     std::optional<api::ProfileZonesOut> zones;
-    if (m_cache) {
-        const auto cache = *m_cache;
+    if (cache) {
         // Each record on its own: one that cannot be read counts as absent.
         try {
-            if (const auto entry = co_await cache.get<api::ThresholdsOut>("thresholds"))
+            if (const auto entry = co_await cache->get<api::ThresholdsOut>("thresholds"))
                 thresholds = entry->value;
         } catch (const std::exception &) {
             thresholds.reset();
         }
         try {
-            if (const auto entry = co_await cache.get<api::ProfileZonesOut>("zones"))
+            if (const auto entry = co_await cache->get<api::ProfileZonesOut>("zones"))
                 zones = entry->value;
         } catch (const std::exception &) {
             zones.reset();
         }
     }
-    const auto rules = co_await cachedRules();
-    const std::string day = sync::Scheduling::isoDate(clock().wall(), QTimeZone::systemTimeZone());
+    const auto rules = co_await std::move(rulesTask);
+    const std::string day = sync::Scheduling::isoDate(clock->wall(), QTimeZone::systemTimeZone());
     try {
         co_return LaunchCheck::ready(sync::LibraryLaunch::program(
             workout, sync::LibraryLaunch::thresholds(ftp, thresholds), rules, zones, day));
@@ -75,7 +79,7 @@ QCoro::Task<AppModel::LaunchCheck> AppModel::libraryProgram(core::LibraryWorkout
 QCoro::Task<AppModel::ScheduleResult> AppModel::scheduleWorkout(core::LibraryWorkout workout, core::Instant date)
 {
     LibraryScheduling::Parts parts{m_authState, m_outboxWorker.get(), m_outbox, m_cache, m_pull,
-                                   [this] { return clock().wall(); }, QTimeZone::systemTimeZone()};
+                                   [clock = m_env.clock] { return clock->wall(); }, QTimeZone::systemTimeZone()};
     co_return co_await LibraryScheduling::schedule(std::move(parts), std::move(workout), date);
 }
 

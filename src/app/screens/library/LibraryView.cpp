@@ -203,7 +203,7 @@ void LibraryView::startLoad()
     m_loadStop.request_stop();
     m_loadStop = std::stop_source();
     runtime::detach(
-        [library = m_library, app = m_app, stop = m_loadStop.get_token()]() -> QCoro::Task<void> {
+        [op = m_running.start(), library = m_library, app = m_app, stop = m_loadStop.get_token()]() -> QCoro::Task<void> {
             if (app)
                 co_await library->load(*app, stop);
         },
@@ -219,7 +219,7 @@ void LibraryView::restartLaunchCheck()
     if (!selected || !m_app)
         return;
     runtime::detach(
-        [self = QPointer<LibraryView>(this), app = m_app, workout = *selected,
+        [op = m_running.start(), self = QPointer<LibraryView>(this), app = m_app, workout = *selected,
          stop = m_launchStop.get_token()]() -> QCoro::Task<void> {
             if (!app)
                 co_return;
@@ -252,7 +252,7 @@ void LibraryView::refreshAfterSearch()
     if (!m_appeared)
         return;
     runtime::detach(
-        [library = m_library, app = m_app]() -> QCoro::Task<void> {
+        [op = m_running.start(), library = m_library, app = m_app]() -> QCoro::Task<void> {
             if (app)
                 co_await library->refresh(*app);
         },
@@ -295,7 +295,7 @@ void LibraryView::importFile()
     if (!m_app)
         return;
     runtime::detach(
-        [self = QPointer<LibraryView>(this), app = m_app, files = m_files]() -> QCoro::Task<void> {
+        [op = m_running.start(), self = QPointer<LibraryView>(this), app = m_app, files = m_files]() -> QCoro::Task<void> {
             if (!app)
                 co_return;
             auto task = ImportSheet::run(app->fileChooser(), files, app->clock().wall());
@@ -418,7 +418,7 @@ void LibraryView::saveDraft()
     if (!m_app)
         return;
     runtime::detach(
-        [library = m_library, app = m_app]() -> QCoro::Task<void> {
+        [op = m_running.start(), library = m_library, app = m_app]() -> QCoro::Task<void> {
             if (app)
                 co_await library->save(*app);
         },
@@ -441,7 +441,7 @@ void LibraryView::saveAndContinue()
     if (!m_pending || !m_app)
         return;
     runtime::detach(
-        [self = QPointer<LibraryView>(this), library = m_library, app = m_app,
+        [op = m_running.start(), self = QPointer<LibraryView>(this), library = m_library, app = m_app,
          action = *m_pending]() -> QCoro::Task<void> {
             if (!app)
                 co_return;
@@ -477,7 +477,7 @@ void LibraryView::requestSchedule()
     const auto *workout = m_library ? m_library->selected() : nullptr;
     if (!workout || !m_app)
         return;
-    m_scheduling = std::make_unique<ScheduleSheet>(*m_app, *workout);
+    m_scheduling = std::make_unique<ScheduleSheet>(*m_app, *workout, m_running);
     connect(m_scheduling.get(), &ScheduleSheet::closeRequested, this, &LibraryView::closeSchedule,
             Qt::QueuedConnection);
     emit schedulingChanged();
@@ -502,7 +502,7 @@ void LibraryView::confirmDelete()
 {
     if (m_deleting && m_app) {
         runtime::detach(
-            [library = m_library, app = m_app, workout = *m_deleting]() -> QCoro::Task<void> {
+            [op = m_running.start(), library = m_library, app = m_app, workout = *m_deleting]() -> QCoro::Task<void> {
                 if (app)
                     co_await library->remove(workout, *app);
             },
@@ -519,7 +519,7 @@ void LibraryView::exportAs(int format)
     if (!workout || !m_app)
         return;
     runtime::detach(
-        [self = QPointer<LibraryView>(this), app = m_app, files = m_files, workout = *workout,
+        [op = m_running.start(), self = QPointer<LibraryView>(this), app = m_app, files = m_files, workout = *workout,
          format = format == 1 ? ExportSheet::Format::json : ExportSheet::Format::zwo]() -> QCoro::Task<void> {
             if (!app)
                 co_return;

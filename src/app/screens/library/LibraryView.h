@@ -15,6 +15,7 @@
 #include "app/models/LibraryModel.h"
 #include "app/screens/library/ScheduleSheet.h"
 #include "app/screens/library/ExportSheet.h"
+#include "app/screens/library/OperationCounter.h"
 #include "core/structure/LibraryWorkout.h"
 #include "core/support/Uuid.h"
 #include "design/ChipTone.h"
@@ -135,6 +136,10 @@ public:
     const std::optional<PendingAction> &pending() const { return m_pending; }
     std::string launchKey() const;
 
+    // How many operations this screen started are still running, also after
+    // it has gone (the count outlives it).
+    std::shared_ptr<const int> runningOperations() const { return m_running.count(); }
+
     // Runs the action, or holds it back while the draft has unsaved changes.
     void guarded(PendingAction action);
     void perform(PendingAction action);
@@ -206,6 +211,7 @@ private:
     void refreshAfterSearch();
     void selectionMayHaveChanged();
 
+    OperationCounter m_running;
     QPointer<AppModel> m_app;
     std::shared_ptr<LibraryModel> m_library;
     std::unique_ptr<WorkoutListModel> m_rows;

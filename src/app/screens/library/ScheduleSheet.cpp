@@ -17,8 +17,8 @@ QDateTime localTime(core::Instant instant)
 
 } // namespace
 
-ScheduleSheet::ScheduleSheet(AppModel &app, core::LibraryWorkout workout, QObject *parent)
-    : QObject(parent), m_app(&app), m_workout(std::move(workout))
+ScheduleSheet::ScheduleSheet(AppModel &app, core::LibraryWorkout workout, OperationCounter running, QObject *parent)
+    : QObject(parent), m_app(&app), m_running(std::move(running)), m_workout(std::move(workout))
 {
     const QDateTime now = localTime(app.clock().wall());
     const QDateTime tomorrow = now.addDays(1);
@@ -78,7 +78,7 @@ void ScheduleSheet::schedule()
         return;
     setBusy(true);
     runtime::detach(
-        [self = QPointer<ScheduleSheet>(this), app = m_app, workout = m_workout,
+        [op = m_running.start(), self = QPointer<ScheduleSheet>(this), app = m_app, workout = m_workout,
          date = date()]() -> QCoro::Task<void> {
             if (!app)
                 co_return;

@@ -8,6 +8,7 @@
 #include <QTime>
 #include <QtQml/qqmlregistration.h>
 
+#include "app/screens/library/OperationCounter.h"
 #include "core/structure/LibraryWorkout.h"
 
 #include <optional>
@@ -44,7 +45,8 @@ public:
         "Las rampas se envían a TALDO como escalones de 15 s; al entrenar desde aquí se usan rampas continuas.";
 
     // Today and tomorrow from the app model's clock, in the local time zone.
-    ScheduleSheet(AppModel &app, core::LibraryWorkout workout, QObject *parent = nullptr);
+    // Its request counts among the screen's `running` operations.
+    ScheduleSheet(AppModel &app, core::LibraryWorkout workout, OperationCounter running = {}, QObject *parent = nullptr);
 
     const core::LibraryWorkout &workout() const { return m_workout; }
     QString workoutName() const;
@@ -85,6 +87,7 @@ private:
     void setBusy(bool busy);
 
     QPointer<AppModel> m_app;
+    OperationCounter m_running;
     core::LibraryWorkout m_workout;
     QString m_day;
     QString m_minimumDay;

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "app/models/AppFixture.h"
+
+#include "app/models/LibraryModel.h"
+#include "app/screens/library/LibraryView.h"
+#include "app/support/FileChooser.h"
+#include "core/structure/WorkoutText.h"
+
+#include <QCoreApplication>
+
+#include <deque>
+
+namespace taldo::app::test {
+
+using namespace std::chrono_literals;
+
+// Answers the panels as the test tells it: a path, or a cancel when none is left.
+class FakeFileChooser final : public FileChooser {
+public:
+    QCoro::Task<Choice> open(Open request) override
+    {
+        opened.push_back(std::move(request));
+        co_return next();
+    }
+    QCoro::Task<Choice> save(Save request) override
+    {
+        saved.push_back(std::move(request));
+        co_return next();
+    }
+
+    std::deque<std::filesystem::path> answers;
+    std::vector<Open> opened;
+    std::vector<Save> saved;
+
+private:
+    Choice next()
+    {
+        if (answers.empty())
+            return {};
+        auto path = answers.front();
+        answers.pop_front();
+        return {path, std::nullopt};
+    }
+};
+
+// The library screen over the guest's partition, with a fake file chooser.
+class ScreenFixture : public AppFixture {
+protected:
+    ~ScreenFixture() override
+    {
+        // What the screen started ends before the app model goes.
+        if (screen) {
+            const auto running = screen->runningOperations();
+            screen.reset();
+            settleUntil([&] { return *running == 0; });
+        }
+    }
+
+    AppModel &open(bool asGuest = true)
+    {
+        if (asGuest)
+            defaults->setValue("taldo.startAsGuest", true);
+        auto e = env();
+        e.fileChooser = chooser;
+        model = std::make_unique<AppModel>(std::move(e), host);
+        runtime::syncWait(model->start());
+        screen = std::make_unique<LibraryView>();
+        screen->setApp(model.get());
+        screen->appear();
+        settleUntil([this] { return library().loaded() && (!library().selected() || screen->launch()); });
+        return *model;
+    }
+
+    // Runs what is queued now, without waiting for more.
+    void settle()
+    {
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            clock->advance(0s);
+        }
+    }
+    // Runs the event loop until what the screen started (on the storage and
+    // file threads too) has done what the test waits for.
+    template <class P>
+    void settleUntil(P done)
+    {
+        settle();
+        while (!done()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            clock->advance(0s);
+        }
+        settle();
+    }
+
+    core::LibraryWorkout stored(const std::string &name, std::optional<std::string> folder = std::nullopt)
+    {
+        core::LibraryWorkout w;
+        w.id = core::Uuid::random();
+        w.name = name;
+        w.sport = "cycling";
+        w.folder = std::move(folder);
+        w.revision = 1;
+        w.structure = core::WorkoutText::parse("10' 200w");
+        runtime::syncWait(model->library()->save(w));
+        return w;
+    }
+
+    LibraryModel &library() { return *screen->library(); }
+
+    std::shared_ptr<FakeFileChooser> chooser = std::make_shared<FakeFileChooser>();
+    std::unique_ptr<LibraryView> screen;
+};
+
+} // namespace taldo::app::test
