@@ -65,6 +65,22 @@ QString StepListModel::errorText() const
     return qs(sentenceStart(*m_draft->editor().stepsError));
 }
 
+QStringList StepListModel::kindLabels()
+{
+    QStringList labels;
+    for (const auto &entry : Row::kinds())
+        labels << qs(entry.label);
+    return labels;
+}
+
+QStringList StepListModel::targetLabels()
+{
+    QStringList labels;
+    for (const auto &entry : Row::targetChoices())
+        labels << qs(entry.label);
+    return labels;
+}
+
 void StepListModel::refresh()
 {
     const auto &items = m_draft ? m_draft->editableItems() : std::vector<EditableItem>{};

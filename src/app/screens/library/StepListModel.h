@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <map>
@@ -34,6 +35,9 @@ class StepListModel : public QAbstractListModel {
     Q_PROPERTY(taldo::app::WorkoutDraft *draft READ draft WRITE setDraft NOTIFY draftChanged)
     // The validator's message for the list, first letter upper-cased.
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    // The pickers' entries, in order.
+    Q_PROPERTY(QStringList kindLabels READ kindLabels CONSTANT)
+    Q_PROPERTY(QStringList targetLabels READ targetLabels CONSTANT)
 
 public:
     enum Role {
@@ -76,6 +80,8 @@ public:
     WorkoutDraft *draft() const { return m_draft; }
     void setDraft(WorkoutDraft *draft);
     QString errorText() const;
+    static QStringList kindLabels();
+    static QStringList targetLabels();
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

@@ -44,6 +44,11 @@ QString WorkoutEditorView::borderToken() const
     return hasTextError() ? QStringLiteral("villarrica") : QStringLiteral("line-200");
 }
 
+QString WorkoutEditorView::statusToken() const
+{
+    return hasTextError() ? QStringLiteral("villarrica") : QStringLiteral("ink-200");
+}
+
 QString WorkoutEditorView::notRenderableHint() const { return qs(notRenderableText); }
 
 } // namespace taldo::app

@@ -30,6 +30,9 @@ class WorkoutEditorView : public QObject {
     Q_PROPERTY(bool hasTextError READ hasTextError NOTIFY textsChanged)
     // "villarrica" with a text error, else "line-200".
     Q_PROPERTY(QString borderToken READ borderToken NOTIFY textsChanged)
+    // The status line's colour ("villarrica" or "ink-200") and size (12 or 11).
+    Q_PROPERTY(QString statusToken READ statusToken NOTIFY textsChanged)
+    Q_PROPERTY(int statusSize READ statusSize NOTIFY textsChanged)
     Q_PROPERTY(QString notRenderableHint READ notRenderableHint CONSTANT)
 
 public:
@@ -52,6 +55,8 @@ public:
     QString statusLine() const;
     bool hasTextError() const;
     QString borderToken() const;
+    QString statusToken() const;
+    int statusSize() const { return hasTextError() ? 12 : 11; }
     QString notRenderableHint() const;
 
 signals:

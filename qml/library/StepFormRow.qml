@@ -1,0 +1,277 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Taldo.Design
+import Taldo.App
+
+// The form of one workout step: kind and length, target with unit and range
+// or ramp, cadence, name and notes, and the step's four row actions. It
+// shows the step's roles and hands every edit to the step list model.
+Rectangle {
+    id: root
+
+    // The row's roles (a delegate's `model`).
+    required property var values
+    required property StepListModel list
+    // A step inside a repeat: its actions are the repeat's steps'.
+    property bool inner: false
+    property int scheme: Design.scheme
+    function token(name) { return Design.color(name, root.scheme) }
+
+    readonly property string itemId: values.itemId
+    readonly property string stepId: values.stepId
+    readonly property var textFont: Design.text(13, Font.Normal)
+
+    implicitHeight: column.implicitHeight + 20
+    radius: 3
+    color: token("bg-000")
+    border.color: token("line-100")
+    border.width: 1
+
+    // A field that hands its text over when editing ends and then shows the
+    // step's value again, the refused text included.
+    component ValueField: TextField {
+        id: field
+        property string value
+        property var commit: function (text) {}
+        text: value
+        font: root.textFont
+        selectByMouse: true
+        onEditingFinished: {
+            commit(text)
+            text = Qt.binding(function () { return field.value })
+        }
+    }
+    component UnitText: Text {
+        textFormat: Text.PlainText
+        font: root.textFont
+        color: root.token("ink-100")
+    }
+
+    ColumnLayout {
+        id: column
+        x: 10
+        y: 10
+        width: root.width - 20
+        spacing: 8
+
+        // Kind, length and the row actions.
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            ComboBox {
+                objectName: "kind"
+                Layout.preferredWidth: 150
+                model: root.list.kindLabels
+                currentIndex: root.values.kindIndex
+                font: root.textFont
+                Accessible.name: "Tipo"
+                onActivated: index => {
+                    root.list.setKind(root.itemId, root.stepId, index)
+                    currentIndex = Qt.binding(function () { return root.values.kindIndex })
+                }
+            }
+            ValueField {
+                objectName: "duration"
+                visible: !root.values.hasDistance
+                Layout.preferredWidth: 70
+                placeholderText: "10'"
+                font: Design.mono(13, Font.Normal)
+                value: root.values.durationText
+                Accessible.name: "Duración"
+                commit: text => root.list.setDurationText(root.itemId, root.stepId, text)
+            }
+            ValueField {
+                objectName: "seconds"
+                visible: !root.values.hasDistance
+                Layout.preferredWidth: 64
+                placeholderText: "s"
+                value: root.values.secondsText
+                Accessible.name: "Duración en segundos"
+                commit: text => root.list.setNumber(root.itemId, root.stepId, "seconds", text)
+            }
+            UnitText { visible: !root.values.hasDistance; text: "s" }
+            ValueField {
+                objectName: "meters"
+                visible: root.values.hasDistance
+                Layout.preferredWidth: 80
+                placeholderText: "Metros"
+                value: root.values.metersText
+                Accessible.name: "Metros"
+                commit: text => root.list.setNumber(root.itemId, root.stepId, "meters", text)
+            }
+            UnitText { visible: root.values.hasDistance; text: "m" }
+            Item { Layout.fillWidth: true; Layout.minimumWidth: 4 }
+            RowLayout {
+                spacing: 2
+                LibraryIconButton {
+                    objectName: "moveUp"
+                    glyph: "arrow.up"
+                    label: "Subir"
+                    enabled: root.values.canMoveUp
+                    scheme: root.scheme
+                    onClicked: root.list.act(root.itemId, root.inner ? root.stepId : "", "moveUp")
+                }
+                LibraryIconButton {
+                    objectName: "moveDown"
+                    glyph: "arrow.down"
+                    label: "Bajar"
+                    enabled: root.values.canMoveDown
+                    scheme: root.scheme
+                    onClicked: root.list.act(root.itemId, root.inner ? root.stepId : "", "moveDown")
+                }
+                LibraryIconButton {
+                    objectName: "duplicate"
+                    glyph: "plus.square.on.square"
+                    label: "Duplicar"
+                    enabled: root.values.canDuplicate
+                    scheme: root.scheme
+                    onClicked: root.list.act(root.itemId, root.inner ? root.stepId : "", "duplicate")
+                }
+                LibraryIconButton {
+                    objectName: "delete"
+                    glyph: "trash"
+                    label: "Eliminar"
+                    enabled: root.values.canDelete
+                    scheme: root.scheme
+                    onClicked: root.list.act(root.itemId, root.inner ? root.stepId : "", "delete")
+                }
+            }
+        }
+
+        // Target: kind, unit, range or ramp.
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            ComboBox {
+                objectName: "target"
+                Layout.preferredWidth: 130
+                model: root.list.targetLabels
+                currentIndex: root.values.targetChoice
+                font: root.textFont
+                Accessible.name: "Objetivo"
+                onActivated: index => {
+                    root.list.setTargetChoice(root.itemId, root.stepId, index)
+                    currentIndex = Qt.binding(function () { return root.values.targetChoice })
+                }
+            }
+            ComboBox {
+                objectName: "unit"
+                visible: root.values.hasTarget && root.values.showUnitPicker
+                Layout.preferredWidth: 110
+                model: root.values.unitLabels
+                currentIndex: root.values.unitIndex
+                font: root.textFont
+                Accessible.name: "Unidad"
+                onActivated: index => {
+                    root.list.setUnit(root.itemId, root.stepId, index)
+                    currentIndex = Qt.binding(function () { return root.values.unitIndex })
+                }
+            }
+            UnitText { visible: root.values.hasTarget && root.values.hasRamp; text: "desde" }
+            ValueField {
+                objectName: "rampFrom"
+                visible: root.values.hasTarget && root.values.hasRamp
+                Layout.preferredWidth: 60
+                placeholderText: "desde"
+                value: root.values.fromText
+                Accessible.name: "desde"
+                commit: text => root.list.setNumber(root.itemId, root.stepId, "from", text)
+            }
+            UnitText { visible: root.values.hasTarget && root.values.hasRamp; text: "hasta" }
+            ValueField {
+                objectName: "rampTo"
+                visible: root.values.hasTarget && root.values.hasRamp
+                Layout.preferredWidth: 60
+                placeholderText: "hasta"
+                value: root.values.toText
+                Accessible.name: "hasta"
+                commit: text => root.list.setNumber(root.itemId, root.stepId, "to", text)
+            }
+            ValueField {
+                objectName: "targetLow"
+                visible: root.values.hasTarget && !root.values.hasRamp
+                Layout.preferredWidth: 60
+                placeholderText: "mín."
+                value: root.values.loText
+                Accessible.name: "mín."
+                commit: text => root.list.setNumber(root.itemId, root.stepId, "lo", text)
+            }
+            UnitText { visible: root.values.hasTarget && !root.values.hasRamp; text: "–" }
+            ValueField {
+                objectName: "targetHigh"
+                visible: root.values.hasTarget && !root.values.hasRamp
+                Layout.preferredWidth: 60
+                placeholderText: "máx."
+                value: root.values.hiText
+                Accessible.name: "máx."
+                commit: text => root.list.setNumber(root.itemId, root.stepId, "hi", text)
+            }
+            CheckBox {
+                objectName: "ramp"
+                visible: root.values.hasTarget && root.values.showRampToggle
+                text: "Rampa"
+                font: root.textFont
+                checked: root.values.hasRamp
+                onToggled: {
+                    root.list.setRamp(root.itemId, root.stepId, checked)
+                    checked = Qt.binding(function () { return root.values.hasRamp })
+                }
+            }
+            Item { Layout.fillWidth: true }
+        }
+
+        // Cadence, name and notes.
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            CheckBox {
+                objectName: "cadence"
+                text: "Cadencia"
+                font: root.textFont
+                checked: root.values.hasCadence
+                onToggled: {
+                    root.list.setCadence(root.itemId, root.stepId, checked)
+                    checked = Qt.binding(function () { return root.values.hasCadence })
+                }
+            }
+            ValueField {
+                objectName: "cadenceLow"
+                visible: root.values.hasCadence
+                Layout.preferredWidth: 50
+                placeholderText: "mín."
+                value: root.values.cadenceLoText
+                Accessible.name: "mín."
+                commit: text => root.list.setNumber(root.itemId, root.stepId, "cadenceLo", text)
+            }
+            UnitText { visible: root.values.hasCadence; text: "–" }
+            ValueField {
+                objectName: "cadenceHigh"
+                visible: root.values.hasCadence
+                Layout.preferredWidth: 50
+                placeholderText: "máx."
+                value: root.values.cadenceHiText
+                Accessible.name: "máx."
+                commit: text => root.list.setNumber(root.itemId, root.stepId, "cadenceHi", text)
+            }
+            UnitText { visible: root.values.hasCadence; text: "rpm" }
+            ValueField {
+                objectName: "name"
+                Layout.maximumWidth: 180
+                Layout.fillWidth: true
+                placeholderText: "Nombre"
+                value: root.values.name
+                Accessible.name: "Nombre"
+                commit: text => root.list.setText(root.itemId, root.stepId, "name", text)
+            }
+            ValueField {
+                objectName: "notes"
+                Layout.fillWidth: true
+                placeholderText: "Notas"
+                value: root.values.notes
+                Accessible.name: "Notas"
+                commit: text => root.list.setText(root.itemId, root.stepId, "notes", text)
+            }
+        }
+    }
+}

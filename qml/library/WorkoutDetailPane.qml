@@ -1,0 +1,271 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Taldo.Design
+import Taldo.App
+
+// The library's right column: the editor of an open draft (under the
+// unsaved-changes card while an action waits), the detail of the selected
+// workout with its actions, or a hint.
+Item {
+    id: root
+
+    required property LibraryViewModel screen
+    property int scheme: Design.scheme
+    function token(name) { return Design.color(name, root.scheme) }
+
+    readonly property var draft: root.screen.library.draft
+
+    // The editor: a new one for every draft object.
+    Item {
+        id: editing
+        anchors.fill: parent
+        visible: root.draft !== null
+        Card {
+            id: unsavedCard
+            objectName: "unsavedCard"
+            x: 24
+            y: 16
+            width: editing.width - 48
+            visible: root.screen.hasPending
+            raised: true
+            scheme: root.scheme
+            RowLayout {
+                width: parent.width
+                spacing: 12
+                TaldoIcon {
+                    width: 18
+                    height: 18
+                    glyph: "exclamationmark.circle"
+                    color: root.token("atacama")
+                }
+                Text {
+                    text: "Tienes cambios sin guardar"
+                    textFormat: Text.PlainText
+                    font: Design.text(14, Font.DemiBold)
+                    color: root.token("ink-000")
+                }
+                Item { Layout.fillWidth: true }
+                SecondaryButton {
+                    objectName: "cardBack"
+                    title: "Volver"
+                    scheme: root.scheme
+                    onClicked: root.screen.goBack()
+                }
+                SecondaryButton {
+                    objectName: "cardDiscard"
+                    title: "Descartar"
+                    scheme: root.scheme
+                    onClicked: root.screen.discard()
+                }
+                PrimaryButton {
+                    objectName: "cardSave"
+                    title: "Guardar"
+                    scheme: root.scheme
+                    onClicked: root.screen.saveAndContinue()
+                }
+            }
+        }
+        Repeater {
+            model: root.draft ? [root.draft] : []
+            delegate: WorkoutEditorView {
+                required property var modelData
+                objectName: "editor"
+                y: unsavedCard.visible ? unsavedCard.y + unsavedCard.height : 0
+                width: editing.width
+                height: editing.height - y
+                draft: modelData
+                ftp: root.screen.library.ftp
+                scheme: root.scheme
+                onSave: root.screen.saveDraft()
+                onCancel: root.screen.cancelEditing()
+            }
+        }
+    }
+
+    // The selected workout.
+    ScrollView {
+        objectName: "detail"
+        anchors.fill: parent
+        visible: root.draft === null && root.screen.hasSelection
+        contentWidth: availableWidth
+        ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+
+        ColumnLayout {
+            x: 24
+            y: 24
+            width: parent.width - 48
+            spacing: 16
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 6
+                Repeater {
+                    model: root.screen.selectedChips
+                    Chip {
+                        required property var modelData
+                        text: modelData.text
+                        tone: modelData.tone
+                        size: 11
+                        scheme: root.scheme
+                    }
+                }
+                Item { Layout.fillWidth: true }
+                TaldoLabel {
+                    text: root.screen.revisionLabel
+                    size: 11
+                    scheme: root.scheme
+                }
+            }
+            Text {
+                objectName: "detailName"
+                Layout.fillWidth: true
+                text: root.screen.selectedName
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Design.display(26, Font.DemiBold)
+                color: root.token("ink-000")
+            }
+            Text {
+                Layout.fillWidth: true
+                visible: root.screen.selectedDescription.length > 0
+                text: root.screen.selectedDescription
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Design.text(14, Font.Normal)
+                color: root.token("ink-100")
+            }
+            WorkoutPreview {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 120
+                structure: root.screen.selectedStructure
+                ftp: root.screen.library.ftp
+                scheme: root.scheme
+                Accessible.name: "Vista previa de bloques"
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                EstimateLine {
+                    structure: root.screen.selectedStructure
+                    ftp: root.screen.library.ftp
+                    scheme: root.scheme
+                }
+                Item { Layout.fillWidth: true }
+                Text {
+                    text: root.screen.ftpText
+                    textFormat: Text.PlainText
+                    font: Design.mono(12, Font.Normal)
+                    color: root.token("ink-200")
+                }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    PrimaryButton {
+                        objectName: "train"
+                        title: "Entrenar ahora"
+                        enabled: root.screen.canTrain
+                        scheme: root.scheme
+                        onClicked: root.screen.train()
+                    }
+                    SecondaryButton {
+                        objectName: "schedule"
+                        title: "Programar"
+                        scheme: root.scheme
+                        onClicked: root.screen.requestSchedule()
+                    }
+                    SecondaryButton {
+                        objectName: "edit"
+                        title: "Editar"
+                        scheme: root.scheme
+                        onClicked: root.screen.edit()
+                    }
+                    LinkButton {
+                        objectName: "export"
+                        title: "Exportar"
+                        scheme: root.scheme
+                        onClicked: exportMenu.open()
+                        Menu {
+                            id: exportMenu
+                            y: parent.height
+                            MenuItem {
+                                text: "Zwift (.zwo)"
+                                onTriggered: root.screen.exportAs(0)
+                            }
+                            MenuItem {
+                                text: "TALDO (.json)"
+                                onTriggered: root.screen.exportAs(1)
+                            }
+                        }
+                    }
+                    Item { Layout.fillWidth: true }
+                    LibraryIconButton {
+                        objectName: "delete"
+                        glyph: "trash"
+                        label: "Eliminar"
+                        scheme: root.scheme
+                        onClicked: root.screen.requestDelete()
+                    }
+                }
+                Text {
+                    objectName: "launchText"
+                    Layout.fillWidth: true
+                    visible: root.screen.launchText.length > 0
+                    text: root.screen.launchText
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font: Design.text(13, Font.Normal)
+                    color: root.token("atacama")
+                }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.bottomMargin: 24
+                visible: root.screen.showsSteps
+                spacing: 6
+                TaldoLabel {
+                    text: "Pasos"
+                    size: 11
+                    scheme: root.scheme
+                }
+                TextEdit {
+                    Layout.fillWidth: true
+                    readOnly: true
+                    selectByMouse: true
+                    text: root.screen.stepsText
+                    textFormat: TextEdit.PlainText
+                    wrapMode: TextEdit.Wrap
+                    leftPadding: 12
+                    rightPadding: 12
+                    topPadding: 12
+                    bottomPadding: 12
+                    font: Design.mono(13, Font.Normal)
+                    color: root.token("ink-000")
+                    Rectangle {
+                        z: -1
+                        anchors.fill: parent
+                        radius: 3
+                        color: root.token("bg-100")
+                    }
+                }
+            }
+        }
+    }
+
+    // Nothing selected.
+    Text {
+        objectName: "hint"
+        x: 32
+        y: 32
+        width: root.width - 64
+        visible: root.draft === null && !root.screen.hasSelection
+        text: "Elige un entrenamiento o crea uno nuevo."
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font: Design.text(15, Font.Normal)
+        color: root.token("ink-100")
+    }
+}

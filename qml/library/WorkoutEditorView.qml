@@ -1,0 +1,269 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Taldo.Design
+import Taldo.App
+
+// Edits one workout of the library: its name, folder, tags and description,
+// and its structure as text or as steps, with a preview and an estimate.
+// It keeps nothing of its own: everything is read from and written to the
+// draft, which decides what an edit means.
+ScrollView {
+    id: root
+
+    required property WorkoutDraft draft
+    property var ftp: null
+    property int scheme: Design.scheme
+    function token(name) { return Design.color(name, root.scheme) }
+
+    signal save()
+    signal cancel()
+
+    contentWidth: availableWidth
+    ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+
+    WorkoutEditorViewModel {
+        id: rules
+        draft: root.draft
+    }
+
+    ColumnLayout {
+        x: 24
+        y: 24
+        width: root.availableWidth - 48
+        spacing: 16
+
+        // Header.
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+            TaldoLabel {
+                objectName: "editorTitle"
+                text: rules.title
+                size: 11
+                scheme: root.scheme
+                Layout.alignment: Qt.AlignVCenter
+            }
+            Item { Layout.fillWidth: true }
+            Text {
+                objectName: "saveError"
+                visible: root.draft.saveError.length > 0
+                Layout.maximumWidth: 360
+                text: root.draft.saveError
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                font: Design.text(13, Font.Normal)
+                color: root.token("villarrica")
+            }
+            SecondaryButton {
+                objectName: "editorCancel"
+                title: "Cancelar"
+                scheme: root.scheme
+                onClicked: root.cancel()
+            }
+            PrimaryButton {
+                objectName: "editorSave"
+                title: "Guardar"
+                scheme: root.scheme
+                onClicked: root.save()
+            }
+        }
+
+        // Metadata.
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            TaldoField {
+                objectName: "workoutName"
+                Layout.fillWidth: true
+                placeholderText: "Nombre"
+                text: root.draft.name
+                scheme: root.scheme
+                onTextEdited: root.draft.name = text
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                TaldoField {
+                    objectName: "workoutFolder"
+                    Layout.fillWidth: true
+                    placeholderText: "Carpeta"
+                    text: root.draft.folder
+                    scheme: root.scheme
+                    onTextEdited: root.draft.folder = text
+                }
+                TaldoField {
+                    objectName: "workoutTags"
+                    Layout.fillWidth: true
+                    placeholderText: "Etiquetas, separadas por comas"
+                    text: root.draft.tagsText
+                    scheme: root.scheme
+                    onTextEdited: root.draft.tagsText = text
+                }
+            }
+            TextArea {
+                id: description
+                objectName: "workoutDescription"
+                Layout.fillWidth: true
+                Layout.minimumHeight: 2 * lineHeight + topPadding + bottomPadding
+                Layout.maximumHeight: 4 * lineHeight + topPadding + bottomPadding
+                readonly property real lineHeight: fontMetrics.lineSpacing
+                placeholderText: "Descripción"
+                text: root.draft.description
+                wrapMode: TextEdit.Wrap
+                font: Design.text(15, Font.Normal)
+                color: root.token("ink-000")
+                leftPadding: 12
+                rightPadding: 12
+                topPadding: 10
+                bottomPadding: 10
+                onTextChanged: if (text !== root.draft.description) root.draft.description = text
+                FontMetrics { id: fontMetrics; font: description.font }
+                background: Rectangle {
+                    radius: 3
+                    color: root.token("bg-000")
+                    border.color: root.token("line-200")
+                    border.width: 1
+                }
+            }
+        }
+
+        // Mode.
+        TabBar {
+            id: modes
+            objectName: "mode"
+            Layout.preferredWidth: 220
+            currentIndex: root.draft.mode
+            Accessible.name: "Editor"
+            Repeater {
+                model: ["Texto", "Pasos"]
+                TabButton {
+                    required property string modelData
+                    required property int index
+                    objectName: "mode-" + modelData
+                    text: modelData
+                    onClicked: {
+                        root.draft.chooseMode(index)
+                        modes.currentIndex = Qt.binding(function () { return root.draft.mode })
+                    }
+                }
+            }
+        }
+
+        // The structure, as text.
+        Loader {
+            Layout.fillWidth: true
+            active: root.draft.mode === 0
+            visible: active
+            sourceComponent: ColumnLayout {
+                spacing: 6
+                Card {
+                    visible: root.draft.notRenderable.length > 0
+                    raised: false
+                    scheme: root.scheme
+                    ColumnLayout {
+                        width: parent.width
+                        spacing: 8
+                        Text {
+                            Layout.fillWidth: true
+                            text: root.draft.notRenderable
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font: Design.text(14, Font.Normal)
+                            color: root.token("ink-000")
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: rules.notRenderableHint
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font: Design.text(13, Font.Normal)
+                            color: root.token("ink-100")
+                        }
+                    }
+                }
+                TextArea {
+                    objectName: "workoutText"
+                    visible: root.draft.notRenderable.length === 0
+                    Layout.fillWidth: true
+                    Layout.minimumHeight: 180
+                    text: root.draft.editableText
+                    wrapMode: TextEdit.NoWrap
+                    font: Design.mono(14, Font.Normal)
+                    color: root.token("ink-000")
+                    padding: 8
+                    selectByMouse: true
+                    Accessible.name: "Entrenamiento en texto"
+                    onTextChanged: if (text !== root.draft.editableText) root.draft.editText(text)
+                    background: Rectangle {
+                        objectName: "workoutTextBorder"
+                        radius: 3
+                        color: root.token("bg-000")
+                        border.color: root.token(rules.borderToken)
+                        border.width: 1
+                    }
+                }
+                RowLayout {
+                    visible: root.draft.notRenderable.length === 0
+                    Layout.fillWidth: true
+                    spacing: 6
+                    TaldoIcon {
+                        visible: rules.hasTextError
+                        width: 14
+                        height: 14
+                        glyph: "exclamationmark.triangle"
+                        color: root.token("villarrica")
+                    }
+                    Text {
+                        objectName: "textStatus"
+                        Layout.fillWidth: true
+                        text: rules.statusLine
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font: Design.mono(rules.statusSize, Font.Normal)
+                        color: root.token(rules.statusToken)
+                    }
+                }
+            }
+        }
+
+        // The structure, as steps.
+        Loader {
+            Layout.fillWidth: true
+            active: root.draft.mode === 1
+            visible: active
+            sourceComponent: StepListEditor {
+                draft: root.draft
+                scheme: root.scheme
+            }
+        }
+
+        // Preview.
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.bottomMargin: 24
+            spacing: 8
+            TaldoLabel {
+                text: "Vista previa"
+                size: 11
+                scheme: root.scheme
+            }
+            WorkoutPreview {
+                objectName: "editorPreview"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 96
+                structure: root.draft.structure
+                ftp: root.ftp
+                scheme: root.scheme
+                Accessible.name: "Vista previa de bloques"
+            }
+            EstimateLine {
+                structure: root.draft.structure
+                ftp: root.ftp
+                scheme: root.scheme
+            }
+        }
+    }
+}
