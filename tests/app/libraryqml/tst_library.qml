@@ -1,0 +1,272 @@
+import QtQuick
+import QtTest
+import Taldo.Design
+import Taldo.App
+
+Rectangle {
+    id: page
+    width: 1180
+    height: 820
+    color: Design.color("bg-000", Design.scheme)
+
+    Component {
+        id: libraryView
+        LibraryView { anchors.fill: parent }
+    }
+
+    TestCase {
+        name: "Library"
+        when: windowShown
+
+        function find(item, name) {
+            if (item.objectName === name)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = find(item.children[i], name)
+                if (found)
+                    return found
+            }
+            if (item.contentItem && item.contentItem !== item) {
+                const inContent = find(item.contentItem, name)
+                if (inContent)
+                    return inContent
+            }
+            return null
+        }
+
+        // The library shown and loaded, with its seeds.
+        function shown() {
+            const view = createTemporaryObject(libraryView, page)
+            tryVerify(() => view.viewModel.library.loaded, 5000)
+            tryVerify(() => find(view, "workouts").count >= 3, 5000)
+            return view
+        }
+
+        function row(view, index) {
+            const list = find(view, "workouts")
+            list.positionViewAtIndex(index, ListView.Contain)
+            return list.itemAtIndex(index)
+        }
+
+        function dirtyName(view) {
+            const field = find(view, "workoutName")
+            click(field)
+            keyClick(Qt.Key_End)
+            keyClick(Qt.Key_X)
+            verify(view.viewModel.library.draft.isDirty)
+        }
+
+        // Clicks alternate between two spots of an item, so that two quick
+        // clicks on one item stay two clicks and never make a double click.
+        property bool leftSpot: false
+        function click(item) {
+            // Lay out what is pending, from the top down, so the item is where it is drawn.
+            const chain = []
+            for (let it = item; it; it = it.parent)
+                chain.unshift(it)
+            for (const it of chain)
+                it.ensurePolished()
+            leftSpot = !leftSpot
+            mouseClick(item, item.width * (leftSpot ? 0.3 : 0.7), item.height / 2)
+        }
+
+        function same(actual, token) {
+            return Qt.colorEqual(actual, Design.color(token, Design.scheme))
+        }
+
+        function cleanup() {
+            Design.scheme = Design.Dark
+        }
+
+        function test_1_guardHoldsARowClick() {
+            const view = shown()
+            const screen = view.viewModel
+            const first = row(view, 0).name
+            const second = row(view, 1).name
+            tryCompare(screen, "selectedName", first)
+
+            click(find(view, "edit"))
+            tryVerify(() => screen.library.draft !== null)
+            const card = find(view, "unsavedCard")
+            verify(!card.visible)
+            dirtyName(view)
+
+            // A row click waits behind the card; "Volver" drops it.
+            click(row(view, 1))
+            verify(card.visible)
+            verify(screen.library.draft !== null)
+            compare(screen.selectedName, first)
+            click(find(view, "cardBack"))
+            verify(!card.visible)
+            verify(screen.library.draft.isDirty)
+
+            // "Descartar" closes the draft and selects the row.
+            click(row(view, 1))
+            verify(card.visible)
+            click(find(view, "cardDiscard"))
+            compare(screen.library.draft, null)
+            compare(screen.selectedName, second)
+
+            // A failing "Guardar" closes the card and keeps the draft.
+            click(find(view, "edit"))
+            tryVerify(() => screen.library.draft !== null)
+            find(view, "workoutText").text = "10' 60%\nesto no es un paso\n"
+            click(row(view, 0))
+            verify(card.visible)
+            click(find(view, "cardSave"))
+            tryVerify(() => !card.visible)
+            verify(screen.library.draft !== null)
+            verify(screen.library.draft.saveError.startsWith("Corrige el texto antes de guardar ("),
+                   screen.library.draft.saveError)
+            compare(find(view, "saveError").text, screen.library.draft.saveError)
+            compare(screen.selectedName, second)
+
+            // A good "Guardar" stores the draft, then selects the row.
+            find(view, "workoutText").text = "10' 60%\n"
+            click(row(view, 0))
+            verify(card.visible)
+            click(find(view, "cardSave"))
+            tryVerify(() => screen.library.draft === null, 5000)
+            verify(!card.visible)
+            compare(screen.selectedName, first)
+            click(row(view, 1))
+            tryCompare(screen, "selectedName", second)
+            compare(screen.revisionLabel, "Revisión 2")
+        }
+
+        function test_2_badLineTurnsTheBorderRedAfterTheDelay() {
+            const view = shown()
+            const screen = view.viewModel
+            click(find(view, "newWorkout"))
+            tryVerify(() => screen.library.draft !== null)
+            compare(find(view, "editorTitle").text, "Nuevo entrenamiento")
+            const border = find(view, "workoutTextBorder")
+            const status = find(view, "textStatus")
+            verify(same(border.border.color, "line-200"))
+            const help = status.text
+            verify(help.startsWith("Una línea por paso: 10' 55-65% warmup · 3x"), help)
+
+            find(view, "workoutText").text = "10' 60%\nesto no es un paso\n"
+            testClock.advance(149)
+            verify(same(border.border.color, "line-200"), "still the last parse's look")
+            compare(status.text, help)
+            testClock.advance(1)
+            tryVerify(() => same(border.border.color, "villarrica"))
+            verify(status.text.length > 0 && status.text !== help)
+            compare(status.text, screen.library.draft.textError)
+            verify(same(status.color, "villarrica"))
+
+            // "Pasos" is refused while the text has an error.
+            click(find(view, "mode-Pasos"))
+            compare(screen.library.draft.mode, 0)
+            compare(find(view, "mode").currentIndex, 0)
+            verify(screen.library.draft.saveError.startsWith("Corrige el texto antes de cambiar a Pasos ("),
+                   screen.library.draft.saveError)
+
+            // Mended, it switches and the header clears.
+            find(view, "workoutText").text = "10' 60%\n"
+            testClock.advance(150)
+            tryVerify(() => same(border.border.color, "line-200"))
+            // A click elsewhere first: two quick clicks on one tab would be a double click.
+            click(find(view, "editorTitle"))
+            click(find(view, "mode-Pasos"))
+            compare(screen.library.draft.mode, 1)
+            compare(find(view, "mode").currentIndex, 1)
+            compare(screen.library.draft.saveError, "")
+            verify(find(view, "addRepeat") !== null)
+        }
+
+        function test_3_stepsAddARepeatAndReadADuration() {
+            const view = shown()
+            const screen = view.viewModel
+            click(find(view, "newWorkout"))
+            tryVerify(() => screen.library.draft !== null)
+            find(view, "workoutText").text = "5' 60%\n"
+            testClock.advance(150)
+            click(find(view, "mode-Pasos"))
+            compare(screen.library.draft.mode, 1)
+            compare(find(view, "repeat"), null)
+
+            click(find(view, "addRepeat"))
+            const group = find(view, "repeat")
+            verify(group !== null)
+            compare(find(group, "count").text, "3")
+            click(find(view, "mode-Texto"))
+            compare(screen.library.draft.mode, 0)
+            verify(screen.library.draft.editableText.startsWith("5' 60%\n3x ("), screen.library.draft.editableText)
+            click(find(view, "mode-Pasos"))
+            compare(screen.library.draft.mode, 1)
+
+            // "1:30" in the first step's length field stores 90 s.
+            const duration = find(view, "duration")
+            click(duration)
+            verify(duration.activeFocus)
+            duration.text = "1:30"
+            keyClick(Qt.Key_Return)
+            tryCompare(find(view, "seconds"), "text", "90")
+            compare(duration.text, "1'30\"")
+            click(find(view, "mode-Texto"))
+            verify(screen.library.draft.editableText.startsWith("1:30 60%\n"),
+                   screen.library.draft.editableText)
+        }
+
+        function test_4_snapshots() {
+            const view = shown()
+            const screen = view.viewModel
+            click(row(view, 0))
+            tryVerify(() => screen.hasSelection)
+            for (const scheme of [Design.Dark, Design.Light]) {
+                Design.scheme = scheme
+                const suffix = scheme === Design.Dark ? "dark" : "light"
+                waitForRendering(view)
+                grabImage(page).save(snapshotDir + "/library-detail-" + suffix + ".png")
+            }
+            Design.scheme = Design.Dark
+            click(find(view, "edit"))
+            tryVerify(() => screen.library.draft !== null)
+            for (const mode of ["Texto", "Pasos"]) {
+                click(find(view, "mode-" + mode))
+                for (const scheme of [Design.Dark, Design.Light]) {
+                    Design.scheme = scheme
+                    const suffix = scheme === Design.Dark ? "dark" : "light"
+                    waitForRendering(view)
+                    grabImage(page).save(snapshotDir + "/library-editor-" + mode.toLowerCase() + "-" + suffix + ".png")
+                }
+                Design.scheme = Design.Dark
+            }
+        }
+
+        function test_5_scheduleSheetAndDeleteDialog() {
+            const view = shown()
+            const screen = view.viewModel
+            const list = find(view, "workouts")
+            const count = list.count
+            click(row(view, 0))
+            tryVerify(() => screen.hasSelection)
+            const name = screen.selectedName
+
+            // A guest sees the sign-in note and cannot schedule.
+            click(find(view, "schedule"))
+            const popup = view.schedulePopup
+            tryVerify(() => popup.opened)
+            const sheet = popup.contentItem.item
+            verify(sheet !== null)
+            verify(find(sheet, "scheduleSignIn").visible)
+            compare(find(sheet, "scheduleConfirm").enabled, false)
+            verify(!find(sheet, "scheduleQueued").visible)
+            click(find(sheet, "scheduleCancel"))
+            tryVerify(() => !popup.visible)
+            compare(screen.scheduleSheet, null)
+
+            // Confirming a deletion closes the dialog at once; the row goes.
+            click(find(view, "delete"))
+            const dialog = view.deletePopup
+            tryVerify(() => dialog.opened)
+            compare(dialog.title, "¿Eliminar «" + name + "»?")
+            click(dialog.confirmButton)
+            verify(!screen.isDeleting)
+            tryVerify(() => !dialog.visible)
+            tryCompare(list, "count", count - 1, 5000)
+        }
+    }
+}
