@@ -344,12 +344,8 @@ public:
     using ScheduleResult = LibraryScheduling::Result;
     static constexpr std::string_view librarySeededKey = "library.seeded";
 
-    // The user defaults ("taldo.*").
-    QSettings &defaults() const { return *m_env.defaults; }
     // The open and save panels; none in an environment without them.
     FileChooser *fileChooser() const { return m_env.fileChooser.get(); }
-    // The open partition's outbox worker; none while it is not running.
-    const std::shared_ptr<sync::OutboxWorker> &outboxWorker() const { return m_outboxWorker; }
     // Puts the built-in workouts into the partition's library once, and only
     // into an empty one; a failure sets a banner and is tried again next time.
     QCoro::Task<void> seedLibraryIfNeeded();

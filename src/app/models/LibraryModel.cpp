@@ -150,7 +150,7 @@ QCoro::Task<void> LibraryModel::load(AppModel &app, std::stop_token stop)
     if (m_loaded || stop.stop_requested())
         co_return;
     setLoaded(true);
-    const QVariant name = app.defaults().value(QString::fromUtf8(openWorkoutKey.data(), openWorkoutKey.size()));
+    const QVariant name = app.userDefaults().value(QString::fromUtf8(openWorkoutKey.data(), openWorkoutKey.size()));
     if (name.metaType().id() != QMetaType::QString)
         co_return;
     const std::string wanted = name.toString().toStdString();
