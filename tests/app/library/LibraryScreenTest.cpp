@@ -319,7 +319,7 @@ TEST_F(LibraryScreen, TheScheduleSheet)
     EXPECT_EQ(screen->scheduleSheet(), nullptr);
 }
 
-TEST_F(LibraryScreen, ScheduleFailuresShowInTheSheet)
+TEST_F(LibraryScreen, ScheduleOutcomeShowsInTheSheet)
 {
     signedInBefore();
     open(false);
@@ -327,11 +327,11 @@ TEST_F(LibraryScreen, ScheduleFailuresShowInTheSheet)
     auto *sheet = screen->scheduleSheet();
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->canSchedule());
+    EXPECT_EQ(sheet->day(), "2024-01-02");
     sheet->schedule();
     settleUntil([&] { return !sheet->busy(); });
-    EXPECT_EQ(sheet->error(), "La base de datos local no está abierta."); // no outbox worker runs here
-    EXPECT_FALSE(sheet->hasQueued());
-    EXPECT_EQ(sheet->day(), "2024-01-02");
+    EXPECT_EQ(sheet->error(), std::nullopt);
+    EXPECT_TRUE(sheet->hasQueued());
     sheet->showSync();
     settle();
     EXPECT_EQ(screen->scheduleSheet(), nullptr);
