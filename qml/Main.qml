@@ -58,22 +58,24 @@ ApplicationWindow {
         id: settingsWindow
     }
 
-    // The save panel the app model asks for (the log export).
+    // The window's own file panel, for a desktop without the file-chooser
+    // portal: the log export, the FIT export and the library's files.
     FileDialog {
-        id: savePanel
-        objectName: "savePanel"
-        fileMode: FileDialog.SaveFile
-        onAccepted: FileChooser.chosen(selectedFile)
-        onRejected: FileChooser.cancelled()
+        id: filePanel
+        objectName: "filePanel"
+        onAccepted: DialogFileChooser.chosen(selectedFile)
+        onRejected: DialogFileChooser.cancelled()
     }
     Connections {
-        target: FileChooser
-        function onRequested(title, button, folder, proposed) {
-            savePanel.title = title
-            savePanel.acceptLabel = button
-            savePanel.currentFolder = folder
-            savePanel.selectedFile = proposed
-            savePanel.open()
+        target: DialogFileChooser
+        function onRequested(saving, title, button, nameFilters, folder, proposed) {
+            filePanel.fileMode = saving ? FileDialog.SaveFile : FileDialog.OpenFile
+            filePanel.title = title
+            filePanel.acceptLabel = button
+            filePanel.nameFilters = nameFilters
+            filePanel.currentFolder = folder
+            filePanel.selectedFile = proposed
+            filePanel.open()
         }
     }
 }

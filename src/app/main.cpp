@@ -2,7 +2,6 @@
 #include "app/screens/workout/FullScreen.h"
 #include "app/session/SessionModel.h"
 #include "app/support/AppEnvironment.h"
-#include "app/support/FileChooser.h"
 #include "app/support/QmlImports.h"
 #include "design/Fonts.h"
 #include "runtime/LogFile.h"
@@ -36,12 +35,9 @@ int main(int argc, char *argv[])
     // Before any QML is loaded, so that the first frame already has its faces.
     design::Fonts::register_();
 
-    app::FileChooser chooser;
     app::AppEnvironment env = app::AppEnvironment::system();
-    env.chooseFile = [&chooser](app::SavePanel panel) { return chooser.ask(std::move(panel)); };
     app::SessionModel session(env);
     app::AppModel model(std::move(env), session);
-    app::FileChooser::setInstance(&chooser);
     app::SessionModel::setInstance(&session);
     app::AppModel::setInstance(&model);
 

@@ -8,9 +8,9 @@
 #include "api/models/PlanSessionPatch.h"
 #include "api/TaldoClient.h"
 #include "app/models/DeviceWork.h"
-#include "app/models/SimulatedDevices.h"
 #include "app/models/LaunchCheck.h"
 #include "app/models/LibraryScheduling.h"
+#include "app/models/SimulatedDevices.h"
 #include "app/support/AppEnvironment.h"
 #include "app/support/BannerLine.h"
 #include "app/support/PowerSourceSetting.h"
@@ -22,8 +22,8 @@
 #include "ble/RememberedDevice.h"
 #include "ble/SensorSlot.h"
 #include "core/metabolic/QV7.h"
-#include "core/program/TrainerProgram.h"
 #include "core/program/LiveRules.h"
+#include "core/program/TrainerProgram.h"
 #include "core/structure/LibraryWorkout.h"
 #include "core/support/Uuid.h"
 #include "design/Theme.h"
@@ -344,8 +344,6 @@ public:
     using ScheduleResult = LibraryScheduling::Result;
     static constexpr std::string_view librarySeededKey = "library.seeded";
 
-    // The open and save panels; none in an environment without them.
-    FileChooser *fileChooser() const { return m_env.fileChooser.get(); }
     // Puts the built-in workouts into the partition's library once, and only
     // into an empty one; a failure sets a banner and is tried again next time.
     QCoro::Task<void> seedLibraryIfNeeded();

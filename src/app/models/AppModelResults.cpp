@@ -152,7 +152,7 @@ QCoro::Task<std::optional<std::string>> AppModel::exportFIT(store::RideRecord re
     if (!m_env.chooseFile)
         co_return std::nullopt;
     auto choosing = m_env.chooseFile(
-        SavePanel{"Exportar .fit", "Exportar", source.filename().string()});
+        SavePanel{"Exportar .fit", "Exportar", source.filename().string(), FileFilter{"FIT (.fit)", {"fit"}}});
     const auto destination = co_await std::move(choosing);
     if (!destination)
         co_return std::nullopt;

@@ -1,9 +1,10 @@
 #include "app/support/AppEnvironment.h"
 
 #include "api/NetworkTransport.h"
-#include "app/support/PortalFileChooser.h"
 #include "app/screens/workout/AudioToneSink.h"
 #include "app/screens/workout/ToneBeeper.h"
+#include "app/support/DialogFileChooser.h"
+#include "app/support/PortalFileChooser.h"
 #include "ble/QtBluetoothCentral.h"
 #include "runtime/RealClock.h"
 #include "session/TimerFrameClock.h"
@@ -25,7 +26,11 @@ AppEnvironment AppEnvironment::system()
                                                            [network, clock](api::NetworkTransport *t) { delete t; });
     env.systemBus = QDBusConnection::systemBus();
     env.sessionBus = QDBusConnection::sessionBus();
-    env.fileChooser = std::make_shared<PortalFileChooser>(env.sessionBus);
+    auto dialogs = std::make_shared<DialogFileChooser>();
+    DialogFileChooser::setInstance(dialogs.get());
+    auto panels = std::make_shared<PortalFileChooser>(env.sessionBus, std::move(dialogs));
+    env.chooseFile = [panels](SavePanel panel) { return FileChooser::pathOf(panels->save(std::move(panel))); };
+    env.openFile = [panels](OpenPanel panel) { return FileChooser::pathOf(panels->open(std::move(panel))); };
     if (qEnvironmentVariableIsSet("TALDO_SIMULATE"))
         env.simulateVariable = qEnvironmentVariable("TALDO_SIMULATE").toStdString();
     auto beeper = std::make_shared<ToneBeeper>(std::make_unique<AudioToneSink>());

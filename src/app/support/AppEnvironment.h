@@ -24,14 +24,6 @@ class QThread;
 
 namespace taldo::app {
 
-// What a save panel asks: its title, its button and the name it proposes.
-struct SavePanel {
-    std::string title;
-    std::string button;
-    std::string proposedName;
-    friend bool operator==(const SavePanel &, const SavePanel &) = default;
-};
-
 // Everything the application takes from the machine, gathered so that a
 // test can swap each piece: the user defaults, the one clock, the network,
 // the system buses, the free-space reading, the tones, the alert sound,
@@ -55,8 +47,10 @@ struct AppEnvironment {
     std::function<void()> alert;
     // The network monitor, made once by the app model.
     std::function<std::unique_ptr<sync::Reachability>()> reachability;
-    // The open and save panels.
-    std::shared_ptr<FileChooser> fileChooser;
+    // The file panels (the desktop's portal, else the window's dialog): the
+    // chosen file, none when the user cancels.
+    ChooseFile chooseFile;
+    OpenFile openFile;
     // The store of the auth tokens (in memory in simulation mode).
     std::function<QCoro::Task<sync::SecretStoreChoice>(bool simulate, runtime::Clock &clock)> secretStore;
     // The devices and the rides live on threads of their own; when false
@@ -65,8 +59,6 @@ struct AppEnvironment {
     // The Bluetooth radio, made once on the devices thread when the device
     // manager is first needed outside simulation mode.
     std::function<std::shared_ptr<ble::CentralLink>(QThread *home, runtime::Clock &clock)> radio;
-    // The save panel: the chosen location, none when the user cancels.
-    std::function<QCoro::Task<std::optional<std::filesystem::path>>(SavePanel panel)> chooseFile;
     // A new clock of the display's frames for each ride (the ride host's pace).
     std::function<std::unique_ptr<session::FrameClock>()> frameClock;
 

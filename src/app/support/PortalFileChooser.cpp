@@ -70,7 +70,7 @@ const QDBusArgument &operator>>(const QDBusArgument &in, PortalFilter &filter)
     return in;
 }
 
-PortalFilter portalFilter(const FileChooser::Filter &filter)
+PortalFilter portalFilter(const FileFilter &filter)
 {
     PortalFilter out{QString::fromStdString(filter.name), {}};
     for (const auto &extension : filter.extensions)
@@ -78,9 +78,20 @@ PortalFilter portalFilter(const FileChooser::Filter &filter)
     return out;
 }
 
+// The filter as the panel's only one; none for every file.
+void addFilter(QVariantMap &options, const FileFilter &filter)
+{
+    if (filter.extensions.empty())
+        return;
+    const PortalFilter only = portalFilter(filter);
+    options.insert(QStringLiteral("filters"), QVariant::fromValue(QList<PortalFilter>{only}));
+    options.insert(QStringLiteral("current_filter"), QVariant::fromValue(only));
+}
+
 } // namespace
 
-PortalFileChooser::PortalFileChooser(QDBusConnection bus) : m_bus(std::move(bus))
+PortalFileChooser::PortalFileChooser(QDBusConnection bus, std::shared_ptr<FileChooser> fallback)
+    : m_bus(std::move(bus)), m_fallback(std::move(fallback))
 {
     qDBusRegisterMetaType<QPair<uint, QString>>();
     qDBusRegisterMetaType<QList<QPair<uint, QString>>>();
@@ -102,27 +113,35 @@ QString PortalFileChooser::anyCaseGlob(const std::string &extension)
     return glob;
 }
 
-QCoro::Task<FileChooser::Choice> PortalFileChooser::open(Open request)
+QCoro::Task<FileChooser::Choice> PortalFileChooser::open(OpenPanel panel)
 {
-    const PortalFilter filter = portalFilter(request.filter);
-    QVariantMap options{{QStringLiteral("accept_label"), QString::fromStdString(request.acceptLabel)},
+    QVariantMap options{{QStringLiteral("accept_label"), QString::fromStdString(panel.button)},
                         {QStringLiteral("modal"), true},
                         {QStringLiteral("multiple"), false},
-                        {QStringLiteral("directory"), false},
-                        {QStringLiteral("filters"), QVariant::fromValue(QList<PortalFilter>{filter})},
-                        {QStringLiteral("current_filter"), QVariant::fromValue(filter)}};
-    co_return co_await ask(QStringLiteral("OpenFile"), QString::fromStdString(request.title), std::move(options));
+                        {QStringLiteral("directory"), false}};
+    addFilter(options, panel.filter);
+    auto asking = ask(QStringLiteral("OpenFile"), QString::fromStdString(panel.title), std::move(options));
+    Choice choice = co_await std::move(asking);
+    if (choice.error && m_fallback) {
+        auto falling = m_fallback->open(std::move(panel));
+        choice = co_await std::move(falling);
+    }
+    co_return choice;
 }
 
-QCoro::Task<FileChooser::Choice> PortalFileChooser::save(Save request)
+QCoro::Task<FileChooser::Choice> PortalFileChooser::save(SavePanel panel)
 {
-    const PortalFilter filter = portalFilter(request.filter);
-    QVariantMap options{{QStringLiteral("accept_label"), QString::fromStdString(request.acceptLabel)},
+    QVariantMap options{{QStringLiteral("accept_label"), QString::fromStdString(panel.button)},
                         {QStringLiteral("modal"), true},
-                        {QStringLiteral("current_name"), QString::fromStdString(request.suggestedName)},
-                        {QStringLiteral("filters"), QVariant::fromValue(QList<PortalFilter>{filter})},
-                        {QStringLiteral("current_filter"), QVariant::fromValue(filter)}};
-    co_return co_await ask(QStringLiteral("SaveFile"), QString::fromStdString(request.title), std::move(options));
+                        {QStringLiteral("current_name"), QString::fromStdString(panel.proposedName)}};
+    addFilter(options, panel.filter);
+    auto asking = ask(QStringLiteral("SaveFile"), QString::fromStdString(panel.title), std::move(options));
+    Choice choice = co_await std::move(asking);
+    if (choice.error && m_fallback) {
+        auto falling = m_fallback->save(std::move(panel));
+        choice = co_await std::move(falling);
+    }
+    co_return choice;
 }
 
 QCoro::Task<FileChooser::Choice> PortalFileChooser::ask(const QString &method, const QString &title,

@@ -9,6 +9,7 @@
 #include "app/support/FileChooser.h"
 #include "runtime/Completion.h"
 
+#include <memory>
 #include <utility>
 
 namespace taldo::app {
@@ -25,13 +26,14 @@ public slots:
 
 // The file panels of the desktop through its portal
 // (org.freedesktop.portal.FileChooser on the session bus), which shows the
-// desktop's own dialog. Main thread.
+// desktop's own dialog; where the portal cannot be asked, the fallback's
+// panel. Main thread.
 class PortalFileChooser final : public FileChooser {
 public:
-    explicit PortalFileChooser(QDBusConnection bus);
+    explicit PortalFileChooser(QDBusConnection bus, std::shared_ptr<FileChooser> fallback = nullptr);
 
-    QCoro::Task<Choice> open(Open request) override;
-    QCoro::Task<Choice> save(Save request) override;
+    QCoro::Task<Choice> open(OpenPanel panel) override;
+    QCoro::Task<Choice> save(SavePanel panel) override;
 
     // A glob that matches the extension in any letter case: "*.[zZ][wW][oO]".
     static QString anyCaseGlob(const std::string &extension);
@@ -40,6 +42,7 @@ private:
     QCoro::Task<Choice> ask(const QString &method, const QString &title, QVariantMap options);
 
     QDBusConnection m_bus;
+    std::shared_ptr<FileChooser> m_fallback;
     int m_requests = 0;
 };
 

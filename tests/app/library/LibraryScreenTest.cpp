@@ -214,7 +214,7 @@ TEST_F(LibraryScreen, ExportsAsZwoAndJson)
     chooser->answers.push_back(folder() / "tempo.zwo");
     screen->exportAs(0);
     settleUntil([&] { return fs::exists(folder() / "tempo.zwo"); });
-    EXPECT_EQ(chooser->saved.back().suggestedName, "Tempo 3x15.zwo");
+    EXPECT_EQ(chooser->saved.back().proposedName, "Tempo 3x15.zwo");
     EXPECT_EQ(chooser->saved.back().title, "Exportar entrenamiento");
     EXPECT_EQ(QProcess::execute("xmllint", {"--noout", QString::fromStdString((folder() / "tempo.zwo").string())}), 0);
     library().closeDraft();
@@ -260,7 +260,7 @@ TEST_F(LibraryScreen, AFailedExportLeavesNoFile)
     // A cancelled export clears the notice.
     screen->exportAs(1);
     settleUntil([&] { return !screen->notice(); });
-    EXPECT_EQ(chooser->saved.back().suggestedName.substr(chooser->saved.back().suggestedName.size() - 5), ".json");
+    EXPECT_EQ(chooser->saved.back().proposedName.substr(chooser->saved.back().proposedName.size() - 5), ".json");
 }
 
 TEST_F(LibraryScreen, DeletingAsksFirst)

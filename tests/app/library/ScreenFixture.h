@@ -2,51 +2,25 @@
 
 #include "app/models/AppFixture.h"
 
+#include "app/models/FakeFileChooser.h"
 #include "app/models/LibraryModel.h"
 #include "app/screens/library/LibraryView.h"
-#include "app/support/FileChooser.h"
 #include "core/structure/WorkoutText.h"
 
 #include <QCoreApplication>
-
-#include <deque>
 
 namespace taldo::app::test {
 
 using namespace std::chrono_literals;
 
-// Answers the panels as the test tells it: a path, or a cancel when none is left.
-class FakeFileChooser final : public FileChooser {
-public:
-    QCoro::Task<Choice> open(Open request) override
-    {
-        opened.push_back(std::move(request));
-        co_return next();
-    }
-    QCoro::Task<Choice> save(Save request) override
-    {
-        saved.push_back(std::move(request));
-        co_return next();
-    }
-
-    std::deque<std::filesystem::path> answers;
-    std::vector<Open> opened;
-    std::vector<Save> saved;
-
-private:
-    Choice next()
-    {
-        if (answers.empty())
-            return {};
-        auto path = answers.front();
-        answers.pop_front();
-        return {path, std::nullopt};
-    }
-};
-
 // The library screen over the guest's partition, with a fake file chooser.
 class ScreenFixture : public AppFixture {
 protected:
+    ScreenFixture()
+    {
+        chooseFile = chooser->chooseFile();
+        openFile = chooser->openFile();
+    }
     ~ScreenFixture() override
     {
         // What the screen started ends before the app model goes.
@@ -61,9 +35,7 @@ protected:
     {
         if (asGuest)
             defaults->setValue("taldo.startAsGuest", true);
-        auto e = env();
-        e.fileChooser = chooser;
-        model = std::make_unique<AppModel>(std::move(e), host);
+        model = std::make_unique<AppModel>(env(), host);
         runtime::syncWait(model->start());
         screen = std::make_unique<LibraryView>();
         screen->setApp(model.get());

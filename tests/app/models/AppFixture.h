@@ -97,6 +97,7 @@ protected:
         e.secretStore = [store = secrets](bool, runtime::Clock &) { return choose(store); };
         e.radio = radio;
         e.chooseFile = chooseFile;
+        e.openFile = openFile;
         e.reachability = [this] {
             auto [sender, feed] = runtime::Channel<bool>::make();
             network = std::move(sender);
@@ -168,7 +169,8 @@ protected:
     bool onlineAtStart = true;
     // The radio outside simulation mode; none: nothing in reach.
     std::function<std::shared_ptr<ble::CentralLink>(QThread *, runtime::Clock &)> radio;
-    std::function<QCoro::Task<std::optional<fs::path>>(SavePanel)> chooseFile;
+    ChooseFile chooseFile;
+    OpenFile openFile;
     FakeRideHost host;
     // The host the next model is made with.
     RideHost *rideHost = &host;

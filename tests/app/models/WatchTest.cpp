@@ -1,10 +1,10 @@
 #include "AppFixture.h"
 
 #include "runtime/Channel.h"
+#include "support/PrivateBus.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QProcess>
 
 namespace taldo::app::test {
 namespace {
@@ -49,39 +49,10 @@ TEST_F(Watchers, Reachability)
     clock->advance(std::chrono::seconds(0));
 }
 
-// A private bus on which the test owns logind's name and says the
-// computer woke up. Ended by its pid.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        daemon.setProgram("dbus-daemon");
-        daemon.setArguments({"--session", "--nofork", "--print-address=1"});
-        daemon.start();
-        if (!daemon.waitForStarted(10'000))
-            throw std::runtime_error("dbus-daemon did not start (run scripts/install-deps)");
-        taldo::test::pumpUntil([this] { return daemon.canReadLine(); });
-        address = QString::fromUtf8(daemon.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        QDBusConnection::disconnectFromBus("watched");
-        QDBusConnection::disconnectFromBus("logind");
-        daemon.terminate();
-        if (!daemon.waitForFinished(5'000))
-            daemon.kill();
-        daemon.waitForFinished(5'000);
-    }
-
-    QDBusConnection connect(const QString &name) { return QDBusConnection::connectToBus(address, name); }
-
-    QProcess daemon;
-    QString address;
-};
-
 TEST_F(Watchers, WakeAsksForAPull)
 {
-    PrivateBus bus;
+    // The test owns logind's name and says the computer woke up.
+    taldo::test::PrivateBus bus;
     QDBusConnection logind = bus.connect("logind");
     ASSERT_TRUE(logind.isConnected());
     ASSERT_TRUE(logind.registerService("org.freedesktop.login1"));

@@ -421,7 +421,7 @@ TEST_F(ExportTest, ReplacesTheFileOnlyWhenTheCopySucceeds)
     saveTo.reset();
     EXPECT_EQ(runtime::syncWait(app.exportFIT(record)), std::nullopt) << "cancelled";
     ASSERT_EQ(panels.size(), 1u);
-    EXPECT_EQ(panels[0].proposedName, "ride.fit");
+    EXPECT_EQ(panels[0], (SavePanel{"Exportar .fit", "Exportar", "ride.fit", FileFilter{"FIT (.fit)", {"fit"}}}));
     EXPECT_EQ(bytesOf(destination), "the athlete's old file");
 
     saveTo = destination;

@@ -127,7 +127,7 @@ TEST_F(FitExport, CopiesOverAnExistingFile)
     EXPECT_EQ(exporting(at("ride.fit"), at("old.fit")), (BannerLine{"FIT exportado a old.fit.", ChipTone::good}));
     EXPECT_EQ(readFile(at("old.fit")), "FIT-1");
     ASSERT_EQ(panels.size(), 1u);
-    EXPECT_EQ(panels[0].proposedName, "ride.fit");
+    EXPECT_EQ(panels[0], (SavePanel{"Exportar FIT", "Exportar", "ride.fit", FileFilter{"FIT (.fit)", {"fit"}}}));
 
     EXPECT_EQ(exporting(at("ride.fit"), std::nullopt), std::nullopt) << "cancelled";
     EXPECT_EQ(exporting(at("gone.fit"), at("x.fit")),

@@ -1,6 +1,5 @@
 #include "app/screens/library/ExportSheet.h"
 
-#include "app/support/FileChooser.h"
 #include "core/import/ZWOExporter.h"
 #include "sync/FileThread.h"
 #include "sync/WorkoutFiles.h"
@@ -10,21 +9,19 @@
 namespace taldo::app {
 
 QCoro::Task<std::optional<std::string>> ExportSheet::run(core::LibraryWorkout workout, Format format,
-                                                         FileChooser *chooser, std::shared_ptr<sync::FileThread> files)
+                                                         ChooseFile chooseFile, std::shared_ptr<sync::FileThread> files)
 {
-    if (!chooser)
+    if (!chooseFile)
         co_return std::nullopt;
     const std::string ext(extension(format));
-    FileChooser::Filter filter{format == Format::zwo ? "ZWO (.zwo)" : "JSON (.json)", {ext}};
+    FileFilter filter{format == Format::zwo ? "ZWO (.zwo)" : "JSON (.json)", {ext}};
     // Built before the co_await: g++ 12 destroys an aggregate temporary there twice.
-    FileChooser::Save request{"Exportar entrenamiento", "Exportar", fileName(workout.name) + "." + ext, filter};
-    auto asked = chooser->save(std::move(request));
-    const auto choice = co_await std::move(asked);
-    if (choice.error)
-        co_return "No se pudo exportar: " + *choice.error;
-    if (!choice.path)
+    SavePanel panel{"Exportar entrenamiento", "Exportar", fileName(workout.name) + "." + ext, filter};
+    auto asked = chooseFile(std::move(panel));
+    const std::optional<std::filesystem::path> path = co_await std::move(asked);
+    if (!path)
         co_return std::nullopt;
-    auto task = sync::FileThread::run(std::move(files), [path = *choice.path, workout = std::move(workout), format] {
+    auto task = sync::FileThread::run(std::move(files), [path = *path, workout = std::move(workout), format] {
         return write(path, bytes(workout, format));
     });
     co_return co_await std::move(task);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/support/FileChooser.h"
 #include "core/structure/LibraryWorkout.h"
 
 #include <QCoro/QCoroTask>
@@ -18,8 +19,6 @@ class FileThread;
 
 namespace taldo::app {
 
-class FileChooser;
-
 // Writes one library workout to a file the athlete chooses, as ZWO or JSON.
 // The file is written on the file thread, aside and then moved into place,
 // so a failed write leaves whatever was there.
@@ -29,7 +28,7 @@ public:
 
     // Nothing after a write or a cancel, else the failure text.
     static QCoro::Task<std::optional<std::string>> run(core::LibraryWorkout workout, Format format,
-                                                       FileChooser *chooser, std::shared_ptr<sync::FileThread> files);
+                                                       ChooseFile chooseFile, std::shared_ptr<sync::FileThread> files);
     // The bytes of the file: ZWO by "TALDO Zidezed", or the workout's JSON file.
     static std::vector<std::uint8_t> bytes(const core::LibraryWorkout &workout, Format format);
     // Writes atomically; the failure text, or nothing.

@@ -1,6 +1,5 @@
 #include "app/screens/library/ImportSheet.h"
 
-#include "app/support/FileChooser.h"
 #include "core/structure/StructureError.h"
 #include "sync/FileThread.h"
 #include "sync/WorkoutFiles.h"
@@ -58,23 +57,21 @@ std::variant<std::vector<std::uint8_t>, ImportSheet::Failed> contents(const std:
 
 } // namespace
 
-QCoro::Task<ImportSheet::Outcome> ImportSheet::run(FileChooser *chooser, std::shared_ptr<sync::FileThread> files,
+QCoro::Task<ImportSheet::Outcome> ImportSheet::run(OpenFile openFile, std::shared_ptr<sync::FileThread> files,
                                                    core::Instant now)
 {
-    if (!chooser)
+    if (!openFile)
         co_return Cancelled{};
-    FileChooser::Filter filter{"Archivos .zwo, .mrc, .erg, .fit o .json", {}};
+    FileFilter filter{"Archivos .zwo, .mrc, .erg, .fit o .json", {}};
     for (const auto extension : sync::WorkoutFiles::importExtensions)
         filter.extensions.emplace_back(extension);
     // Built before the co_await: g++ 12 destroys an aggregate temporary there twice.
-    FileChooser::Open request{"Importar entrenamiento", "Importar", std::move(filter)};
-    auto asked = chooser->open(std::move(request));
-    const auto choice = co_await std::move(asked);
-    if (choice.error)
-        co_return Failed{"No se pudo abrir el selector de archivos: " + *choice.error};
-    if (!choice.path)
+    OpenPanel panel{"Importar entrenamiento", "Importar", std::move(filter)};
+    auto asked = openFile(std::move(panel));
+    const std::optional<std::filesystem::path> path = co_await std::move(asked);
+    if (!path)
         co_return Cancelled{};
-    co_return co_await load(*choice.path, std::move(files), now);
+    co_return co_await load(*path, std::move(files), now);
 }
 
 QCoro::Task<ImportSheet::Outcome> ImportSheet::load(std::filesystem::path path, std::shared_ptr<sync::FileThread> files,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/support/FileChooser.h"
 #include "core/structure/LibraryWorkout.h"
 #include "core/support/Instant.h"
 
@@ -16,8 +17,6 @@ class FileThread;
 }
 
 namespace taldo::app {
-
-class FileChooser;
 
 // How a workout file enters the library: the open panel, then the file read
 // and converted into a new workout that is not stored yet. The file is read
@@ -42,8 +41,8 @@ public:
     static constexpr std::uintmax_t maxBytes = 16u * 1024u * 1024u;
 
     // Runs the panel ("Importar entrenamiento") and loads the chosen file;
-    // without a chooser nothing can be chosen.
-    static QCoro::Task<Outcome> run(FileChooser *chooser, std::shared_ptr<sync::FileThread> files, core::Instant now);
+    // without a panel nothing can be chosen.
+    static QCoro::Task<Outcome> run(OpenFile openFile, std::shared_ptr<sync::FileThread> files, core::Instant now);
     static QCoro::Task<Outcome> load(std::filesystem::path path, std::shared_ptr<sync::FileThread> files,
                                      core::Instant now);
     // The work of load(), on the calling thread.

@@ -298,7 +298,7 @@ void LibraryView::importFile()
         [op = m_running.start(), self = QPointer<LibraryView>(this), app = m_app, files = m_files]() -> QCoro::Task<void> {
             if (!app)
                 co_return;
-            auto task = ImportSheet::run(app->fileChooser(), files, app->clock().wall());
+            auto task = ImportSheet::run(app->environment().openFile, files, app->clock().wall());
             auto outcome = co_await std::move(task);
             if (!self)
                 co_return;
@@ -523,7 +523,7 @@ void LibraryView::exportAs(int format)
          format = format == 1 ? ExportSheet::Format::json : ExportSheet::Format::zwo]() -> QCoro::Task<void> {
             if (!app)
                 co_return;
-            auto task = ExportSheet::run(workout, format, app->fileChooser(), files);
+            auto task = ExportSheet::run(workout, format, app->environment().chooseFile, files);
             auto failure = co_await std::move(task);
             if (self)
                 self->setNotice(std::move(failure));

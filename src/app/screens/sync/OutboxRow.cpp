@@ -87,7 +87,7 @@ QCoro::Task<std::optional<BannerLine>> OutboxRow::exportFit(fs::path fit, LogExp
         co_return BannerLine{std::string(missingFit), ChipTone::bad};
     if (!chooser)
         co_return std::nullopt;
-    auto choosing = chooser(SavePanel{"Exportar FIT", "Exportar", fit.filename().string()});
+    auto choosing = chooser(SavePanel{"Exportar FIT", "Exportar", fit.filename().string(), FileFilter{"FIT (.fit)", {"fit"}}});
     const std::optional<fs::path> target = co_await std::move(choosing);
     if (!target)
         co_return std::nullopt;
