@@ -17,6 +17,16 @@ ApplicationWindow {
     visible: true
     title: "TALDO Zidezed"
     color: Design.color("bg-000", Design.scheme)
+    palette: Design.scheme === Design.Dark ? darkControls : lightControls
+
+    SchemePalette {
+        id: lightControls
+        scheme: Design.Light
+    }
+    SchemePalette {
+        id: darkControls
+        scheme: Design.Dark
+    }
 
     Binding {
         target: Design

@@ -21,6 +21,16 @@ Window {
     maximumHeight: 720
     title: "Ajustes"
     color: Design.color("bg-000", Design.scheme)
+    palette: Design.scheme === Design.Dark ? darkControls : lightControls
+
+    SchemePalette {
+        id: lightControls
+        scheme: Design.Light
+    }
+    SchemePalette {
+        id: darkControls
+        scheme: Design.Dark
+    }
 
     SettingsView {
         anchors.fill: parent

@@ -13,6 +13,7 @@ TextField {
 
     font: mono ? Design.mono(14, Font.Normal) : Design.text(15, Font.Normal)
     color: Design.color("ink-000", scheme)
+    placeholderTextColor: Design.color("ink-200", scheme)
     leftPadding: 12
     rightPadding: 12
     topPadding: 0

@@ -207,7 +207,7 @@ Rectangle {
                 Accessible.name: "máx."
                 commit: text => root.list.setNumber(root.itemId, root.stepId, "hi", text)
             }
-            CheckBox {
+            TaldoCheckBox {
                 objectName: "ramp"
                 visible: root.values.hasTarget && root.values.showRampToggle
                 text: "Rampa"
@@ -225,7 +225,7 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            CheckBox {
+            TaldoCheckBox {
                 objectName: "cadence"
                 text: "Cadencia"
                 font: root.textFont

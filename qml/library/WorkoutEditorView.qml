@@ -136,10 +136,12 @@ ScrollView {
             objectName: "mode"
             Layout.preferredWidth: 220
             currentIndex: root.draft.mode
+            spacing: 4
+            background: Item {}
             Accessible.name: "Editor"
             Repeater {
                 model: ["Texto", "Pasos"]
-                TabButton {
+                TaldoTabButton {
                     required property string modelData
                     required property int index
                     objectName: "mode-" + modelData

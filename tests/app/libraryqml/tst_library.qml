@@ -8,6 +8,17 @@ Rectangle {
     width: 1180
     height: 820
     color: Design.color("bg-000", Design.scheme)
+    // As the main window does.
+    palette: Design.scheme === Design.Dark ? darkControls : lightControls
+
+    SchemePalette {
+        id: darkControls
+        scheme: Design.Dark
+    }
+    SchemePalette {
+        id: lightControls
+        scheme: Design.Light
+    }
 
     Component {
         id: libraryView
