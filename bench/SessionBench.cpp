@@ -3,7 +3,8 @@
 // ride scale: the tick's timing on the real clocks, the persistence worker
 // through a 4-hour ride, the verified FIT write and summary at its end, and
 // the per-event costs of the telemetry ring, the latency meter and the frame
-// coalescer; and a whole 4-hour ride of the session over simulated devices.
+// coalescer; a whole 4-hour ride of the session over simulated devices, and
+// the way of a reading to the snapshot across the ride's threads.
 
 #include "ble/DeviceManager.h"
 #include "ble/SensorSlot.h"
@@ -35,6 +36,7 @@
 #include "session/TimerFrameClock.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -331,6 +333,129 @@ void BM_SessionFourHourRide(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SessionFourHourRide)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// From a sensor's reading to the published snapshot with every piece on a
+// thread of its own, as in the application: the simulated devices, the
+// central and the device manager on the devices thread, the session on the
+// session thread, the database on its writer's, all on the system's clocks.
+// A trainer, a power meter and a heart-rate strap send 10 readings a second
+// for 6 s; the session's latency meter gives the percentiles.
+void BM_TelemetryToSnapshotOnThreads(benchmark::State &state)
+{
+    ensureApplication();
+    runtime::RealClock system;
+    for (auto _ : state) {
+        const auto folder = freshFolder();
+        QThread devicesThread;
+        QThread sessionThread;
+        auto *devicesHome = new QObject;
+        auto *sessionHome = new QObject;
+        devicesHome->moveToThread(&devicesThread);
+        sessionHome->moveToThread(&sessionThread);
+        QObject::connect(&devicesThread, &QThread::finished, devicesHome, &QObject::deleteLater);
+        QObject::connect(&sessionThread, &QThread::finished, sessionHome, &QObject::deleteLater);
+        devicesThread.start();
+        sessionThread.start();
+        {
+            store::Database db(folder / "taldo-trainer.sqlite");
+            struct Devices {
+                std::shared_ptr<ble::SimulatedCentral> central;
+                std::unique_ptr<ble::DeviceManager> manager;
+                std::shared_ptr<ble::SimulatedTrainer> trainer;
+                std::shared_ptr<ble::SimulatedPowerMeter> meter;
+                std::shared_ptr<ble::SimulatedHeartRate> strap;
+            };
+            auto making = runtime::callOn(devicesHome, [&system] {
+                auto d = std::make_shared<Devices>();
+                d->central = std::make_shared<ble::SimulatedCentral>(system);
+                d->manager = std::make_unique<ble::DeviceManager>(d->central, ble::DeviceManager::Timing{}, system);
+                d->trainer = std::make_shared<ble::SimulatedTrainer>(
+                    system, "Rodillo",
+                    core::blecodec::MachineFeature{{"power", "cadence"}, {"power", "resistance", "simulation"}},
+                    core::blecodec::ValueRange{0, 2000, 1}, true, false, false);
+                d->meter = std::make_shared<ble::SimulatedPowerMeter>(system, "Pedales", "Acme", "P1");
+                d->strap = std::make_shared<ble::SimulatedHeartRate>(system, "Banda");
+                d->central->add(d->trainer);
+                d->central->add(d->meter);
+                d->central->add(d->strap);
+                return d;
+            });
+            std::shared_ptr<Devices> devices = runtime::syncWait(std::move(making));
+            ble::DeviceManager *manager = devices->manager.get();
+            const std::vector<std::pair<core::Uuid, SensorSlot>> assignments{
+                {devices->trainer->id(), SensorSlot::trainer},
+                {devices->meter->id(), SensorSlot::power},
+                {devices->strap->id(), SensorSlot::heart_rate}};
+            for (const auto &[id, slot] : assignments) {
+                auto assigning =
+                    runtime::callOn(manager, [manager, id = id, slot = slot] { return manager->assign(id, slot); });
+                runtime::syncWait(std::move(assigning));
+            }
+
+            session::SessionCore::Options o{
+                .program = core::TimelineCompiler::compile(core::WorkoutText::parse("20' 200w"),
+                                                           core::Thresholds{.ftp_w = 250}, core::LiveRules{},
+                                                           "Hilos", "library", "2024-01-01"),
+                .devices = manager,
+                .store = db,
+                .athleteId = "ath-1",
+                .clock = std::make_shared<session::RealClock>(system),
+                .ridesDirectory = folder / "rides",
+            };
+            auto create = runtime::callOn(sessionHome, [o = std::move(o)]() mutable {
+                return session::SessionCore::create(std::move(o));
+            });
+            std::shared_ptr<session::SessionCore> core = runtime::syncWait(std::move(create));
+            // The calls below hold the session by pointer: its last holder lets it go on its own thread.
+            session::SessionCore *ride = core.get();
+            auto starting = runtime::callOn(ride, [ride, &system] { ride->start(system.now()); });
+            runtime::syncWait(std::move(starting));
+
+            Devices *sensors = devices.get();
+            auto feeding = runtime::callOn(devicesHome, [sensors, &system]() -> QCoro::Task<void> {
+                for (int i = 0; i < 60; ++i) {
+                    auto nap = system.sleep(100ms);
+                    co_await std::move(nap);
+                    sensors->trainer->emitReading(200, 90, 30, std::nullopt);
+                    sensors->meter->emitReading(192, static_cast<std::uint16_t>(i * 3 / 20),
+                                                static_cast<std::uint16_t>(i * 102));
+                    sensors->strap->emitReading(130 + i % 20);
+                }
+            });
+            runtime::syncWait(std::move(feeding));
+
+            auto asking = runtime::callOn(ride, [ride] { return ride->latency(); });
+            const auto latency = runtime::syncWait(std::move(asking));
+            if (const auto it = latency.find(session::LatencyMeter::Stage::telemetryToSnapshot); it != latency.end()) {
+                state.counters["p50_ms"] = it->second.p50;
+                state.counters["p99_ms"] = it->second.p99;
+                state.counters["max_ms"] = it->second.max;
+                state.counters["readings"] = double(it->second.count);
+            } else {
+                state.SkipWithError("no telemetry reached a snapshot");
+            }
+
+            auto discarding = runtime::callOn(ride, [ride] { return ride->discard(); });
+            runtime::syncWait(std::move(discarding));
+            const auto down = core->windDown();
+            auto releasing = runtime::callOn(sessionHome, [c = std::move(core)]() mutable { c.reset(); });
+            runtime::syncWait(std::move(releasing));
+            runtime::syncWait(down.wait());
+            for (const auto &assignment : assignments) {
+                auto removing = runtime::callOn(manager, [manager, slot = assignment.second] { return manager->remove(slot); });
+                runtime::syncWait(std::move(removing));
+            }
+            auto ending = runtime::callOn(devicesHome, [d = std::move(devices)]() mutable { d.reset(); });
+            runtime::syncWait(std::move(ending));
+        }
+        sessionThread.quit();
+        devicesThread.quit();
+        sessionThread.wait();
+        devicesThread.wait();
+        std::filesystem::remove_all(folder);
+    }
+}
+BENCHMARK(BM_TelemetryToSnapshotOnThreads)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // One batch of sensor events in and out of the ring, per event.
 void BM_TelemetryRingPushDrain(benchmark::State &state)
