@@ -232,15 +232,20 @@ QCoro::Task<void> ResultsModel::pollLoop(QPointer<ResultsModel> self, QPointer<A
         co_await self->refreshUploadState(*app);
         if (stop.stop_requested() || !self || !app)
             co_return;
+        // A loop that ends by itself (not stopped for a newer one) leaves the model not polling.
         if (self->m_uploadState.kind == UploadState::uploaded) {
             try {
                 co_await self->fetchRemote(*app, stop);
             } catch (const runtime::CancelledError &) {
             }
+            if (self && !stop.stop_requested())
+                self->m_poll.reset();
             co_return;
         }
-        if (!self->keepsPolling())
+        if (!self->keepsPolling()) {
+            self->m_poll.reset();
             co_return;
+        }
     }
 }
 

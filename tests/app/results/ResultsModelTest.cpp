@@ -285,7 +285,7 @@ TEST_F(ResultsModelTest, ARetryKeepsPollingThroughFailuresUntilItEnds)
     // The first cycle after the retry finds it still failed and ends the
     // polling: a later change of the row is not seen until the next load.
     clock->advance(2s);
-    QCoreApplication::processEvents();
+    taldo::test::pumpUntil([&] { return !results.isPolling(); });
     setRow(item, OutboxState::inFlight);
     clock->advance(6s);
     EXPECT_EQ(results.uploadState().kind, UploadState::failed);
