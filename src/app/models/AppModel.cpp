@@ -8,6 +8,7 @@
 #include "runtime/Tasks.h"
 #include "store/Paths.h"
 
+#include <QEventLoop>
 #include <QJSEngine>
 #include <QThread>
 
@@ -44,6 +45,20 @@ struct AppModel::AuthSlot {
     }
 };
 
+struct AppModel::Running {
+    int count = 0;
+    QEventLoop *idle = nullptr;
+};
+
+std::shared_ptr<void> AppModel::holdWhileRunning()
+{
+    ++m_running->count;
+    return std::shared_ptr<void>(nullptr, [running = m_running](void *) {
+        if (--running->count == 0 && running->idle)
+            running->idle->quit();
+    });
+}
+
 AppModel::AppModel(AppEnvironment env, RideHost &host, QObject *parent)
     : QObject(parent),
       m_env(std::move(env)),
@@ -55,6 +70,7 @@ AppModel::AppModel(AppEnvironment env, RideHost &host, QObject *parent)
                [slot = m_authSlot](std::stop_token stop) { return AuthSlot::token(slot, std::move(stop)); }),
       m_reachability(m_env.reachability ? m_env.reachability() : std::make_unique<sync::Reachability>())
 {
+    m_running = std::make_shared<Running>();
     const QVariant stored = m_env.defaults->value(QStringLiteral("taldo.route"));
     m_route = startRoute(stored.isValid() ? std::optional<std::string_view>(stored.toString().toStdString())
                                           : std::nullopt);
@@ -85,9 +101,18 @@ AppModel::~AppModel()
     // First, while the manager, the database and their threads still run.
     m_deviceWork.stopAndWait();
     m_reachabilityStop.request_stop();
+    m_lifetime.request_stop();
     cancelPulls();
     if (m_outboxWorker)
         m_outboxWorker->stop();
+    // A pull or sync cycle resumed after this would store its answer through
+    // a freed auth session and database: the stopped ones end first.
+    while (m_running->count > 0) {
+        QEventLoop idle;
+        m_running->idle = &idle;
+        idle.exec();
+        m_running->idle = nullptr;
+    }
     if (m_riderTask)
         m_riderTask->request_stop();
     if (m_devicesThread) {

@@ -451,6 +451,11 @@ private:
     void kickPull();
     void startPeriodicPull();
     void cancelPulls();
+    // Held by each pull and sync cycle for as long as it runs: they use the
+    // auth session and the partition, so the model waits for the last
+    // before it goes.
+    struct Running;
+    std::shared_ptr<void> holdWhileRunning();
     QCoro::Task<bool> pullIdentityRefreshing(sync::PullWorker pull, std::stop_token stop);
     QCoro::Task<void> identityRestored();
     QCoro::Task<void> identityFailed(api::Problem problem, std::stop_token stop);
@@ -557,6 +562,9 @@ private:
     std::optional<runtime::MonotonicTime> m_lastPullStart;
     std::optional<std::string> m_pullRerunReason;
     std::stop_source m_reachabilityStop;
+    std::shared_ptr<Running> m_running;
+    // Stopped when the model goes: ends the sync cycles in flight.
+    std::stop_source m_lifetime;
     std::unique_ptr<WakeWatcher> m_wake;
 };
 

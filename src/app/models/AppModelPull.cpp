@@ -57,7 +57,8 @@ void AppModel::kickPull()
     m_lastPullStart = m_env.clock->now();
     m_pullTask.emplace();
     runtime::detach(
-        [self = QPointer(this), pull = *m_pull, from, to, stop = m_pullTask->get_token()]() -> QCoro::Task<void> {
+        [self = QPointer(this), pull = *m_pull, from, to, stop = m_pullTask->get_token(),
+         hold = holdWhileRunning()]() -> QCoro::Task<void> {
             if (!self)
                 co_return;
             auto identity = self->pullIdentityRefreshing(pull, stop);
@@ -93,8 +94,8 @@ void AppModel::backgroundPull(const std::string &reason, bool bypassDebounce)
     const auto [from, to] = calendarRange(m_env.clock->wall());
     m_backgroundPullTask.emplace();
     runtime::detach(
-        [self = QPointer(this), pull = *m_pull, from, to, reason,
-         stop = m_backgroundPullTask->get_token()]() -> QCoro::Task<void> {
+        [self = QPointer(this), pull = *m_pull, from, to, reason, stop = m_backgroundPullTask->get_token(),
+         hold = holdWhileRunning()]() -> QCoro::Task<void> {
             auto pulling = pull.pullAll(from, to, stop);
             const sync::PullResult result = co_await std::move(pulling);
             if (!self || stop.stop_requested())

@@ -25,19 +25,24 @@ QCoro::Task<BannerLine> AppModel::syncNow()
         co_return BannerLine{"La base de datos local no está abierta.", design::ChipTone::bad};
     if (!m_reachability->isOnline())
         co_return BannerLine{"Sin conexión: la app sigue funcionando en local", design::ChipTone::warn};
+    const auto hold = holdWhileRunning();
+    const std::stop_token stop = m_lifetime.get_token();
     const sync::PullWorker pull = *m_pull;
     const std::shared_ptr<sync::OutboxWorker> worker = m_outboxWorker;
     std::optional<api::Problem> identityFailure;
     try {
-        auto identity = pull.pullIdentity();
+        auto identity = pull.pullIdentity(stop);
         co_await std::move(identity);
     } catch (const api::Problem &problem) {
         identityFailure = problem;
     }
     const auto [from, to] = calendarRange(m_env.clock->wall());
-    auto pulling = pull.pullAll(from, to);
+    auto pulling = pull.pullAll(from, to, stop);
     const sync::PullResult result = co_await std::move(pulling);
-    auto sending = worker->runOnce();
+    // The model is going: nothing more is sent, and nobody reads the line.
+    if (stop.stop_requested())
+        co_return BannerLine{};
+    auto sending = worker->runOnce(stop);
     const std::int64_t sent = co_await std::move(sending);
     auto refreshing = refreshAuthState();
     co_await std::move(refreshing);

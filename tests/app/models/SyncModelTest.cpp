@@ -133,6 +133,22 @@ TEST_F(Syncing, CycleLines)
     EXPECT_EQ(sync(), (BannerLine{"Sin conexión: la app sigue funcionando en local", ChipTone::warn}));
 }
 
+// A sync cycle still waiting on the platform when the model goes is stopped
+// and ends before the model does: resumed later, it would store its answers
+// through the freed auth session and database.
+TEST_F(Syncing, ACycleInFlightEndsBeforeTheModel)
+{
+    started();
+    server.route("GET", "/api/v1/me", Reply::held());
+    auto syncing = model->syncNow();
+    // The start's own pull may be held there too: both are stopped.
+    taldo::test::pumpUntil([&] { return server.heldCount() >= 1; });
+    model.reset();
+    EXPECT_EQ(runtime::syncWait(std::move(syncing)), BannerLine{});
+    while (server.heldCount() > 0)
+        server.closeHeld();
+}
+
 TEST_F(Syncing, NoPartitionNoCycle)
 {
     make();
@@ -141,9 +157,7 @@ TEST_F(Syncing, NoPartitionNoCycle)
 
 // The refresh runs at once, then 5 s after each refresh; one model keeps
 // its message across refreshes and a second cycle waits for the first.
-// Off until mended: under load this test crashes after the app model is gone
-// (a sync or pull task resumed at teardown) or never sees the failed refresh.
-TEST_F(Syncing, DISABLED_RefreshEveryFiveSeconds)
+TEST_F(Syncing, RefreshEveryFiveSeconds)
 {
     AppModel &app = started();
     SyncModel sync(clock->wall());
