@@ -58,7 +58,15 @@ ScrollView {
             TaldoHeading { objectName: "greeting"; text: root.screen.greeting; size: 32; scheme: root.scheme }
             RowLayout {
                 spacing: 8
-                BodyText { objectName: "dateLine"; text: root.screen.dateLine; size: 14; ink: "ink-100"; scheme: root.scheme }
+                // The chip follows the date instead of the row's far end.
+                BodyText {
+                    objectName: "dateLine"
+                    Layout.fillWidth: false
+                    text: root.screen.dateLine
+                    size: 14
+                    ink: "ink-100"
+                    scheme: root.scheme
+                }
                 Chip {
                     objectName: "headerChip"
                     visible: !!root.screen.headerChip

@@ -3,6 +3,8 @@
 //
 //   taldo-snap [--scheme dark|light|both] [--size WIDTHxHEIGHT] [--out PREFIX] FILE.qml
 //
+// Without --size the picture has the size the file gives its root item, or
+// 800x600 when it gives none.
 // The file may import Taldo.Design and Taldo.App (whose models are made but
 // not started: no partition is opened); the application's fonts are
 // registered first. Writes PREFIX-dark.png and/or PREFIX-light.png (PREFIX defaults to
@@ -38,7 +40,7 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     parser.addOption({QStringLiteral("scheme"), QStringLiteral("dark, light or both (default)."),
                       QStringLiteral("scheme"), QStringLiteral("both")});
-    parser.addOption({QStringLiteral("size"), QStringLiteral("Window size (default 800x600)."),
+    parser.addOption({QStringLiteral("size"), QStringLiteral("Window size (default: the root item's, else 800x600)."),
                       QStringLiteral("WxH"), QStringLiteral("800x600")});
     parser.addOption({QStringLiteral("out"), QStringLiteral("Output path without the scheme suffix."),
                       QStringLiteral("prefix")});
@@ -80,6 +82,8 @@ int main(int argc, char *argv[])
                 std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }
+        if (!parser.isSet(QStringLiteral("size")) && !snapshot.declaredSize().isEmpty())
+            snapshot.view().resize(snapshot.declaredSize());
         const QString out = prefix + QLatin1Char('-') + name + QStringLiteral(".png");
         if (!snapshot.grab().save(out)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(out));

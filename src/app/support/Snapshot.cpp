@@ -4,6 +4,7 @@
 #include "app/support/QmlImports.h"
 #include "design/Tokens.h"
 
+#include <QtMath>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -60,6 +61,8 @@ bool Snapshot::finish(QQmlComponent &component, const QUrl &url)
     const int designType = qmlTypeId("Taldo.Design", 1, 0, "Design");
     if (auto *design = designType < 0 ? nullptr : view_->engine()->singletonInstance<Design *>(designType))
         design->setScheme(scheme_ == design::ColorScheme::dark ? Design::Dark : Design::Light);
+    const auto *item = qobject_cast<QQuickItem *>(object);
+    declared_ = QSize(qCeil(item->width()), qCeil(item->height()));
     view_->setContent(url, &component, object);
     view_->show();
     return true;

@@ -32,6 +32,9 @@ public:
 
     QQuickView &view() { return *view_; }
     QQuickItem *root() const;
+    // The root item's size as the file sets it, before the view sizes it
+    // (empty when the file sets none).
+    QSize declaredSize() const { return declared_; }
     QStringList errors() const { return errors_; }
 
     // Lays the scene out and draws one frame.
@@ -43,6 +46,7 @@ private:
     std::unique_ptr<QQuickView> view_;
     design::ColorScheme scheme_;
     QStringList errors_;
+    QSize declared_;
 };
 
 } // namespace taldo::app
