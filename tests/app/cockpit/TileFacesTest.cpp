@@ -167,7 +167,7 @@ TEST(TileSourceDisplayRules, ChoicesAndBackups)
     using session::TileChoice;
     const SensorSlot trainer = SensorSlot::trainer;
     const SensorSlot meter(SensorKind::power, 1);
-    const session::SourceValue a{trainer, "Revavez KICKR", 210};
+    const session::SourceValue a{trainer, "Revavez R1", 210};
     const session::SourceValue b{meter, "Assioma", std::nullopt};
 
     auto none = running();
@@ -183,7 +183,7 @@ TEST(TileSourceDisplayRules, ChoicesAndBackups)
     d = TileSourceDisplay::make(Channel::power, one, TileChoice::split());
     EXPECT_EQ(d.figure, TileSourceDisplay::Figure(TileSourceDisplay::Recorded{}));
     EXPECT_FALSE(d.cycles);
-    EXPECT_EQ(d.text, "Revavez KICKR");
+    EXPECT_EQ(d.text, "Revavez R1");
 
     auto two = withSources({a, b});
     two.active[session::Metric::power] = trainer;
@@ -192,14 +192,14 @@ TEST(TileSourceDisplayRules, ChoicesAndBackups)
     d = TileSourceDisplay::make(Channel::power, two, TileChoice::of(meter));
     EXPECT_EQ(d, (TileSourceDisplay{TileSourceDisplay::Chosen{std::nullopt}, meter, "\u21C4 Assioma", false, true}));
     d = TileSourceDisplay::make(Channel::power, two, TileChoice::of(SensorSlot(SensorKind::power, 3)));
-    EXPECT_EQ(d, (TileSourceDisplay{TileSourceDisplay::Recorded{}, trainer, "\u21C4 Revavez KICKR", false, true}));
+    EXPECT_EQ(d, (TileSourceDisplay{TileSourceDisplay::Recorded{}, trainer, "\u21C4 Revavez R1", false, true}));
 
     two.failover.backups = {{session::Metric::cadence, "Cadencia: revavez"}};
     EXPECT_FALSE(TileSourceDisplay::make(Channel::power, two, std::nullopt).backup);
     two.failover.backups.push_back({session::Metric::power, "Potencia: revavez"});
     d = TileSourceDisplay::make(Channel::power, two, std::nullopt);
     EXPECT_TRUE(d.backup);
-    EXPECT_EQ(d.text, "\u21C4 Respaldo \u00B7 Revavez KICKR");
+    EXPECT_EQ(d.text, "\u21C4 Respaldo \u00B7 Revavez R1");
     EXPECT_FALSE(TileSourceDisplay::make(Channel::cadence, two, std::nullopt).backup);
 }
 
@@ -312,7 +312,7 @@ TEST(PowerTileFace, Figures)
     EXPECT_FALSE(tile.hasDot);
     EXPECT_EQ(tile.accessibleName, "Potencia de 3 segundos: —, fuente Assioma");
 
-    TileSourceDisplay split{TileSourceDisplay::Split{{{SensorSlot::trainer, "KICKR", 150},
+    TileSourceDisplay split{TileSourceDisplay::Split{{{SensorSlot::trainer, "R1", 150},
                                                      {SensorSlot(SensorKind::power, 1), "Assioma", std::nullopt}}},
                             std::nullopt, std::nullopt, false, true};
     s.power3s = 297.5;

@@ -154,7 +154,7 @@ TEST(RideHeader, ChipsBadgesBackupsAndPowerMatch)
     s.powerMatch = {true, true, session::MatchState::tracking, 0, "Medidor de potencia largo"};
     const ble::SensorSlot hr{ble::SensorKind::heart_rate, 1};
     const ble::SensorSlot meter{ble::SensorKind::power, 1};
-    s.sensors = {view(ble::SensorSlot::trainer, ble::DeviceStatus::connected, "KICKR"),
+    s.sensors = {view(ble::SensorSlot::trainer, ble::DeviceStatus::connected, "R1"),
                  view(hr, ble::DeviceStatus::connected, "Banda", 40, "HRM"),
                  view(meter, ble::DeviceStatus::reconnecting, "Pedales", 80)};
     s.failover.backups = {{session::Metric::power, "Potencia: revavez"}, {session::Metric::hr, "FC: banda 2"}};
@@ -171,7 +171,7 @@ TEST(RideHeader, ChipsBadgesBackupsAndPowerMatch)
     ASSERT_TRUE(header.powerMatch);
     EXPECT_EQ(header.powerMatch->chip.text, "Power Match · Medidor de poten · ±0 W");
     EXPECT_EQ(header.badges, (std::vector<RideHeader::Badge>{{hr, 40, "HRM"}}));
-    EXPECT_EQ(header.backups, (std::vector<RideHeader::Chip>{{"Potencia: revavez", ChipTone::warn, "KICKR"},
+    EXPECT_EQ(header.backups, (std::vector<RideHeader::Chip>{{"Potencia: revavez", ChipTone::warn, "R1"},
                                                              {"FC: banda 2", ChipTone::warn, "FC: banda 2"}}));
 
     s.mode = ControlMode::sim;

@@ -85,11 +85,11 @@ TEST(RideTiles, EstimatedCadenceSplitSourcesAndNoCadence)
 {
     session::Snapshot s;
     s.reading.cadence_rpm = 85;
-    s.sensors = {view(ble::SensorSlot::trainer, ble::DeviceStatus::connected, "KICKR", std::nullopt, std::nullopt,
+    s.sensors = {view(ble::SensorSlot::trainer, ble::DeviceStatus::connected, "R1", std::nullopt, std::nullopt,
                       ble::CadenceRoute::gear)};
     s.channels[Channel::cadence] = {{ble::SensorSlot::trainer, "Revavez", 85}, {cadenceSensor, "Sensor", 90}};
     s.active[session::Metric::cadence] = ble::SensorSlot::trainer;
-    const FixedGears gears{{"KICKR", *core::blecodec::FixedGear::make(50, 18)}};
+    const FixedGears gears{{"R1", *core::blecodec::FixedGear::make(50, 18)}};
 
     const auto trainer = RideTiles::cadence(s, std::nullopt, gears, 40, dark);
     EXPECT_EQ(trainer.value, "≈ 85");

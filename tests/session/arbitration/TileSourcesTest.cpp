@@ -22,7 +22,7 @@ TEST(TileSources, Names)
     EXPECT_EQ(TileSources::kindName(SensorSlot(SensorKind::heart_rate, 2)), "Pulso 2");
 
     EXPECT_EQ(TileSources::sourceName(SensorSlot::trainer, "   "), "Revavez");
-    EXPECT_EQ(TileSources::sourceName(SensorSlot::trainer, "\u00a0Kickr\n"), "Revavez · Kickr");
+    EXPECT_EQ(TileSources::sourceName(SensorSlot::trainer, "\u00a0R1\n"), "Revavez · R1");
     EXPECT_EQ(TileSources::sourceName(SensorSlot::cadence, ""), "Sensor");
     EXPECT_EQ(TileSources::sourceName(SensorSlot::power, ""), "");
     EXPECT_EQ(TileSources::sourceName(SensorSlot::heart_rate, "  Banda"), "  Banda");
