@@ -310,25 +310,43 @@ ScrollView {
                         }
                         Repeater {
                             model: root.screen.deviceRows
-                            RowLayout {
+                            // Anchored rather than laid out: the names wrap in
+                            // what the badge and the chip leave of the row.
+                            Item {
+                                id: deviceRow
                                 required property var modelData
                                 Layout.fillWidth: true
-                                ColumnLayout {
+                                implicitHeight: Math.max(names.implicitHeight, trailing.implicitHeight)
+                                Column {
+                                    id: names
+                                    anchors.left: parent.left
+                                    anchors.right: trailing.left
+                                    anchors.rightMargin: 8
+                                    anchors.verticalCenter: parent.verticalCenter
                                     spacing: 2
-                                    BodyText { text: modelData.name; size: 13; ink: "ink-000"; scheme: root.scheme }
-                                    BodyText { text: modelData.slot; size: 11; ink: "ink-200"; scheme: root.scheme }
+                                    BodyText { width: parent.width; text: deviceRow.modelData.name; size: 13; ink: "ink-000"; scheme: root.scheme }
+                                    BodyText { width: parent.width; text: deviceRow.modelData.slot; size: 11; ink: "ink-200"; scheme: root.scheme }
                                 }
-                                Item { Layout.fillWidth: true }
-                                BatteryBadgeItem {
-                                    id: badge
-                                    visible: modelData.battery !== undefined && modelData.battery !== null
-                                    percent: visible ? modelData.battery : 0
-                                    size: 11
-                                    color: Design.color(badge.colorToken, root.scheme)
-                                    implicitWidth: 48
-                                    implicitHeight: 14
+                                Row {
+                                    id: trailing
+                                    anchors.right: parent.right
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    spacing: 8
+                                    BatteryBadge {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        visible: deviceRow.modelData.battery !== undefined && deviceRow.modelData.battery !== null
+                                        percent: visible ? deviceRow.modelData.battery : 0
+                                        size: 11
+                                        scheme: root.scheme
+                                    }
+                                    Chip {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: deviceRow.modelData.chip.text
+                                        tone: deviceRow.modelData.chip.tone
+                                        size: 11
+                                        scheme: root.scheme
+                                    }
                                 }
-                                Chip { text: modelData.chip.text; tone: modelData.chip.tone; size: 11; scheme: root.scheme }
                             }
                         }
                         LinkButton { title: "Abrir Dispositivos"; scheme: root.scheme; onClicked: root.screen.openDevices() }

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QQuickItem>
 #include <QSize>
 
 #include <cstdio>
@@ -82,8 +83,11 @@ int main(int argc, char *argv[])
                 std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }
-        if (!parser.isSet(QStringLiteral("size")) && !snapshot.declaredSize().isEmpty())
+        if (!parser.isSet(QStringLiteral("size")) && !snapshot.declaredSize().isEmpty()) {
+            // The offscreen window reports its new size later: the root takes it now.
             snapshot.view().resize(snapshot.declaredSize());
+            snapshot.root()->setSize(snapshot.declaredSize());
+        }
         const QString out = prefix + QLatin1Char('-') + name + QStringLiteral(".png");
         if (!snapshot.grab().save(out)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
