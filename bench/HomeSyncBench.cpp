@@ -11,6 +11,7 @@
 #include "app/session/SessionModel.h"
 #include "app/support/AppEnvironment.h"
 #include "app/support/LogExport.h"
+#include "core/plan/PlanHelpers.h"
 #include "runtime/LogSink.h"
 #include "runtime/Tasks.h"
 #include "store/Database.h"
@@ -78,7 +79,7 @@ void fill(app::AppModel &model)
         api::PlanCalendar calendar;
         for (int w = 0; w < 6; ++w) {
             api::PlanWeek week;
-            week.start = app::AppModel::todayISO(now + (w - 2) * 7 * 86400.0);
+            week.start = core::PlanHelpers::weekStart(app::AppModel::todayISO(now + (w - 2) * 7 * 86400.0)).value();
             calendar.weeks.push_back(week);
         }
         runtime::syncWait(model.cache()->put("calendar." + std::to_string(c), calendar));

@@ -14,7 +14,7 @@
 #include "runtime/Tasks.h"
 #include "sync/MemorySecretStore.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -29,12 +29,18 @@ namespace {
 using namespace taldo;
 using namespace std::chrono_literals;
 
+// The app model registers the application's fonts at start: that needs a
+// graphical application, here on the offscreen platform.
 void ensureApplication()
 {
     static int argc = 1;
     static char name[] = "bench";
     static char *argv[] = {name, nullptr};
-    static QCoreApplication *app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    if (QCoreApplication::instance())
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication *app = new QGuiApplication(argc, argv);
     (void)app;
 }
 

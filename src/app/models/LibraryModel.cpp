@@ -3,6 +3,7 @@
 #include "app/models/AppModel.h"
 #include "app/support/SentenceStart.h"
 #include "core/structure/StructureError.h"
+#include "core/support/Text.h"
 #include "store/LibraryRepository.h"
 #include "sync/LibraryEditing.h"
 
@@ -167,22 +168,9 @@ QCoro::Task<void> LibraryModel::refresh(AppModel &app, std::stop_token stop)
     if (!app.library())
         co_return;
     const auto library = *app.library();
-    const std::string query = m_query;
-    std::vector<LibraryWorkout> found;
+    const std::string query(core::text::trimmed(m_query));
     std::vector<LibraryWorkout> all;
     std::optional<std::string> failure;
-    try {
-        found = co_await library.search(query);
-    } catch (const std::exception &error) {
-        failure = "No se pudo leer la biblioteca: " + described(error);
-    }
-    if (stop.stop_requested())
-        co_return;
-    if (failure) {
-        setError(std::move(failure));
-        co_return;
-    }
-    setWorkouts(std::move(found));
     try {
         all = co_await library.all();
     } catch (const std::exception &error) {
@@ -194,6 +182,13 @@ QCoro::Task<void> LibraryModel::refresh(AppModel &app, std::stop_token stop)
         setError(std::move(failure));
         co_return;
     }
+    // One read gives both the rows and the folders: the search is a filter
+    // over the whole library.
+    std::vector<LibraryWorkout> found;
+    for (const auto &w : all)
+        if (query.empty() || store::LibraryRepository::matches(w, query))
+            found.push_back(w);
+    setWorkouts(std::move(found));
     std::vector<std::string> folders;
     for (const auto &w : all)
         if (w.folder && std::find(folders.begin(), folders.end(), *w.folder) == folders.end())
