@@ -191,6 +191,61 @@ TEST_F(Home, LoadsWhatThePartitionHolds)
     EXPECT_FALSE(h.doneRide());
 }
 
+// Rows that do not read as what they hold count as absent, without a
+// message; a sync status that cannot be read keeps the counts and the pull.
+TEST_F(Home, UnreadableRowsGiveTheFallbacks)
+{
+    AppModel &app = started();
+    api::ProfileOut profile;
+    profile.name = "Ana";
+    cache("profile", profile);
+    api::TrainerSessionsOut sessions;
+    sessions.items = {session("s-1", today())};
+    cache("trainer.sessions", sessions);
+    cache("calendar.a", calendar(92));
+    api::MetabolicOut metabolic;
+    metabolic.provisional = api::MetabolicProfileOut{};
+    cache("metabolic", metabolic);
+    const auto enqueue = [&](OutboxState state) {
+        runtime::syncWait(app.outbox()->enqueue(store::OutboxItem(core::Uuid::random(), store::OutboxKind::patchPlanned,
+                                                                  {}, 0, std::nullopt, std::nullopt, state,
+                                                                  clock->wall())));
+    };
+    enqueue(OutboxState::pending);
+    enqueue(OutboxState::failed);
+    runtime::syncWait(app.settings()->set("lastPull.me", clock->wall() - 60.0));
+    runtime::syncWait(app.settings()->set(
+        "devices.remembered", std::vector<ble::RememberedDevice>{{core::Uuid::random(), "Rodillo",
+                                                                  {ble::SensorKind::trainer, 1}, {}, std::nullopt, {},
+                                                                  std::nullopt}}));
+    HomeModel &h = loaded();
+    ASSERT_TRUE(h.name() && h.session() && h.week() && h.metabolic());
+    ASSERT_EQ(h.devices().size(), 1u);
+    const auto fetchedAt = h.sessionsFetchedAt();
+    const auto lastPull = h.lastPull();
+
+    clock->advance(60s);
+    for (const char *key : {"profile", "trainer.sessions", "calendar.a", "metabolic"})
+        cache(key, std::string("ilegible"));
+    runtime::syncWait(app.settings()->set("devices.remembered", std::string("ilegible")));
+    runtime::syncWait(app.settings()->set("lastPull.me", std::string("ayer")));
+    enqueue(OutboxState::pending);
+    runtime::syncWait(h.load(app));
+    EXPECT_EQ(h.name(), std::nullopt);
+    EXPECT_FALSE(h.session());
+    EXPECT_EQ(h.sessionsFetchedAt(), fetchedAt);
+    EXPECT_FALSE(h.program());
+    EXPECT_FALSE(h.programMissing());
+    EXPECT_FALSE(h.week());
+    EXPECT_EQ(h.pendingWrites(), 1);
+    EXPECT_EQ(h.blockedWrites(), 1);
+    EXPECT_EQ(h.lastPull(), lastPull);
+    EXPECT_TRUE(h.metabolic());
+    EXPECT_EQ(h.metabolicNote(), "Provisional");
+    EXPECT_TRUE(h.devices().empty());
+    EXPECT_EQ(h.message(), std::nullopt);
+}
+
 // The remembered devices with the simulated manager, built by the first load.
 TEST_F(Home, SimulatedDevicesAreListed)
 {

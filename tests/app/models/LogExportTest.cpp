@@ -167,6 +167,22 @@ TEST_F(Export, WritesTheFolderOfAPartition)
     EXPECT_EQ(log.find("Z [default]"), std::string::npos);
 }
 
+// The active ride started a minute ago is also among the recent rides: its
+// journal is gathered once, first.
+TEST_F(Export, TheActiveRideIsGatheredOnce)
+{
+    AppModel &app = started();
+    const auto nowMs = static_cast<std::int64_t>(clock->wall().unixSeconds() * 1000.0);
+    const auto recent = ride(nowMs - 120'000, store::RideState::savedLocal);
+    const auto active = ride(nowMs - 60'000, store::RideState::paused);
+    const auto contents = runtime::syncWait(
+        LogExport::collect("guest", app.syncStatus(), app.outbox(), app.rides(), clock->wall()));
+    std::vector<core::Uuid> gathered;
+    for (const auto &journal : contents.journals)
+        gathered.push_back(journal.rideId);
+    EXPECT_EQ(gathered, (std::vector<core::Uuid>{active.id, recent.id}));
+}
+
 TEST_F(Export, UnwritableFolderGivesABanner)
 {
     AppModel &app = started();

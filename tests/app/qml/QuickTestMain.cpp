@@ -1,6 +1,7 @@
 // The shell's views under Qt Quick Test, offscreen: the app model runs over
 // a temporary data folder, INI user defaults and secrets in memory, beside a
-// ride host the tests attach and detach (`testHost`).
+// ride host the tests attach and detach (`testHost`), in the C locale and
+// Madrid's time zone.
 
 #include "api/NetworkTransport.h"
 #include "app/models/AppModel.h"
@@ -19,9 +20,18 @@
 #include <QTemporaryDir>
 #include <QtQuickTest>
 
+#include <cstdlib>
 #include <memory>
 
 namespace taldo::app::test {
+
+// Set before main: the test's application reads the locale when it is made,
+// before the setup below is called.
+[[maybe_unused]] const bool fixedLocaleAndZone = [] {
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    ::setenv("TZ", "Europe/Madrid", 1);
+    return true;
+}();
 
 class TestHost final : public RideHost {
     Q_OBJECT

@@ -36,6 +36,7 @@ Item {
     Component { id: loginView; LoginView { anchors.fill: parent } }
     Component { id: codeStep; LoginPage { anchors.fill: parent; screen: fake } }
     Component { id: settingsView; SettingsView { width: 680; height: 720 } }
+    Component { id: homeView; HomeView { width: 900; height: 700 } }
 
     TestCase {
         name: "Account"
@@ -56,6 +57,22 @@ Item {
             }
             return null
         }
+
+        // The item showing `text` (a text's or a button's title).
+        function findText(item, text) {
+            if (item.text === text || item.title === text)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = findText(item.children[i], text)
+                if (found)
+                    return found
+            }
+            if (item.contentItem && item.contentItem !== item)
+                return findText(item.contentItem, text)
+            return null
+        }
+
+        function yIn(item, within) { return item.mapToItem(within, 0, 0).y }
 
         function type(text) {
             for (const c of text)
@@ -78,7 +95,12 @@ Item {
             tryVerify(() => find(view, "error").visible, 5000)
             verify(find(view, "error").text !== "")
             tryCompare(send, "enabled", true)
-            verify(find(view, "continueAsGuest").visible)
+            // The guest's note stands beside the button, on its line.
+            const guest = find(view, "continueAsGuest")
+            const note = findText(view, "Tus sesiones quedan en este equipo hasta que inicies sesión.")
+            verify(guest.visible && note.visible)
+            tryVerify(() => note.width > 0 && note.mapToItem(guest, 0, 0).x >= guest.width)
+            fuzzyCompare(yIn(note, guest) + note.height / 2, guest.height / 2, 1)
         }
 
         function test_codeStep() {
@@ -116,6 +138,19 @@ Item {
             tryCompare(sheet, "visible", true)
             compare(sheet.width, 640)
             compare(sheet.height, 640)
+        }
+
+        // A guest's sync card on the home screen: the note under the rows, above the link.
+        function test_homeGuestNote() {
+            const view = createTemporaryObject(homeView, page)
+            const card = find(view, "syncCard")
+            const note = find(card, "guestNote")
+            tryCompare(note, "visible", true)
+            compare(note.text, "Sin cuenta: todo queda en este equipo.")
+            const lastRow = findText(card, "Última sincronización")
+            const link = findText(card, "Abrir Sincronización")
+            tryVerify(() => note.height > 0 && yIn(note, card) >= yIn(lastRow, card) + lastRow.height
+                      && yIn(note, card) + note.height <= yIn(link, card))
         }
     }
 }

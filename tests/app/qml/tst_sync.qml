@@ -58,6 +58,18 @@ Item {
             return null
         }
 
+        // The item showing `text`.
+        function findText(item, text) {
+            if (item.text === text)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = findText(item.children[i], text)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
         function test_outboxRowButtons() {
             const holder = createTemporaryObject(outboxRow, page)
             const card = holder.card
@@ -82,7 +94,16 @@ Item {
         function test_syncViewWithoutAPartition() {
             const view = createTemporaryObject(syncView, page)
             tryCompare(find(view, "emptyQueue"), "visible", true)
-            verify(find(view, "guestCard").visible)
+            const card = find(view, "guestCard")
+            verify(card.visible)
+            // Under the card's title, inside the card, whole.
+            const title = findText(card, "Sin cuenta: nada se sincroniza")
+            const note = findText(card, "Tus entrenamientos se guardan en este equipo. "
+                                  + "Inicia sesión para subirlos a TALDO y descargar tu plan.")
+            verify(note.visible)
+            tryVerify(() => note.height > 0 && note.mapToItem(title, 0, 0).y >= title.height
+                      && note.mapToItem(card, 0, note.height).y <= card.height)
+            compare(note.height, note.implicitHeight)
             verify(!find(view, "syncNow").visible)
             verify(!find(view, "doneSection").visible)
             compare(view.screen.emptyQueueText, "La cola de envíos no está disponible.")

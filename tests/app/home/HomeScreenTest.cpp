@@ -1,0 +1,153 @@
+#include "app/models/AppFixture.h"
+
+#include "api/models/MetabolicOut.h"
+#include "api/models/ProfileOut.h"
+#include "api/models/TrainerSessionsOut.h"
+#include "app/screens/home/HomeScreen.h"
+#include "app/screens/home/HomeView.h"
+
+#include <functional>
+
+namespace taldo::app::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The home screen over a partition, in virtual time. A load writes the day
+// of the wall clock first and reads the metabolic entry last: the day tells
+// when a load started, a new note in that entry when it ended.
+class HomeScreenTest : public AppFixture {
+protected:
+    HomeScreenTest() { clock->setWall(core::Instant::fromUnixSeconds(1719831600)); } // 2024-07-01 11:00 UTC
+
+    template <class T>
+    static void cache(const store::CacheRepository &cache, const std::string &key, const T &value)
+    {
+        runtime::syncWait(cache.put(key, value));
+    }
+
+    static api::MetabolicOut noted(const std::string &note)
+    {
+        api::MetabolicOut metabolic;
+        metabolic.provisional_missing = note;
+        return metabolic;
+    }
+
+    // The next load ends with this note.
+    void nextNote(const std::string &note) { cache(*model->cache(), "metabolic", noted(note)); }
+    static void loadEnded(const HomeScreen &screen, const std::string &note)
+    {
+        taldo::test::pumpUntil([&] { return screen.metabolicNote().toStdString() == note; });
+    }
+
+    std::string day() const { return AppModel::todayISO(clock->wall()); }
+    // The wall clock alone moves a day on, so that the next load shows a new day.
+    void nextDay() { clock->setWall(clock->wall() + 86400.0); }
+};
+
+TEST_F(HomeScreenTest, LoadsWhenShownThenThirtySecondsAfterEachLoad)
+{
+    AppModel &app = started();
+    nextNote("1");
+    HomeScreen screen;
+    screen.setApp(&app);
+    const std::string created = day();
+    nextDay();
+    clock->advance(0s);
+    EXPECT_EQ(screen.model()->today(), created) << "nothing loads before the screen is shown";
+    screen.shown();
+    EXPECT_EQ(screen.model()->today(), day()) << "shown: a load at once";
+    loadEnded(screen, "1");
+
+    nextNote("2");
+    const std::string loaded = day();
+    nextDay();
+    clock->advance(29999ms);
+    EXPECT_EQ(screen.model()->today(), loaded);
+    clock->advance(1ms);
+    EXPECT_EQ(screen.model()->today(), day()) << "30 s after the load";
+    loadEnded(screen, "2");
+
+    // Another athlete's partition: signing in loads it at once, without
+    // waiting for the rest of the 30 s.
+    {
+        fs::create_directories(store::Paths::ridesDirectory("u-1"));
+        const store::Database other(store::Paths::database("u-1"));
+        const store::CacheRepository otherCache(other, *clock);
+        api::ProfileOut profile;
+        profile.name = "Bea Ruiz";
+        cache(otherCache, "profile", profile);
+        cache(otherCache, "metabolic", noted("3"));
+    }
+    clock->advance(10s);
+    verifyAnswers();
+    EXPECT_EQ(runtime::syncWait(app.signIn("ana@example.org", "123456")), std::nullopt);
+    loadEnded(screen, "3");
+    EXPECT_EQ(screen.greeting().toStdString(), "Hola, Bea");
+
+    // Hidden: no more loads.
+    screen.hidden();
+    const std::string hiddenOn = screen.model()->today();
+    nextDay();
+    clock->advance(60s);
+    EXPECT_EQ(screen.model()->today(), hiddenOn);
+}
+
+// Each action of the page, and what already holds when the route changes.
+TEST_F(HomeScreenTest, ActionsLeaveWhatTheNextScreenReadsThenRoute)
+{
+    AppModel &app = started();
+    api::TrainerSessionsOut sessions;
+    sessions.items.resize(1);
+    sessions.items[0].id = "s-1";
+    sessions.items[0].date = day();
+    sessions.items[0].structured = true;
+    cache(*app.cache(), "trainer.sessions", sessions);
+    store::RideRecord ride;
+    ride.id = core::Uuid::random();
+    ride.athleteId = "guest";
+    ride.state = store::RideState::savedLocal;
+    ride.program.planned_id = "s-1";
+    ride.startedAtMs = static_cast<std::int64_t>((clock->wall().unixSeconds() - 3600) * 1000);
+    ride.summary = store::RideSummary{};
+    runtime::syncWait(app.rides()->upsert(ride));
+    nextNote("1");
+    app.userDefaults().setValue("taldo.plan.tab", "calendar");
+
+    HomeScreen screen;
+    screen.setApp(&app);
+    screen.shown();
+    loadEnded(screen, "1");
+    ASSERT_EQ(screen.body().toStdString(), "done");
+    ASSERT_TRUE(screen.resultsShown());
+
+    struct Case {
+        const char *button;
+        void (HomeScreen::*action)();
+        Route route;
+        std::function<bool()> heldBefore;
+    };
+    const std::vector<Case> cases{
+        {"Ver resultados", &HomeScreen::showResults, Route::results,
+         [&] { return app.selectedRideId() == ride.id; }},
+        {"Iniciar libre", &HomeScreen::startFree, Route::workout,
+         [&] { return app.pendingLaunch() == HomeView::freeRide(day()); }},
+        {"Ir a Tests", &HomeScreen::openTests, Route::plan,
+         [&] { return app.userDefaults().value("taldo.plan.tab") == "tests"; }},
+        {"Abrir Sincronización", &HomeScreen::openSync, Route::sync, [] { return true; }},
+        {"Abrir Dispositivos", &HomeScreen::openDevices, Route::devices, [] { return true; }},
+    };
+    for (const auto &c : cases) {
+        app.setRoute(Route::home);
+        std::optional<bool> held;
+        const auto watch = QObject::connect(&app, &AppModel::routeChanged, [&] { held = c.heldBefore(); });
+        (screen.*c.action)();
+        QObject::disconnect(watch);
+        EXPECT_EQ(app.route(), c.route) << c.button;
+        EXPECT_EQ(held, true) << c.button;
+    }
+    screen.hidden();
+}
+
+} // namespace
+} // namespace taldo::app::test
