@@ -186,10 +186,15 @@ Flickable {
         }
     }
 
-    function reportBanners() {
+    // The heights reach the layout after the current polish: a new layout
+    // resizes the banners and the question, and answering inside the same
+    // pass would make the column lay itself out again and again.
+    function reportBanners() { Qt.callLater(root.sendBanners) }
+    function reportConfirm() { Qt.callLater(root.sendConfirm) }
+    function sendBanners() {
         view.bannersHeight = banners.visible ? banners.height + spacing : 0
     }
-    function reportConfirm() {
+    function sendConfirm() {
         view.confirmHeight = confirm.active && confirm.item ? confirm.height + spacing : 0
     }
     Component.onDestruction: {

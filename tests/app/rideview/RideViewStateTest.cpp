@@ -35,24 +35,24 @@ TEST_F(RideView, BannersAndTheQuestionTakeTheirHeightOffTheLayout)
     ASSERT_EQ(frame, QSizeF(1024, 680));
     EXPECT_EQ(view.layout(), expected(frame, 20, 0, false));
 
+    // The heights reach the layout one turn after each polish, until they
+    // settle.
     session->setErrorText(std::string("Sin conexión con el revavez"));
-    QCoreApplication::processEvents();
-    const qreal banners = view.bannersHeight();
     auto *column = page->root()->findChild<QQuickItem *>("banners");
     ASSERT_TRUE(column);
-    EXPECT_EQ(banners, column->height() + 8);
+    until([&] { return column->height() > 0 && view.bannersHeight() == column->height() + 8; });
+    const qreal banners = view.bannersHeight();
     EXPECT_EQ(view.layout(), expected(frame, 20, banners, false));
 
     view.perform(ShortcutAction::finish);
-    QCoreApplication::processEvents();
     auto *bar = page->root()->findChild<QQuickItem *>("confirmBar");
     ASSERT_TRUE(bar);
-    EXPECT_EQ(view.confirmHeight(), bar->height() + 8);
+    until([&] { return bar->height() > 0 && view.confirmHeight() == bar->height() + 8; });
     EXPECT_EQ(view.layout(), expected(frame, 20, banners + view.confirmHeight(), false));
 
     view.bannerAction(0);  // "Cerrar"
     view.confirmPress(static_cast<int>(ConfirmBar::Command::keepRiding));
-    QCoreApplication::processEvents();
+    until([&] { return view.bannersHeight() == 0 && view.confirmHeight() == 0; });
     EXPECT_EQ(view.bannersHeight(), 0);
     EXPECT_EQ(view.confirmHeight(), 0);
     EXPECT_EQ(view.layout(), expected(frame, 20, 0, false));
