@@ -1,10 +1,12 @@
 import QtQuick
 import QtQuick.Controls
+import Taldo.App
 import Taldo.Design
 
 // The info glyph as a button: a click toggles `shown`, which the caller
 // owns; while it is true a 360-point popover above the button explains the
-// figure. Hover help shows the lines one per row.
+// figure; the ride's keys wait while it is open. Hover help shows the lines
+// one per row.
 Item {
     id: root
 
@@ -33,6 +35,7 @@ Item {
     ToolTip.visible: area.containsMouse && root.lines.length > 0
     ToolTip.text: root.lines.join("\n")
 
+    OverlayCount { active: popup.visible }
     Popup {
         id: popup
         objectName: "infoPopup"

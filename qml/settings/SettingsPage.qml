@@ -235,18 +235,23 @@ ScrollView {
         Section {
             title: "Atajos"
             Repeater {
-                model: root.screen.shortcutRows
+                // The rows are read by index, so an edit does not rebuild the
+                // field being typed in.
+                model: root.screen.shortcutRows.length
                 SettingRow {
-                    required property var modelData
-                    label: modelData.label
+                    id: shortcutRow
+                    required property int index
+                    readonly property var row: root.screen.shortcutRows[index]
+                    label: row.label
                     TaldoField {
-                        objectName: "shortcut-" + modelData.action
+                        objectName: "shortcut-" + shortcutRow.row.action
                         Layout.preferredWidth: 120
                         mono: true
-                        placeholderText: modelData.placeholder
-                        text: modelData.stored === undefined || modelData.stored === null ? modelData.placeholder : modelData.stored
+                        placeholderText: shortcutRow.row.placeholder
+                        text: shortcutRow.row.stored === undefined || shortcutRow.row.stored === null
+                              ? shortcutRow.row.placeholder : shortcutRow.row.stored
                         scheme: root.scheme
-                        onTextEdited: root.screen.setShortcut(modelData.action, text)
+                        onTextEdited: root.screen.setShortcut(shortcutRow.row.action, text)
                     }
                 }
             }

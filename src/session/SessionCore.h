@@ -162,6 +162,8 @@ public:
     const store::RideRecord &record() const { return m_record; }
     const core::SessionPlayer &player() const { return m_player; }
     store::RideState rideState() const { return m_rideState; }
+    // The sender's queue: what still waits, and how many set-points a newer one replaced.
+    const CommandQueue &commandQueue() const { return *m_commands; }
 
     // The athlete's commands; `issuedAt` is the continuous clock's instant of
     // the action. A command that does not apply changes nothing and

@@ -4,8 +4,6 @@
 #include <QCoreApplication>
 #include <QQuickItem>
 
-#include <filesystem>
-
 #include <gtest/gtest.h>
 
 using namespace taldo;
@@ -95,6 +93,15 @@ TEST_F(RideScreen, FromAQueuedLaunchToTheSavedRideByKeys)
     ASSERT_TRUE(app.selectedRideId());
     const auto record = runtime::syncWait(app.rides()->get(*app.selectedRideId()));
     ASSERT_TRUE(record && record->fitPath);
-    EXPECT_TRUE(std::filesystem::exists(*record->fitPath));
-    EXPECT_GT(std::filesystem::file_size(*record->fitPath), 100U);
+    // The FIT SDK reads the file whole: one record for each second the ride kept.
+    QFile file(QString::fromStdString(*record->fitPath));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const auto fit = core::testing::sdkRead(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    ASSERT_FALSE(fit.is_null());
+    EXPECT_TRUE(fit["integrity"]);
+    EXPECT_EQ(fit["errors"], nlohmann::json::array());
+    EXPECT_EQ(fit["messages"]["sessionMesgs"].size(), 1U);
+    EXPECT_EQ(fit["messages"].value("recordMesgs", nlohmann::json::array()).size(),
+              static_cast<std::size_t>(record->sampleCount));
 }

@@ -5,6 +5,9 @@
 
 #include <QCoreApplication>
 #include <QQuickItem>
+#include <SQLiteCpp/Database.h>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -169,6 +172,59 @@ TEST_F(RideView, RoomTemperatureReachesTheRideWithoutASettingsStore)
     ride(2s);
     EXPECT_EQ(shown().roomManual, 21.5);
     EXPECT_EQ(view.prefs().roomTempC, 21.5);
+}
+
+// An app model whose partition never opened refuses the row: the ride still
+// takes the value, and the refusal is logged.
+TEST_F(RideView, RoomTemperatureReachesTheRideWhenItsRowCannotBeWritten)
+{
+    AppModel &app = ready();
+    launch(app, "10m 150w");
+    until([&] { return session->snapshot().has_value(); });
+    AppEnvironment e = env();
+    e.reachability = [] {
+        auto [sender, feed] = runtime::Channel<bool>::make();
+        return std::make_unique<sync::Reachability>(std::move(feed), true);
+    };
+    AppModel unopened(e, *session);  // never started: no settings store
+    ASSERT_FALSE(unopened.settings());
+    WorkoutViewState view;
+    view.setSession(session.get());
+    view.setApp(&unopened);
+    RideSettingsSheet sheet;
+    sheet.setView(&view);
+    taldo::test::LogCapture log;
+    EXPECT_TRUE(runtime::syncWait(sheet.commitRoomTemp("21,5")));
+    ride(2s);
+    EXPECT_EQ(shown().roomManual, 21.5);
+    EXPECT_EQ(view.prefs().roomTempC, 21.5);
+    const auto lines = log.messages("app");
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string &l) { return l.starts_with("room temperature not saved: "); }))
+        << lines.size();
+}
+
+// The setting table refuses writes: a change made on the ride screen still
+// reaches the ride, and the failed save is logged, nothing shown.
+TEST_F(RideView, AFailedPreferenceSaveIsLogged)
+{
+    AppModel &app = ready();
+    WorkoutViewState &view = show(app);
+    riding(app, view);
+    app.db()->writer()->write([](SQLite::Database &db) {
+        db.exec("CREATE TRIGGER readOnly BEFORE INSERT ON setting BEGIN SELECT RAISE(ABORT, 'solo lectura'); END;");
+    });
+    taldo::test::LogCapture log;
+    view.toggleSound();
+    until([&] { return log.contains("save ride preferences"); });
+    EXPECT_FALSE(session->audioOn());
+    EXPECT_FALSE(view.prefs().audio) << "the screen keeps the change";
+    const auto lines = log.messages("app");
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string &l) {
+        return l.starts_with("task save ride preferences failed: ");
+    }));
+    EXPECT_TRUE(row(app, SettingsKeys::audio, true)) << "the row stays as it was";
+    EXPECT_FALSE(session->errorText()) << "nothing is shown to the athlete";
 }
 
 TEST_F(RideView, AnUnfinishedRideIsOfferedBeforeAnyStart)

@@ -14,8 +14,8 @@ using A = ShortcutAction;
 
 namespace {
 
-// A ride window with the cockpit focused, a text field and a popover, and
-// the monitor over it with the default keys.
+// A ride window with the cockpit focused, a text field, a popover and a
+// tile's information button, and the monitor over it with the default keys.
 struct KeyMonitorFixture : ::testing::Test {
     Snapshot ride{QSize(400, 300), taldo::design::ColorScheme::dark};
     std::shared_ptr<RideWindowBox> box = std::make_shared<RideWindowBox>();
@@ -33,11 +33,13 @@ Item {
     property alias popup: popup
     property alias cockpit: cockpit
     property alias accessor: accessor
+    property alias info: info
     Item { id: cockpit; anchors.fill: parent; focus: true }
     TextField { id: field; y: 100; width: 200 }
     Popup { id: popup; width: 100; height: 50 }
     OverlayCount { active: popup.visible }
     WindowAccessor { id: accessor }
+    InfoButton { id: info; x: 300; y: 250; lines: ["Media de los últimos 3 s."]; onShownEdited: s => shown = s }
 }
 )")) << ride.errors().join(u'\n').toStdString();
         accessor()->onWindow = [this](QWindow *window) { box->window = window; };
@@ -112,6 +114,25 @@ TEST_F(KeyMonitorFixture, HeldKeysCtrlFieldsPopoversAndOtherWindows)
     EXPECT_TRUE(performed.empty());
     EXPECT_EQ(item("field")->property("text").toString(), QStringLiteral("S ")) << "the field took the keys";
 
+    item("cockpit")->forceActiveFocus();
+    press(Qt::Key_S, "s");
+    EXPECT_EQ(performed, (std::vector<A>{A::skip}));
+}
+
+TEST_F(KeyMonitorFixture, KeysWaitWhileATilesInformationIsOpen)
+{
+    QCoreApplication::processEvents();
+    QQuickItem *info = item("info");
+    info->setProperty("shown", true);
+    auto *popover = info->findChild<QObject *>("infoPopup");
+    ASSERT_TRUE(popover);
+    ASSERT_TRUE(popover->property("visible").toBool());
+    press(Qt::Key_S, "s");
+    press(Qt::Key_Period, "", Qt::ControlModifier);
+    EXPECT_TRUE(performed.empty());
+
+    info->setProperty("shown", false);
+    ASSERT_FALSE(popover->property("visible").toBool());
     item("cockpit")->forceActiveFocus();
     press(Qt::Key_S, "s");
     EXPECT_EQ(performed, (std::vector<A>{A::skip}));

@@ -169,6 +169,18 @@ TEST(SessionEndToEnd, AThreeMinuteWorkoutIsRiddenRecordedAndVerified)
         if (c.monotonicNs < away[0].first || c.monotonicNs >= away[0].second)
             delivered.push_back(c._0);
     EXPECT_EQ(received(*r.trainer), delivered);
+    // Back, the trainer is sent the current set-point at once, though it is
+    // the one last let through before it left: the re-send is forced.
+    std::optional<store::journal::Command> lastBefore, firstAfter;
+    for (const auto &c : commands) {
+        if (c.monotonicNs < away[0].second)
+            lastBefore = c;
+        else if (!firstAfter)
+            firstAfter = c;
+    }
+    ASSERT_TRUE(lastBefore && firstAfter);
+    EXPECT_EQ(firstAfter->monotonicNs, away[0].second);
+    EXPECT_EQ(firstAfter->_0, lastBefore->_0);
 
     // Latency, stage by stage.
     const auto latency = r.core->latency();

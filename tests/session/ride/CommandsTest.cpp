@@ -49,6 +49,27 @@ TEST(SessionCommands, StartCutsTheStartToTheWholeSecondAndCommits)
     EXPECT_EQ(f.core->meter()->stats(LatencyMeter::Stage::uiToState)->count, 1);
 }
 
+TEST(SessionCommands, StartingAFinishedRideChangesNothing)
+{
+    RideFixture f;
+    f.open();
+    f.core->start(f.now());
+    f.ticks(3);
+    auto finish = f.core->finish();
+    runtime::syncWait(std::move(finish));
+    f.settle();
+    ASSERT_EQ(f.snapshot().player.status, core::PlayerStatus::done);
+    const auto version = f.snapshot().version;
+    const auto started = f.core->meter()->stats(LatencyMeter::Stage::uiToState)->count;
+    const auto commands = f.commands();
+    f.core->start(f.now());
+    f.core->toggle(f.now());
+    EXPECT_EQ(f.snapshot().player.status, core::PlayerStatus::done);
+    EXPECT_EQ(f.snapshot().version, version);
+    EXPECT_EQ(f.core->meter()->stats(LatencyMeter::Stage::uiToState)->count, started);
+    EXPECT_EQ(f.commands(), commands);
+}
+
 TEST(SessionCommands, ToggleFollowsThePlayer)
 {
     RideFixture f;

@@ -1,6 +1,7 @@
 #include "RideFixture.h"
 
 #include "ble/sim/SimulatedTrainer.h"
+#include "session/CommandQueue.h"
 
 namespace taldo::session::testing {
 namespace {
@@ -81,7 +82,11 @@ TEST(SessionControl, ASlowTrainerGetsOnlyTheNewestSetPointThenTheStop)
     trainer->setResponseDelay(4s);
     f.open(f.managed(programOf("30s rampa 100-300w")));
     f.core->start(f.now());
-    f.ticks(20);
+    const CommandQueue &queue = f.core->commandQueue();
+    for (int i = 0; i < 20; ++i) {
+        f.tick();
+        EXPECT_LE(queue.size(), 1u) << "at most one set-point waits";
+    }
     auto finish = f.core->finish();
     runtime::syncWait(std::move(finish));
     f.clock->advance(30s);
@@ -98,6 +103,9 @@ TEST(SessionControl, ASlowTrainerGetsOnlyTheNewestSetPointThenTheStop)
     EXPECT_LE(got.size(), 8u);                          // a few of 21: the stale ones were replaced
     for (const auto &command : got)
         EXPECT_TRUE(std::find(journaled.begin(), journaled.end(), command) != journaled.end()) << command;
+    // Every journaled command was either sent or replaced in the queue, which is now empty.
+    EXPECT_EQ(queue.size(), 0u);
+    EXPECT_EQ(got.size() + queue.replaced(), journaled.size());
 }
 
 TEST(SessionControl, PowerMatchCorrectsTheTargetOnlyWhileItTracks)

@@ -107,6 +107,7 @@ TEST(SessionCreate, ATestIsRiddenInErgUnlessItIsAMetabolicVisit)
         f.open(std::move(o));
         EXPECT_EQ(f.snapshot().testControl, std::nullopt);
         EXPECT_EQ(f.core->program().steps[0].control, core::Control::free);
+        EXPECT_FALSE(f.core->player().watchCadence());
         f.core->skip(f.now());
         EXPECT_TRUE(f.snapshot().maxEffortStep); // the last work step of a visit
     }

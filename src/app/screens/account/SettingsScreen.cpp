@@ -4,6 +4,7 @@
 #include "app/support/DropPolicySetting.h"
 #include "app/support/PausePolicySetting.h"
 #include "app/support/PowerSourceSetting.h"
+#include "app/screens/workout/ShortcutMap.h"
 #include "app/support/ShortcutAction.h"
 #include "design/Theme.h"
 #include "runtime/LogCategories.h"
@@ -251,11 +252,12 @@ QVariantList SettingsScreen::shortcutRows() const
     QVariantList out;
     for (const auto &info : shortcutTable) {
         const auto stored = m_prefs.shortcuts.find(std::string(info.rawValue));
-        out.push_back(QVariantMap{{"action", q(info.rawValue)},
-                                  {"label", q(info.label)},
-                                  {"placeholder", q(info.defaultKey)},
-                                  {"text", q(SettingsView::shortcutText(m_prefs, info.rawValue))},
-                                  {"stored", stored != m_prefs.shortcuts.end() ? q(stored->second) : QVariant()}});
+        out.push_back(QVariantMap{
+            {"action", q(info.rawValue)},
+            {"label", q(info.label)},
+            {"placeholder", ShortcutMap::displayKey(info.defaultKey)},
+            {"text", ShortcutMap::displayKey(SettingsView::shortcutText(m_prefs, info.rawValue))},
+            {"stored", stored != m_prefs.shortcuts.end() ? QVariant(ShortcutMap::displayKey(stored->second)) : QVariant()}});
     }
     return out;
 }
@@ -263,7 +265,7 @@ QVariantList SettingsScreen::shortcutRows() const
 void SettingsScreen::setShortcut(const QString &action, const QString &text)
 {
     auto next = m_prefs;
-    next.shortcuts[action.toStdString()] = text.toStdString();
+    next.shortcuts[action.toStdString()] = ShortcutMap::storedKey(text.toStdString());
     change(std::move(next));
 }
 

@@ -102,6 +102,7 @@ public:
     void setAudio(bool audio);
     int retentionDays() const { return static_cast<int>(m_prefs.retentionDays); }
     QString retentionText() const;
+    // One row per ride action; its key texts as the athlete reads them ("Ctrl+" for the held modifier).
     QVariantList shortcutRows() const;
     QString apiBase() const { return QString::fromStdString(m_apiBase); }
     QString supabaseURL() const { return QString::fromStdString(m_supabaseURL); }
@@ -113,6 +114,7 @@ public:
     // One step of a stepper: +1 up, -1 down; stops at the bounds.
     Q_INVOKABLE void stepMaxEffort(int direction);
     Q_INVOKABLE void stepRetention(int direction);
+    // A typed key text, a leading "Ctrl+" stored as the modifier mark.
     Q_INVOKABLE void setShortcut(const QString &action, const QString &text);
     Q_INVOKABLE void resetShortcuts();
     // An edit of an endpoint field by the athlete: shown and stored.
