@@ -155,7 +155,8 @@ TEST_F(LibraryScreen, ImportsAFileIntoANewDraft)
         {"workouts/bare.json", "bare", "", core::WorkoutOrigin::taldo,
          "10' 55-65% warmup\n3x (\n  1' 105-110%\n  2' 50-55% rest\n)"},
         {"fit/workout-full.fit", "Umbral ½ 4×1′", "", core::WorkoutOrigin::fit,
-         "5' 95-105% warmup -- Calentar // Suave\n4x (\n  1' 200-250w\n  1' hr 140-150 rest\n)\n1500m @1-95rpm\nopen free"},
+         "5' 95-105% warmup -- Calentar // Suave\n4x (\n  1' 200-250w\n  1' hr 140-150 rest\n)\n"
+         "1500m @1-95rpm\nopen free"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.file);

@@ -168,8 +168,10 @@ TEST_F(TestsModelTest, SchedulingPullsTheCalendarWindow)
                  Reply::json(200, QByteArray::fromStdString(core::json::encodeText(battery))));
     auto visit = planned("v-1", day(1));
     visit.protocol_id = "qv7_metabolic";
-    server.route("GET", "/api/v1/planning/calendar",
-                 Reply::json(200, QByteArray::fromStdString(core::json::encodeText(calendar(day(-14), day(28), {visit})))));
+    const std::string calendarJson = core::json::encodeText(calendar(day(-14), day(28), {visit}));
+    server.route("GET", "/api/v1/planning/calendar", Reply::json(200, QByteArray::fromStdString(calendarJson)));
+    const QByteArray window =
+        QByteArray::fromStdString("/api/v1/planning/calendar?from=" + day(-14) + "&to=" + day(28));
     struct Row {
         Operation run;
         std::string busy;
@@ -193,12 +195,12 @@ TEST_F(TestsModelTest, SchedulingPullsTheCalendarWindow)
         EXPECT_EQ(tests.message(), (TestsModel::Message{row.message, MessageTone::good}));
         EXPECT_TRUE(tests.busy().empty());
         std::vector<QByteArray> sent;
-        for (auto i = before; i < server.requests().size(); ++i)
-            if (server.requests()[i].path() == row.path || server.requests()[i].path() == "/api/v1/planning/calendar")
-                sent.push_back(server.requests()[i].path() + "?" + server.requests()[i].query());
-        EXPECT_EQ(sent, (std::vector<QByteArray>{row.path + "?", QByteArray::fromStdString("/api/v1/planning/calendar?from=" +
-                                                                                          day(-14) + "&to=" + day(28))}))
-            << "the call, then the calendar window";
+        for (auto i = before; i < server.requests().size(); ++i) {
+            const auto &request = server.requests()[i];
+            if (request.path() == row.path || request.path() == "/api/v1/planning/calendar")
+                sent.push_back(request.path() + "?" + request.query());
+        }
+        EXPECT_EQ(sent, (std::vector<QByteArray>{row.path + "?", window})) << "the call, then the calendar window";
         ASSERT_EQ(tests.upcomingVisits().size(), 1u) << "the pulled calendar is read";
         EXPECT_EQ(tests.upcomingVisits()[0].id, "v-1");
     }
