@@ -100,6 +100,7 @@ LoopbackServer::LoopbackServer(runtime::Clock *clock) : m_clock(clock)
 {
     if (!m_server.listen(QHostAddress::LocalHost, 0))
         ADD_FAILURE() << "the loopback server cannot listen: " << m_server.errorString().toStdString();
+    m_port = m_server.serverPort();
     connect(&m_server, &QTcpServer::newConnection, this, &LoopbackServer::onConnection);
 }
 

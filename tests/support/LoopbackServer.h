@@ -83,9 +83,12 @@ public:
     explicit LoopbackServer(runtime::Clock *clock = nullptr);
     ~LoopbackServer() override;
 
-    quint16 port() const { return m_server.serverPort(); }
+    // The port it listens on, kept after close().
+    quint16 port() const { return m_port; }
     // "http://127.0.0.1:<port>" followed by `pathAndQuery`.
     QString url(std::string_view pathAndQuery = "") const;
+    // Stops listening: a connection to the port is refused from now on.
+    void close() { m_server.close(); }
 
     void route(QByteArray method, QByteArray path, Reply reply);
     void route(QByteArray method, QByteArray path, std::vector<Reply> script);
@@ -119,6 +122,7 @@ private:
 
     runtime::Clock *m_clock;
     QTcpServer m_server;
+    quint16 m_port = 0;
     std::map<std::pair<QByteArray, QByteArray>, Route> m_routes;
     std::map<QTcpSocket *, QByteArray> m_buffers;
     std::map<QTcpSocket *, Reply> m_pending;

@@ -139,15 +139,41 @@ TEST_F(LibraryScreen, TheLaunchCheckFollowsTheSelection)
 TEST_F(LibraryScreen, ImportsAFileIntoANewDraft)
 {
     open();
-    importFrom(fixture("workouts/umbral.ZWO"));
-    ASSERT_NE(library().draft(), nullptr);
-    EXPECT_TRUE(library().draft()->isNew());
-    EXPECT_EQ(library().draft()->workout().name, "Umbral 2x20");
-    EXPECT_EQ(library().draft()->workout().origin, core::WorkoutOrigin::zwo);
+    struct Row {
+        const char *file;
+        std::string name;
+        std::string description;
+        core::WorkoutOrigin origin;
+        std::string text;
+    };
+    const Row rows[] = {
+        {"workouts/umbral.ZWO", "Umbral 2x20", "Dos bloques de veinte minutos al umbral.", core::WorkoutOrigin::zwo,
+         "10' rampa 50-75% warmup\n2x (\n  20' 95%\n  5' 55% rest\n)\n5' rampa 60-40% cooldown"},
+        {"workouts/rampa.erg", "rampa", "Rampa en vatios", core::WorkoutOrigin::erg,
+         "10' rampa 100-250w warmup\n5' 150w cooldown"},
+        // A bare structure carries no name: the file's own name stands in.
+        {"workouts/bare.json", "bare", "", core::WorkoutOrigin::taldo,
+         "10' 55-65% warmup\n3x (\n  1' 105-110%\n  2' 50-55% rest\n)"},
+        {"fit/workout-full.fit", "Umbral ½ 4×1′", "", core::WorkoutOrigin::fit,
+         "5' 95-105% warmup -- Calentar // Suave\n4x (\n  1' 200-250w\n  1' hr 140-150 rest\n)\n"
+         "1500m @1-95rpm\nopen free"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.file);
+        library().closeDraft();
+        importFrom(fixture(row.file));
+        ASSERT_NE(library().draft(), nullptr);
+        const auto &workout = library().draft()->workout();
+        EXPECT_TRUE(library().draft()->isNew());
+        EXPECT_EQ(workout.name, row.name);
+        EXPECT_EQ(workout.description, row.description);
+        EXPECT_EQ(workout.origin, row.origin);
+        EXPECT_EQ(core::WorkoutText::render(workout.structure), row.text);
+        EXPECT_FALSE(screen->notice());
+    }
     EXPECT_EQ(chooser->opened.back().title, "Importar entrenamiento");
     EXPECT_EQ(chooser->opened.back().filter.extensions,
               (std::vector<std::string>{"zwo", "mrc", "erg", "fit", "json"}));
-    EXPECT_FALSE(screen->notice());
 }
 
 TEST_F(LibraryScreen, ImportFailures)

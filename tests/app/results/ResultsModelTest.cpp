@@ -8,6 +8,9 @@
 #include "sync/OutboxWorker.h"
 #include "sync/UploadRidePayload.h"
 
+#include <QProcess>
+
+#include <cctype>
 #include <fstream>
 
 namespace taldo::app::test {
@@ -21,6 +24,31 @@ const QByteArray detailJson = R"({"id":"act-77","kind":"trainer","on":"2024-03-0
                               R"("np_w":212.5,"intensity_factor":0.847})";
 const QByteArray fuelJson = R"({"activity_id":"act-77","label":"Perfil QV-7","minutes":[],"status":"ok",)"
                             R"("partial":false,"imputed_s":0,"missing_s":0,"valid_s":0,"profile_after":false})";
+const QByteArray uploadedJson = R"({"activity":{"duplicates":[],"duration_s":60,"findings":[],"id":"act-77",)"
+                                R"("indoor":true,"ingest":{"devices":[],"imported_at":"t"},"laps":[],)"
+                                R"("source":"trainer","sport":"ride","start_time":"t","sync":"s","tss_from":[]}})";
+
+// What the sqlite3 shell prints for `query` on the partition's database.
+std::string sqlite(const fs::path &database, const std::string &query)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {QString::fromStdString(database.string()), QString::fromStdString(query)});
+    if (!shell.waitForFinished(30'000) || shell.exitCode() != 0) {
+        ADD_FAILURE() << "sqlite3 did not run: " << shell.readAllStandardError().toStdString();
+        return {};
+    }
+    return shell.readAllStandardOutput().toStdString();
+}
+
+// A ride id as sqlite3's lower(hex(id)) prints the stored bytes.
+std::string hexOf(const core::Uuid &id)
+{
+    std::string out;
+    for (const char c : id.toString())
+        if (c != '-')
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
 
 class ResultsModelTest : public AppFixture {
 protected:
@@ -66,6 +94,22 @@ protected:
     }
 
     void load(ResultsModel &results) { runtime::syncWait(results.load(app())); }
+
+    // Runs the event loop until the ride's upload item is in `state`.
+    void itemUntil(const core::Uuid &rideId, OutboxState state)
+    {
+        taldo::test::pumpUntil([&] {
+            const auto item = runtime::syncWait(app().uploadItem(rideId));
+            return item && item->state == state;
+        });
+    }
+
+    // One polling cycle: the model reads the ride and its item again.
+    void nextPoll(const ResultsModel &results, UploadState::Kind kind)
+    {
+        clock->advance(ResultsModel::pollInterval);
+        taldo::test::pumpUntil([&] { return results.uploadState().kind == kind; });
+    }
 
     std::size_t requestsTo(const QByteArray &path) const
     {
@@ -217,6 +261,66 @@ TEST_F(ResultsModelTest, OfflineNoServerCall)
     EXPECT_TRUE(results.remoteProblems().empty());
 }
 
+// The first save queues the upload and follows it; once the upload failed,
+// saving again sends it again as a retry.
+TEST_F(ResultsModelTest, SaveQueuesAndFollowsTheUploadThenRetriesItOnceItFailed)
+{
+    signedInBefore();
+    server.route("POST", "/api/v1/trainer/activities",
+                 std::vector<Reply>{Reply::held(), Reply::json(201, uploadedJson)});
+    server.route("GET", "/api/v1/trainer/rides/act-77", Reply::json(200, detailJson));
+    server.route("GET", "/api/v1/metabolic/activities/act-77", Reply::json(200, fuelJson));
+    auto record = put(finished(1'000));
+    std::ofstream(*record.fitPath, std::ios::binary) << "fit";
+    app().setSelectedRideId(record.id);
+    ResultsModel results;
+    load(results);
+    ASSERT_EQ(results.uploadState().kind, UploadState::none);
+    ASSERT_FALSE(results.isPolling());
+
+    auto saving = results.save(app());
+    EXPECT_EQ(results.busy(), "save");
+    runtime::syncWait(std::move(saving));
+    EXPECT_FALSE(results.busy());
+    EXPECT_FALSE(results.message());
+    EXPECT_EQ(results.record()->state, RideState::syncPending);
+    EXPECT_EQ(results.uploadState().kind, UploadState::queued);
+    EXPECT_TRUE(results.isPolling());
+
+    taldo::test::pumpUntil([&] { return server.heldCount() == 1; });
+    nextPoll(results, UploadState::uploading);
+    server.answerHeld(Reply::json(422, R"({"title":"Unprocessable","detail":"FIT dañado"})"));
+    itemUntil(record.id, OutboxState::failed);
+    nextPoll(results, UploadState::failed);
+    EXPECT_EQ(results.uploadState().text, "FIT dañado");
+    taldo::test::pumpUntil([&] { return !results.isPolling(); });
+
+    saving = results.save(app());
+    EXPECT_EQ(results.busy(), "retry");
+    EXPECT_EQ(results.uploadState().kind, UploadState::queued);
+    runtime::syncWait(std::move(saving));
+    EXPECT_FALSE(results.busy());
+    EXPECT_EQ(results.uploadState().kind, UploadState::uploaded);
+    EXPECT_EQ(results.record()->activityId, "act-77");
+    ASSERT_TRUE(results.remote());
+    EXPECT_EQ(results.remote()->np_w, 212.5);
+    EXPECT_EQ(requestsTo("/api/v1/trainer/activities"), 2u);
+    EXPECT_EQ(runtime::syncWait(app().outbox()->all()).size(), 1u) << "the same item was sent again";
+}
+
+TEST_F(ResultsModelTest, ARefusedSaveShowsWhyAndDoesNotPoll)
+{
+    auto record = put(finished(1'000));
+    app().setSelectedRideId(record.id);
+    ResultsModel results;
+    load(results);
+    runtime::syncWait(results.save(app()));
+    EXPECT_EQ(results.message(), (ResultsModel::Message{"Inicia sesión para guardar la sesión en TALDO.", true}));
+    EXPECT_FALSE(results.busy());
+    EXPECT_FALSE(results.isPolling());
+    EXPECT_TRUE(runtime::syncWait(app().outbox()->all()).empty());
+}
+
 TEST_F(ResultsModelTest, ThresholdTestEvaluatesRegistersAndPullsIdentity)
 {
     signedInBefore();
@@ -347,9 +451,13 @@ TEST_F(ResultsModelTest, VisitWithFiveAcceptedTrialsPreviewsAndSavesItsProfile)
     EXPECT_FALSE(body["trials"][0].contains("accepted"));
 }
 
-TEST_F(ResultsModelTest, DiscardRemovesTheRideAndItsFiles)
+TEST_F(ResultsModelTest, DiscardRemovesTheRideItsSamplesAndItsFiles)
 {
     auto record = put(finished(1'000));
+    const auto kept = put(finished(2'000));
+    for (const auto &ride : {record, kept})
+        for (std::int64_t seq = 0; seq < 2; ++seq)
+            runtime::syncWait(app().rides()->appendChunk(ride.id, seq, {core::FitSample{}}));
     std::ofstream(*record.fitPath) << "fit";
     const auto journal = store::Paths::journal(record.id, record.athleteId);
     std::ofstream(journal) << "{}";
@@ -360,8 +468,13 @@ TEST_F(ResultsModelTest, DiscardRemovesTheRideAndItsFiles)
     EXPECT_FALSE(fs::exists(*record.fitPath));
     EXPECT_FALSE(fs::exists(journal));
     EXPECT_FALSE(app().selectedRideId());
-    EXPECT_FALSE(runtime::syncWait(app().rides()->get(record.id)));
     EXPECT_FALSE(results.record());
+    const std::string other = hexOf(kept.id);
+    EXPECT_EQ(sqlite(store::Paths::database(app().athleteId()),
+                     "SELECT 'ride ' || lower(hex(id)) FROM ride; "
+                     "SELECT 'chunk ' || lower(hex(rideId)) || ' ' || seq FROM ride_chunk ORDER BY rideId, seq;"),
+              "ride " + other + "\nchunk " + other + " 0\nchunk " + other + " 1\n")
+        << "the other ride keeps its row and samples";
 }
 
 TEST_F(ResultsModelTest, DiscardIsRefusedWhileTheUploadRuns)
