@@ -2,6 +2,8 @@
 
 #include "app/screens/account/LoginScreen.h"
 #include "app/screens/account/SettingsScreen.h"
+#include "store/Database.h"
+#include "store/SettingsRepository.h"
 
 #include <QProcess>
 
@@ -79,6 +81,24 @@ TEST_F(Settings, EachEditWritesItsRowOnly)
     window->setShortcut("lap", "");
     taldo::test::pumpUntil([&] { return rideRows().size() == 4; });
     EXPECT_TRUE(rideRows()[3].starts_with("ride.shortcuts=")) << rideRows()[3];
+}
+
+// Signing in names the athlete before the partition opens: the screen reads
+// that athlete's rows once it is open, and edits go there.
+TEST_F(Settings, ASignInLoadsTheNewAthletesRows)
+{
+    AppModel &app = started();
+    auto window = loadedScreen(app);
+    EXPECT_EQ(window->retentionText(), "30 días");
+    {
+        fs::create_directories(store::Paths::ridesDirectory("u-1"));
+        const store::Database other(store::Paths::database("u-1"));
+        runtime::syncWait(store::SettingsRepository(other).set("retention.days", std::int64_t(60)));
+    }
+    verifyAnswers();
+    EXPECT_EQ(runtime::syncWait(app.signIn("ana@example.org", "123456")), std::nullopt);
+    taldo::test::pumpUntil([&] { return window->loaded() && window->retentionText() == "60 días"; });
+    EXPECT_EQ(window->retentionText(), "60 días");
 }
 
 // Started with an override that the athlete then removes: reloading the
