@@ -50,12 +50,13 @@ QCoro::Task<void> AppModel::openPartitionNow()
     if (partitionPresent())
         co_await closePartitionNow();
 
+    // The athlete is announced once that athlete's repositories are in
+    // place: the screens reload on it and must find them.
+    std::string id = m_athleteId;
     if (const auto *signedIn = std::get_if<sync::SignedIn>(&m_authState))
-        setAthleteId(signedIn->userId);
+        id = signedIn->userId;
     else if (std::holds_alternative<sync::SignedOut>(m_authState))
-        setAthleteId(std::string(store::Paths::guest));
-
-    const std::string id = m_athleteId;
+        id = std::string(store::Paths::guest);
     std::optional<store::Database> opened;
     try {
         auto opening = runtime::callOn(m_diskHome, [id] {
@@ -66,6 +67,7 @@ QCoro::Task<void> AppModel::openPartitionNow()
     } catch (const std::exception &e) {
         qCCritical(runtime::lcApp, "database open failed: %s", e.what());
         setBanner(BannerLine{"No se pudo abrir la base de datos local.", design::ChipTone::bad});
+        setAthleteId(id);
         co_return;
     }
 
@@ -90,6 +92,7 @@ QCoro::Task<void> AppModel::openPartitionNow()
         store::Paths::ridesDirectory(id), [self] { return authProblem(self); }, *m_env.clock,
         runtime::Duration(outboxInterval), [self](sync::UploadRidePayload) { return rideUploaded(self); });
     emit outboxWorkerChanged();
+    setAthleteId(id);
     runtime::detach([worker = m_outboxWorker]() -> QCoro::Task<void> { co_await worker->housekeeping(); },
                     "outbox housekeeping");
 

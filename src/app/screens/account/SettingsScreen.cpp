@@ -65,15 +65,6 @@ void SettingsScreen::setApp(AppModel *app)
     m_app = app;
     if (m_app) {
         connect(m_app, &AppModel::athleteIdChanged, this, &SettingsScreen::load);
-        // The athlete is named before that athlete's partition opens, so the
-        // load on that change finds none: the rows are read once it is open.
-        connect(
-            m_app, &AppModel::dbChanged, this,
-            [this] {
-                if (m_app && m_app->settings() && m_loadedFor != m_app->athleteId())
-                    load();
-            },
-            Qt::QueuedConnection);
         connect(m_app, &AppModel::authStateChanged, this, &SettingsScreen::viewChanged);
         connect(m_app, &AppModel::themeChanged, this, &SettingsScreen::viewChanged);
         connect(&m_app->host(), &RideHost::coreChanged, this, &SettingsScreen::viewChanged);

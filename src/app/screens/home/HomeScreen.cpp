@@ -63,17 +63,6 @@ void HomeScreen::setApp(AppModel *app)
         m_home = std::make_unique<HomeModel>(m_app->clock().wall());
         connect(m_home.get(), &HomeModel::changed, this, &HomeScreen::viewChanged);
         connect(m_app, &AppModel::athleteIdChanged, this, &HomeScreen::restart);
-        // The app model names the new athlete before it opens that athlete's
-        // partition, so the load at once finds none: the home loads again as
-        // soon as a partition is open. Queued, the restart comes after the
-        // open has set up all of the partition's repositories.
-        connect(
-            m_app, &AppModel::dbChanged, this,
-            [this] {
-                if (m_app && m_app->db())
-                    restart();
-            },
-            Qt::QueuedConnection);
         connect(m_app, &AppModel::authStateChanged, this, &HomeScreen::viewChanged);
     }
     emit appChanged();

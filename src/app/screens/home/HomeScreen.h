@@ -21,7 +21,7 @@ namespace taldo::app {
 
 // What the home screen shows and does, for its view: it owns the screen's
 // home model, loads it when shown and 30 s after each load (at once again
-// when the athlete changes and when a partition has opened), and hands every
+// when the athlete changes), and hands every
 // text, tone and enabled state to the view as plain values. Main thread.
 class HomeScreen : public QObject {
     Q_OBJECT
