@@ -1,5 +1,16 @@
 # The two commands of the project: `make test` and `make run`.
+# SANITIZE=address,undefined builds the same tree with those
+# sanitizers, in a tree of its own and without the benchmarks.
+SANITIZE   ?=
+ifeq ($(SANITIZE),)
 BUILD      ?= build
+WITH_BENCH := ON
+TEST_TIMEOUT := 300
+else
+BUILD      ?= build-asan
+WITH_BENCH := OFF
+TEST_TIMEOUT := 600
+endif
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 BENCH_BUILD ?= build-release
@@ -20,25 +31,22 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_GEN) $(DEBUG_CONF) -DTALDO_BUILD_BENCH=ON >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_GEN) $(DEBUG_CONF) -DTALDO_BUILD_BENCH=$(WITH_BENCH) -DTALDO_BUILD_APP=ON \
+	  "-DTALDO_SANITIZE=$(SANITIZE)" >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	@cd $(BUILD) && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) --timeout $(TEST_TIMEOUT)
 
 run: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target taldo-trainer
 	@env -u QT_QPA_PLATFORM ./$(BUILD)/src/taldo-trainer
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
-test-asan: deps
-	@cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) $(DEBUG_CONF) \
-	  -DTALDO_SANITIZE=address,undefined -DTALDO_BUILD_BENCH=OFF -DTALDO_BUILD_APP=OFF >/dev/null
-	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS) --timeout 600
+test-asan:
+	@$(MAKE) --no-print-directory test SANITIZE=address,undefined BUILD=$(ASAN_BUILD)
 
 # The runtime's and the simulated devices' tests under ThreadSanitizer.
 test-tsan: deps
