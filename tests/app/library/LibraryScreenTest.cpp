@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include <vector>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,9 +125,16 @@ TEST_F(LibraryScreen, TheLaunchCheckFollowsTheSelection)
 
     const auto watts = stored("Vatios");
     runtime::syncWait(library().refresh(*model));
+    // The old check goes at once; the new one may already be done when select
+    // returns (its reads can finish on the spot), so what was announced first counts.
+    std::vector<bool> announced;
+    const auto watch = QObject::connect(screen.get(), &LibraryView::launchChanged, screen.get(),
+                                        [&] { announced.push_back(screen->launch().has_value()); });
     screen->select(QString::fromStdString(watts.id.toString()));
-    EXPECT_FALSE(screen->launch()); // none while the check runs
     settleUntil([&] { return screen->launch().has_value(); });
+    QObject::disconnect(watch);
+    ASSERT_FALSE(announced.empty());
+    EXPECT_FALSE(announced.front());
     ASSERT_TRUE(screen->canTrain());
     screen->train();
     ASSERT_TRUE(model->pendingLaunch());

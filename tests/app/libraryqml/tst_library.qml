@@ -139,7 +139,7 @@ Rectangle {
             click(find(view, "cardSave"))
             tryVerify(() => screen.library.draft === null, 5000)
             verify(!card.visible)
-            compare(screen.selectedName, first)
+            tryCompare(screen, "selectedName", first)
             click(row(view, 1))
             tryCompare(screen, "selectedName", second)
             compare(screen.revisionLabel, "Revisión 2")
