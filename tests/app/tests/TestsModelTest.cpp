@@ -7,6 +7,8 @@
 #include "api/models/PlanSession.h"
 #include "app/models/AppFixture.h"
 #include "app/plan/PlanFixtures.h"
+#include "app/screens/results/ResultsScreen.h"
+#include "app/screens/tests/TestsScreen.h"
 #include "app/support/LocalDate.h"
 #include "core/plan/PlanHelpers.h"
 #include "core/support/Record.h"
@@ -310,6 +312,33 @@ TEST_F(TestsModelTest, ACardStaysBusyUntilItsOwnOperationEnds)
     runtime::syncWait(std::move(scheduling));
     EXPECT_FALSE(tests.isBusy("ramp"));
     EXPECT_EQ(tests.message()->text, "Protocolo desconocido");
+}
+
+// The tests and results screens draw their hints, chips and enabled commands
+// from the connection: each change of it must reach them, not wait for the
+// next load.
+TEST_F(TestsModelTest, BothScreensFollowTheConnection)
+{
+    signedInBefore();
+    setOnline(false);
+    TestsScreen tests;
+    ResultsScreen results;
+    tests.setApp(&app());
+    results.setApp(&app());
+    taldo::test::pumpUntil([&] { return results.loaded(); });
+    int testsChanges = 0;
+    int resultsChanges = 0;
+    QObject::connect(&tests, &TestsScreen::viewChanged, [&] { ++testsChanges; });
+    QObject::connect(&results, &ResultsScreen::viewChanged, [&] { ++resultsChanges; });
+    EXPECT_FALSE(tests.online());
+    for (const bool online : {true, false}) {
+        SCOPED_TRACE(online);
+        const int testsBefore = testsChanges;
+        const int resultsBefore = resultsChanges;
+        setOnline(online);
+        taldo::test::pumpUntil([&] { return testsChanges > testsBefore && resultsChanges > resultsBefore; });
+        EXPECT_EQ(tests.online(), online);
+    }
 }
 
 } // namespace

@@ -72,7 +72,10 @@ void ResultsScreen::setApp(AppModel *app)
         connect(m_app, &AppModel::athleteIdChanged, this, &ResultsScreen::reload);
         connect(m_app, &AppModel::selectedRideIdChanged, this, &ResultsScreen::reload);
         connect(m_app, &AppModel::authStateChanged, this, &ResultsScreen::viewChanged);
+        m_online.watch(m_app->onlineChanges(), this, [this](bool) { emit viewChanged(); });
         connect(m_app, &AppModel::ridesChanged, this, &ResultsScreen::reload);
+    } else {
+        m_online.stop();
     }
     emit appChanged();
     emit viewChanged();

@@ -10,6 +10,7 @@
 
 #include "app/models/AppModel.h"
 #include "app/models/ResultsModel.h"
+#include "app/support/ReachabilityWatch.h"
 
 #include <optional>
 #include <stop_token>
@@ -96,6 +97,8 @@ private:
     bool signedOut() const;
 
     QPointer<AppModel> m_app;
+    // The online flag and everything drawn from it follow the network.
+    ReachabilityWatch m_online;
     ResultsModel m_results;
     std::optional<std::stop_source> m_load;
     std::optional<bool> m_recording;

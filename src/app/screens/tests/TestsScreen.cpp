@@ -52,6 +52,9 @@ void TestsScreen::setApp(AppModel *app)
     if (m_app) {
         connect(m_app, &AppModel::athleteIdChanged, this, &TestsScreen::refresh);
         connect(m_app, &AppModel::authStateChanged, this, &TestsScreen::viewChanged);
+        m_online.watch(m_app->onlineChanges(), this, [this](bool) { emit viewChanged(); });
+    } else {
+        m_online.stop();
     }
     emit appChanged();
     emit viewChanged();

@@ -11,6 +11,7 @@
 #include "app/models/AppModel.h"
 #include "app/models/TestsModel.h"
 #include "app/screens/tests/ScheduleTarget.h"
+#include "app/support/ReachabilityWatch.h"
 
 #include <optional>
 #include <stop_token>
@@ -83,6 +84,8 @@ private:
     bool signedOut() const;
 
     QPointer<AppModel> m_app;
+    // The online flag and everything drawn from it follow the network.
+    ReachabilityWatch m_online;
     TestsModel m_tests;
     std::optional<ScheduleTarget> m_target;
     std::optional<std::stop_source> m_refresh;
