@@ -1,6 +1,8 @@
 // The application's cold start in simulation mode: the models made, the main
 // window loaded offscreen and its first frame drawn, with no network.
 
+#include "OfflineApp.h"
+
 #include "app/models/AppModel.h"
 #include "app/session/SessionModel.h"
 #include "app/support/AppEnvironment.h"
@@ -56,12 +58,7 @@ static void coldStartToFirstFrame(benchmark::State &state)
     qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
     for (auto _ : state) {
         const auto began = std::chrono::steady_clock::now();
-        taldo::app::AppEnvironment env = taldo::app::AppEnvironment::system();
-        env.defaults = std::make_shared<QSettings>(dir.path() + "/defaults.ini", QSettings::IniFormat);
-        // Nothing listens there: the platform is out of reach.
-        env.defaults->setValue("taldo.apiBase", "http://127.0.0.1:9/api/");
-        env.defaults->setValue("taldo.supabaseURL", "http://127.0.0.1:9/sb/");
-        env.simulateVariable = "1";
+        taldo::app::AppEnvironment env = taldo::bench::offlineEnvironment(dir);
         taldo::app::SessionModel session(env);
         taldo::app::AppModel model(std::move(env), session);
         taldo::app::SessionModel::setInstance(&session);

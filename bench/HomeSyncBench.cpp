@@ -2,14 +2,14 @@
 // gathering and writing a folder of 2,000 outbox items, 10,000 log entries
 // and 10 ride journals.
 
+#include "OfflineApp.h"
+
 #include "api/models/MetabolicOut.h"
 #include "api/models/PlanCalendar.h"
 #include "api/models/ProfileOut.h"
 #include "api/models/TrainerSessionsOut.h"
 #include "app/models/AppModel.h"
 #include "app/models/HomeModel.h"
-#include "app/session/SessionModel.h"
-#include "app/support/AppEnvironment.h"
 #include "app/support/LogExport.h"
 #include "core/plan/PlanHelpers.h"
 #include "runtime/LogSink.h"
@@ -18,7 +18,6 @@
 #include "store/Paths.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -29,22 +28,6 @@
 namespace {
 
 using namespace taldo;
-
-void ensureApplication()
-{
-    static QGuiApplication *app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench_HomeSyncBench";
-        static char *argv[] = {name, nullptr};
-        auto *made = new QGuiApplication(argc, argv);
-        QGuiApplication::setOrganizationName(QStringLiteral("TALDO"));
-        QGuiApplication::setApplicationName(QStringLiteral("taldo-trainer"));
-        return made;
-    }();
-    (void)app;
-}
 
 core::Instant wallNow()
 {
@@ -103,27 +86,12 @@ void fill(app::AppModel &model)
     (void)today;
 }
 
-app::AppEnvironment environment(const QTemporaryDir &dir)
-{
-    app::AppEnvironment env = app::AppEnvironment::system();
-    env.defaults = std::make_shared<QSettings>(dir.path() + "/defaults.ini", QSettings::IniFormat);
-    // Nothing listens there: the platform is out of reach.
-    env.defaults->setValue("taldo.apiBase", "http://127.0.0.1:9/api/");
-    env.defaults->setValue("taldo.supabaseURL", "http://127.0.0.1:9/sb/");
-    env.simulateVariable = "1";
-    return env;
-}
-
 } // namespace
 
 static void HomeLoad(benchmark::State &state)
 {
-    ensureApplication();
-    QTemporaryDir dir;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
-    app::SessionModel session{nullptr};
-    app::AppModel model(environment(dir), session);
-    runtime::syncWait(model.start());
+    bench::OfflineApp offline;
+    auto &model = offline.model;
     fill(model);
     app::HomeModel home(model.clock().wall());
     runtime::syncWait(home.load(model)); // builds the simulated devices
@@ -136,7 +104,7 @@ BENCHMARK(HomeLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void LogExportCollectAndWrite(benchmark::State &state)
 {
-    ensureApplication();
+    bench::ensureGuiApplication();
     QTemporaryDir dir;
     qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
     const auto now = wallNow();

@@ -1,20 +1,15 @@
-// The results screen's work on a long ride: a 4-hour ride (14,400 samples in
-// 2,880 chunk rows) without a stored summary, read again from the database with
-// its samples and summarised on a worker thread as a load does, and the
-// wording of 10,000 in-ride changes.
+// The results screen's work on a long ride: the results model's load of a
+// 4-hour ride (14,400 samples in 2,880 chunk rows) without a stored summary,
+// in the guest's partition of an offline app model, and the wording of 10,000
+// in-ride changes.
 
+#include "OfflineApp.h"
+
+#include "app/models/ResultsModel.h"
 #include "app/screens/results/LapsView.h"
 #include "runtime/Tasks.h"
-#include "session/RideSummaryBuilder.h"
-#include "store/Database.h"
-#include "store/RideRepository.h"
-#include "sync/FileThread.h"
 
-#include <QCoreApplication>
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
-#include <filesystem>
 
 namespace {
 
@@ -38,74 +33,42 @@ core::TrainerProgram fourHours()
     return program;
 }
 
-void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication *app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)app;
-}
-
-std::filesystem::path freshFolder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "taldo-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        std::abort();
-    return pattern;
-}
-
-QCoro::Task<store::RideSummary> loadSummary(store::RideRepository rides, core::Uuid id,
-                                            std::shared_ptr<sync::FileThread> files)
-{
-    auto reading = rides.get(id);
-    const auto record = co_await std::move(reading);
-    auto readingSamples = rides.samples(id);
-    auto samples = co_await std::move(readingSamples);
-    auto building = sync::FileThread::run(files, [program = record->program, samples = std::move(samples),
-                                                  laps = record->laps] {
-        return session::RideSummaryBuilder::build(program, samples, laps, program.power_zones);
-    });
-    co_return co_await std::move(building);
-}
-
 void LoadOfFourHoursWithoutSummary(benchmark::State &state)
 {
-    ensureApplication();
-    const auto folder = freshFolder();
-    {
-        store::Database db(folder / "taldo-trainer.sqlite");
-        store::RideRepository rides(db);
-        store::RideRecord record;
-        record.id = core::Uuid::random();
-        record.athleteId = "ath";
-        record.state = store::RideState::savedLocal;
-        record.program = fourHours();
-        const std::int64_t t0 = 1'700'000'000'000;
-        record.startedAtMs = t0;
-        for (std::int64_t i = 0; i < 24; ++i)
-            record.laps.push_back({t0 + i * 600'000, t0 + (i + 1) * 600'000, i, core::LapTrigger::time});
-        runtime::syncWait(rides.upsert(record));
-        for (std::int64_t seq = 0; seq < 2'880; ++seq) {
-            std::vector<core::FitSample> chunk;
-            for (std::int64_t k = 0; k < 5; ++k) {
-                const std::int64_t s = seq * 5 + k;
-                core::FitSample sample;
-                sample.t = t0 + s * 1000;
-                sample.power_w = 150 + (s % 200);
-                sample.hr_bpm = 120 + (s % 40);
-                sample.cadence_rpm = 85 + (s % 10);
-                sample.speed_ms = 9.5;
-                sample.distance_m = 9.5 * static_cast<double>(s);
-                chunk.push_back(sample);
-            }
-            runtime::syncWait(rides.appendChunk(record.id, seq, chunk));
+    bench::OfflineApp offline;
+    auto &model = offline.model;
+    const auto &rides = *model.rides();
+    store::RideRecord record;
+    record.id = core::Uuid::random();
+    record.athleteId = "guest";
+    record.state = store::RideState::savedLocal;
+    record.program = fourHours();
+    const std::int64_t t0 = 1'700'000'000'000;
+    record.startedAtMs = t0;
+    for (std::int64_t i = 0; i < 24; ++i)
+        record.laps.push_back({t0 + i * 600'000, t0 + (i + 1) * 600'000, i, core::LapTrigger::time});
+    runtime::syncWait(rides.upsert(record));
+    for (std::int64_t seq = 0; seq < 2'880; ++seq) {
+        std::vector<core::FitSample> chunk;
+        for (std::int64_t k = 0; k < 5; ++k) {
+            const std::int64_t s = seq * 5 + k;
+            core::FitSample sample;
+            sample.t = t0 + s * 1000;
+            sample.power_w = 150 + (s % 200);
+            sample.hr_bpm = 120 + (s % 40);
+            sample.cadence_rpm = 85 + (s % 10);
+            sample.speed_ms = 9.5;
+            sample.distance_m = 9.5 * static_cast<double>(s);
+            chunk.push_back(sample);
         }
-        auto files = std::make_shared<sync::FileThread>();
-        for (auto _ : state)
-            benchmark::DoNotOptimize(runtime::syncWait(loadSummary(rides, record.id, files)));
+        runtime::syncWait(rides.appendChunk(record.id, seq, chunk));
     }
-    std::filesystem::remove_all(folder);
+    model.setSelectedRideId(record.id);
+    app::ResultsModel results;
+    for (auto _ : state)
+        runtime::syncWait(results.load(model));
+    if (!results.summary())
+        state.SkipWithError("the ride was not summarised");
 }
 BENCHMARK(LoadOfFourHoursWithoutSummary)->Unit(benchmark::kMillisecond)->UseRealTime();
 
