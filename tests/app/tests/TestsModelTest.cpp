@@ -56,8 +56,9 @@ protected:
     }
     void setOnline(bool online)
     {
+        auto &model = app(); // the network feed is made with the model
         network->send(online);
-        taldo::test::pumpUntil([&] { return app().reachability().isOnline() == online; });
+        taldo::test::pumpUntil([&] { return model.reachability().isOnline() == online; });
     }
     static std::vector<std::string> ids(const std::vector<api::CalibProtocolOut> &protocols)
     {
@@ -323,9 +324,10 @@ TEST_F(TestsModelTest, BothScreensFollowTheConnection)
     setOnline(false);
     TestsScreen tests;
     ResultsScreen results;
+    // Not shown, so neither screen loads: every change they announce below
+    // comes from the connection.
     tests.setApp(&app());
     results.setApp(&app());
-    taldo::test::pumpUntil([&] { return results.loaded(); });
     int testsChanges = 0;
     int resultsChanges = 0;
     QObject::connect(&tests, &TestsScreen::viewChanged, [&] { ++testsChanges; });
