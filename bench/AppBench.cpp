@@ -7,16 +7,13 @@
 #include "app/session/SessionModel.h"
 #include "app/support/AppEnvironment.h"
 #include "app/support/QmlImports.h"
-#include "app/support/Snapshot.h"
 #include "api/NetworkTransport.h"
-#include "design/Fonts.h"
 #include "runtime/ManualClock.h"
 #include "runtime/Tasks.h"
 #include "sync/SecretStoreChoice.h"
 
 #include <QEventLoop>
 #include <QFile>
-#include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -29,31 +26,9 @@
 
 #include <sys/resource.h>
 
-namespace {
-
-void ensureApplication()
-{
-    static QGuiApplication *app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        taldo::app::Snapshot::useSoftwareRenderer();
-        static int argc = 1;
-        static char name[] = "bench_AppBench";
-        static char *argv[] = {name, nullptr};
-        auto *made = new QGuiApplication(argc, argv);
-        QGuiApplication::setOrganizationName(QStringLiteral("TALDO"));
-        QGuiApplication::setApplicationName(QStringLiteral("taldo-trainer"));
-        taldo::design::Fonts::register_();
-        return made;
-    }();
-    (void)app;
-}
-
-} // namespace
-
 static void coldStartToFirstFrame(benchmark::State &state)
 {
-    ensureApplication();
+    taldo::bench::ensureGuiApplication();
     QTemporaryDir dir;
     qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
     for (auto _ : state) {
@@ -96,7 +71,7 @@ BENCHMARK(coldStartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)
 // and the CPU time per frame.
 static void hostedFourHours(benchmark::State &state)
 {
-    ensureApplication();
+    taldo::bench::ensureGuiApplication();
     for (auto _ : state) {
         QTemporaryDir dir;
         qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));

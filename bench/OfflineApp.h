@@ -1,12 +1,15 @@
 #pragma once
 
-// What the benchmarks of the app's models share: the GUI application they
-// need (fonts, the offscreen platform) and an app environment whose platform
-// is out of reach, in simulation mode, with its user defaults in `dir`.
+// What the benchmarks of the app share: the GUI application they need (the
+// offscreen platform, the software renderer, the app's fonts) and an app
+// environment whose platform is out of reach, in simulation mode, with its
+// user defaults in `dir`.
 
 #include "app/models/AppModel.h"
 #include "app/session/SessionModel.h"
 #include "app/support/AppEnvironment.h"
+#include "app/support/Snapshot.h"
+#include "design/Fonts.h"
 #include "runtime/Tasks.h"
 
 #include <QFile>
@@ -23,12 +26,14 @@ inline void ensureGuiApplication()
     static QGuiApplication *app = [] {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        app::Snapshot::useSoftwareRenderer();
         static int argc = 1;
         static char name[] = "bench";
         static char *argv[] = {name, nullptr};
         auto *made = new QGuiApplication(argc, argv);
         QGuiApplication::setOrganizationName(QStringLiteral("TALDO"));
         QGuiApplication::setApplicationName(QStringLiteral("taldo-trainer"));
+        design::Fonts::register_();
         return made;
     }();
     (void)app;
