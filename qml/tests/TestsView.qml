@@ -64,6 +64,7 @@ ScrollView {
                 model: tests.testCards
                 TestCard {
                     required property var modelData
+                    Layout.fillWidth: false
                     Layout.preferredWidth: root.grid.cellWidth
                     Layout.alignment: Qt.AlignTop
                     card: modelData
@@ -74,6 +75,7 @@ ScrollView {
             }
             MetabolicTestCard {
                 visible: tests.metabolicCard.shown
+                Layout.fillWidth: false
                 Layout.preferredWidth: root.grid.cellWidth
                 Layout.alignment: Qt.AlignTop
                 card: tests.metabolicCard.shown ? tests.metabolicCard
@@ -84,6 +86,7 @@ ScrollView {
             }
             Card {
                 objectName: "hrCalibration"
+                Layout.fillWidth: false
                 Layout.preferredWidth: root.grid.cellWidth
                 Layout.alignment: Qt.AlignTop
                 scheme: root.scheme
