@@ -25,6 +25,14 @@ DEBUG_CONF := -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=$(DEBUG_FLAGS)" 
 
 export QT_QPA_PLATFORM ?= offscreen
 
+# One compiler cache for every checkout of the tree: paths below the checkout
+# are hashed relative to it and the build folder is left out of the hash, so
+# a fresh clone elsewhere (CI's) reuses what another clone compiled. The size
+# holds the plain, sanitizer and fuzz trees together.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+export CCACHE_MAXSIZE ?= 25G
+
 .PHONY: deps configure build test run test-asan test-tsan bench fuzz clean
 
 deps:

@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "api/TaldoAPIContract.h"
 
 #include <QByteArray>
@@ -14,7 +15,7 @@ namespace {
 
 namespace json = core::json;
 
-const QString committedPath = QStringLiteral(TALDO_SOURCE_DIR "/upstream/schema/openapi.json");
+const QString committedPath = taldo::test::qSourcePath("upstream/schema/openapi.json");
 
 // The committed contract file must be exactly what the declarations give.
 // Run with TALDO_WRITE_CONTRACT=1 to rewrite it after changing a record.

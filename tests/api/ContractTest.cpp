@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "api/TaldoAPIContract.h"
 #include "api/TaldoAPIModule.h"
 
@@ -17,7 +18,7 @@ namespace json = core::json;
 
 json::Json fixture(const char *name)
 {
-    std::ifstream in(std::string(TALDO_FIXTURES) + "/api/" + name);
+    std::ifstream in(taldo::test::fixturePath(std::string("api/") + name));
     std::stringstream text;
     text << in.rdbuf();
     return json::parse(text.str());
@@ -26,7 +27,7 @@ json::Json fixture(const char *name)
 std::set<std::string> declaredModelHeaders()
 {
     std::set<std::string> names;
-    const QDir dir(QString(TALDO_SOURCE_DIR) + "/src/api/models");
+    const QDir dir(taldo::test::qSourcePath("src/api/models"));
     for (const QString &file : dir.entryList({"*.h"}, QDir::Files))
         names.insert(file.chopped(2).toStdString());
     return names;

@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "design/BuildInfo.h"
 #include "design/TrainerDesignModule.h"
 
@@ -52,7 +53,7 @@ TEST(BuildInfo, ThisBuildsValues)
 TEST(BuildInfo, ContractHashIsTheSha256OfTheCommittedContract)
 {
     QProcess sha;
-    sha.start("sha256sum", {TALDO_SOURCE_DIR "/upstream/schema/openapi.json"});
+    sha.start("sha256sum", {taldo::test::qSourcePath("upstream/schema/openapi.json")});
     ASSERT_TRUE(sha.waitForFinished()) << "sha256sum did not run";
     const std::string expected = sha.readAllStandardOutput().left(64).toStdString();
     ASSERT_EQ(expected.size(), 64u);
@@ -88,7 +89,7 @@ TEST(TrainerDesignModule, RootIsFoundWithinSixDirectories)
 {
     EXPECT_EQ(TrainerDesignModule::name, "TrainerDesign");
     ASSERT_TRUE(TrainerDesignModule::repoRoot());
-    EXPECT_EQ(QDir(*TrainerDesignModule::repoRoot()).canonicalPath(), QDir(TALDO_SOURCE_DIR).canonicalPath());
+    EXPECT_EQ(QDir(*TrainerDesignModule::repoRoot()).canonicalPath(), QDir(QString::fromUtf8(taldo::test::sourceDir())).canonicalPath());
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

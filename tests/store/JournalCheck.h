@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/TestPaths.h"
 #include <QProcess>
 #include <QStringList>
 
@@ -14,7 +15,7 @@ inline std::pair<std::string, bool> zlibCheck(const std::filesystem::path &file)
 {
     QProcess p;
     p.start(QStringLiteral("python3"),
-            {QString::fromStdString(std::string(TALDO_SOURCE_DIR) + "/tests/store/check_journal_crc.py"),
+            {taldo::test::qSourcePath("tests/store/check_journal_crc.py"),
              QString::fromStdString(file.string())});
     p.waitForFinished(60000);
     return {p.readAllStandardOutput().trimmed().toStdString(), p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0};

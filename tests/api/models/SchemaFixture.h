@@ -5,6 +5,7 @@
 // sorted order), so that no key is missing, extra or mistyped, and no record
 // of the fixture is left undeclared.
 
+#include "support/TestPaths.h"
 #include "core/support/Record.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ void checkRecord(const core::json::Json &records, std::set<std::string> &seen)
 template <class... T>
 void checkSchemas(TypeList<T...>, const std::string &fixtureName)
 {
-    std::ifstream in(std::string(TALDO_FIXTURES) + "/api/" + fixtureName);
+    std::ifstream in(taldo::test::fixturePath("api/" + std::string(fixtureName)));
     std::stringstream text;
     text << in.rdbuf();
     const auto records = core::json::parse(text.str()).at("records");

@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "app/screens/cockpit/Cockpit.h"
 #include "app/screens/cockpit/ProfileBarItem.h"
 #include "app/screens/cockpit/RollingChartItem.h"
@@ -99,7 +100,7 @@ Drawn draw(ColorScheme scheme, bool countdown)
     d.snapshot = std::make_unique<Snapshot>(QSize(1280, 800), scheme);
     d.snapshot->view().rootContext()->setContextProperty(QStringLiteral("cockpit"), d.cockpit.get());
     const bool loaded =
-        d.snapshot->load(QUrl::fromLocalFile(QStringLiteral(TALDO_SOURCE_DIR "/tests/app/cockpit/CockpitScene.qml")));
+        d.snapshot->load(QUrl::fromLocalFile(taldo::test::qSourcePath("tests/app/cockpit/CockpitScene.qml")));
     EXPECT_TRUE(loaded) << d.snapshot->errors().join('\n').toStdString();
     if (!loaded)
         return d;

@@ -3,6 +3,7 @@
 // depends on the machine's language, and the generated fonts are registered
 // so that measured widths are real.
 
+#include "support/TestPaths.h"
 #include "app/support/Snapshot.h"
 #include "design/Fonts.h"
 
@@ -24,7 +25,7 @@ int main(int argc, char **argv)
     taldo::app::Snapshot::useSoftwareRenderer();
     QGuiApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
-    if (taldo::design::Fonts::register_({QStringLiteral(TALDO_SOURCE_DIR "/resources/fonts")}) != 17) {
+    if (taldo::design::Fonts::register_({taldo::test::qSourcePath("resources/fonts")}) != 17) {
         std::fprintf(stderr, "the generated fonts are missing from resources/fonts: run scripts/make-fonts\n");
         return 1;
     }

@@ -2,6 +2,7 @@
 // fonts. `fixture` hands the tests faces built in C++ and a reduce-motion
 // setting whose desktop answer the test chooses.
 
+#include "support/TestPaths.h"
 #include "app/screens/cockpit/CountdownOverlay.h"
 #include "app/screens/cockpit/MetricStripModel.h"
 #include "app/screens/cockpit/MetricTile.h"
@@ -83,7 +84,7 @@ public slots:
     void applicationAvailable()
     {
         qputenv("QT_SCALE_FACTOR", "1");
-        design::Fonts::register_({QStringLiteral(TALDO_SOURCE_DIR "/resources/fonts")});
+        design::Fonts::register_({taldo::test::qSourcePath("resources/fonts")});
     }
     void qmlEngineAvailable(QQmlEngine *engine)
     {

@@ -1,6 +1,7 @@
 // The shared components under Qt Quick Test, offscreen, with the
 // application's fonts; they need no app model.
 
+#include "support/TestPaths.h"
 #include "app/support/QmlImports.h"
 #include "design/Fonts.h"
 
@@ -12,7 +13,7 @@ namespace taldo::app::test {
 class Setup : public QObject {
     Q_OBJECT
 public slots:
-    void applicationAvailable() { design::Fonts::register_({QStringLiteral(TALDO_SOURCE_DIR "/resources/fonts")}); }
+    void applicationAvailable() { design::Fonts::register_({taldo::test::qSourcePath("resources/fonts")}); }
     void qmlEngineAvailable(QQmlEngine *engine) { QmlImports::addTo(*engine); }
 };
 

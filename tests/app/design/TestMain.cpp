@@ -1,6 +1,7 @@
 // Components are drawn offscreen by the software renderer (stable pixels),
 // with the generated fonts registered from the source tree.
 
+#include "support/TestPaths.h"
 #include "app/support/Snapshot.h"
 #include "design/Fonts.h"
 
@@ -17,7 +18,7 @@ int main(int argc, char **argv)
     taldo::app::Snapshot::useSoftwareRenderer();
     QGuiApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
-    if (taldo::design::Fonts::register_({QStringLiteral(TALDO_SOURCE_DIR "/resources/fonts")}) != 17) {
+    if (taldo::design::Fonts::register_({taldo::test::qSourcePath("resources/fonts")}) != 17) {
         std::fprintf(stderr, "the generated fonts are missing from resources/fonts: run scripts/make-fonts\n");
         return 1;
     }

@@ -3,6 +3,7 @@
 // over a temporary data folder, with all time on a ManualClock the tests move
 // (`testClock`) and the simulated radio in their hands (`testRadio`).
 
+#include "support/TestPaths.h"
 #include "app/models/AppModel.h"
 #include "app/screens/devices/RoomTempCommitter.h"
 #include "app/session/SessionModel.h"
@@ -106,7 +107,7 @@ public slots:
         qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path() + "/data"));
         // No settings program can be found: the Bluetooth banner has no button.
         qputenv("PATH", "");
-        design::Fonts::register_({QStringLiteral(TALDO_SOURCE_DIR "/resources/fonts")});
+        design::Fonts::register_({taldo::test::qSourcePath("resources/fonts")});
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)

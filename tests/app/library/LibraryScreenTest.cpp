@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "ScreenFixture.h"
 
 #include "app/screens/library/ScheduleSheet.h"
@@ -17,7 +18,7 @@ namespace {
 using Kind = LibraryView::PendingAction::Kind;
 namespace fs = std::filesystem;
 
-fs::path fixture(const std::string &name) { return fs::path(TALDO_FIXTURES) / name; }
+fs::path fixture(const std::string &name) { return fs::path(taldo::test::fixturePath(name)); }
 
 class LibraryScreen : public ScreenFixture {
 protected:
@@ -239,7 +240,7 @@ TEST_F(LibraryScreen, AnImportFailureShowsOnceTheLibraryReadsAgain)
 TEST_F(LibraryScreen, ExportsAsZwoAndJson)
 {
     open();
-    QFile exported(QString(TALDO_FIXTURES) + "/workouts/exported.json");
+    QFile exported(taldo::test::qFixturePath("workouts/exported.json"));
     ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
     importFrom(fixture("workouts/exported.json"));
     ASSERT_NE(library().draft(), nullptr);

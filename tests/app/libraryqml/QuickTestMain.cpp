@@ -3,6 +3,7 @@
 // all time on one ManualClock that the tests move (`testClock`). Pictures
 // of the screens go beside the program, in snapshots/.
 
+#include "support/TestPaths.h"
 #include "app/models/AppModel.h"
 #include "app/support/AppEnvironment.h"
 #include "app/support/QmlImports.h"
@@ -54,7 +55,7 @@ public slots:
         QCoreApplication::setOrganizationName(QStringLiteral("TALDO"));
         QCoreApplication::setApplicationName(QStringLiteral("taldo-trainer"));
         qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path() + "/data"));
-        design::Fonts::register_({QStringLiteral(TALDO_SOURCE_DIR "/resources/fonts")});
+        design::Fonts::register_({taldo::test::qSourcePath("resources/fonts")});
         QDir().mkpath(snapshots());
     }
 

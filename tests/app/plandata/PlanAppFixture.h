@@ -4,6 +4,7 @@
 // (tests/fixtures/plan), today 2024-03-13 at 11:00 in Madrid, the platform a
 // scripted loopback server and the network fed by the test.
 
+#include "support/TestPaths.h"
 #include "app/models/AppFixture.h"
 #include "app/plan/PlanFixtures.h"
 
@@ -27,7 +28,7 @@ inline const char *kUmbralProgram = "program.p-umbral.250";
 template <class T>
 T fixture(const char *name)
 {
-    QFile file(QStringLiteral(TALDO_FIXTURES "/plan/") + QString::fromUtf8(name));
+    QFile file(taldo::test::qFixturePath(std::string("plan/") + name));
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(std::string("missing fixture ") + name);
     return core::json::decodeText<T>(file.readAll().toStdString());

@@ -4,6 +4,7 @@
 // Pictures of the screen go to snapshots/ beside the program.
 
 // Qt first: moc reads the C++20 standard headers correctly only after Qt's.
+#include "support/TestPaths.h"
 #include <QDir>
 #include <QFile>
 #include <QQmlContext>
@@ -45,7 +46,7 @@ QCoro::Task<sync::SecretStoreChoice> memoryStore(bool, runtime::Clock &)
 template <class T>
 T fixture(const char *name)
 {
-    QFile file(QStringLiteral(TALDO_SOURCE_DIR "/tests/fixtures/plan/") + QString::fromUtf8(name));
+    QFile file(taldo::test::qFixturePath(std::string("plan/") + name));
     file.open(QIODevice::ReadOnly);
     return core::json::decodeText<T>(file.readAll().toStdString());
 }
@@ -138,7 +139,7 @@ public slots:
         qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path() + "/data"));
         ::setenv("TZ", "Europe/Madrid", 1);
         ::tzset();
-        design::Fonts::register_({QStringLiteral(TALDO_SOURCE_DIR "/resources/fonts")});
+        design::Fonts::register_({taldo::test::qSourcePath("resources/fonts")});
         QDir().mkpath(control.snapshots());
     }
 

@@ -3,6 +3,7 @@
 // ride host the tests attach and detach (`testHost`), in the C locale and
 // Madrid's time zone.
 
+#include "support/TestPaths.h"
 #include "api/NetworkTransport.h"
 #include "app/models/AppModel.h"
 #include "app/session/SessionModel.h"
@@ -66,7 +67,7 @@ public slots:
         QCoreApplication::setOrganizationName(QStringLiteral("TALDO"));
         QCoreApplication::setApplicationName(QStringLiteral("taldo-trainer"));
         qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path() + "/data"));
-        design::Fonts::register_({QStringLiteral(TALDO_SOURCE_DIR "/resources/fonts")});
+        design::Fonts::register_({taldo::test::qSourcePath("resources/fonts")});
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)

@@ -3,6 +3,7 @@
 // offscreen with the software renderer and the application's fonts, in the
 // C locale, all in virtual time.
 
+#include "support/TestPaths.h"
 #include "app/support/Snapshot.h"
 #include "design/Fonts.h"
 
@@ -37,7 +38,7 @@ int main(int argc, char **argv)
     QGuiApplication::setOrganizationName(QStringLiteral("TALDO"));
     QGuiApplication::setApplicationName(QStringLiteral("taldo-trainer"));
     testing::InitGoogleTest(&argc, argv);
-    if (taldo::design::Fonts::register_({QStringLiteral(TALDO_SOURCE_DIR "/resources/fonts")}) != 17) {
+    if (taldo::design::Fonts::register_({taldo::test::qSourcePath("resources/fonts")}) != 17) {
         std::fprintf(stderr, "the generated fonts are missing from resources/fonts: run scripts/make-fonts\n");
         return 1;
     }

@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "FakeBluez.h"
 
 #include <QBluetoothAddress>
@@ -66,7 +67,7 @@ std::optional<std::string> FakeBluez::startBluez()
     m_bluez.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_bluez.setStandardOutputFile(QProcess::nullDevice());
     m_bluez.start(QStringLiteral("python3"),
-                  {"-m", "dbusmock", "--system", "-t", QStringLiteral(TALDO_FIXTURES "/ble/fake_bluez.py")});
+                  {"-m", "dbusmock", "--system", "-t", taldo::test::qFixturePath("ble/fake_bluez.py")});
     if (!m_bluez.waitForStarted(10000))
         return "python3 -m dbusmock did not start: " + m_bluez.errorString().toStdString();
     if (!bus.interface()->isServiceRegistered(QStringLiteral("org.bluez")))

@@ -3,6 +3,7 @@
 // The FIT SDK for JavaScript, run with node over tools/fit/check.mjs: the
 // independent reader of the activity files we write.
 
+#include "support/TestPaths.h"
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -26,7 +27,7 @@ inline nlohmann::json sdkRead(const std::vector<std::uint8_t> &bytes)
         ADD_FAILURE() << "node is not on PATH: the FIT SDK check needs Node.js (run scripts/install-deps)";
         return {};
     }
-    const QString tools = QStringLiteral(TALDO_SOURCE_DIR "/tools/fit");
+    const QString tools = taldo::test::qSourcePath("tools/fit");
     if (!QDir(tools + "/node_modules/@garmin/fitsdk").exists()) {
         ADD_FAILURE() << "the FIT SDK is not installed in tools/fit/node_modules: run scripts/install-deps";
         return {};

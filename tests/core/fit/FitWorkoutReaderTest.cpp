@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "core/fit/FitCRC.h"
 #include "core/fit/FitWorkoutReader.h"
 #include "core/fit/FitWriter.h"
@@ -18,7 +19,7 @@ const std::string badRepeat = "el archivo FIT tiene una repetición que no se pu
 
 Bytes fixture(const std::string &name)
 {
-    std::ifstream in(std::string(TALDO_FIXTURES) + "/fit/" + name, std::ios::binary);
+    std::ifstream in(taldo::test::fixturePath("fit/" + std::string(name)), std::ios::binary);
     EXPECT_TRUE(in) << name;
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }

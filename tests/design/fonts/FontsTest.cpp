@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "design/Fonts.h"
 
 #include <QDir>
@@ -12,7 +13,7 @@
 namespace taldo::design {
 namespace {
 
-const QString generated = QStringLiteral(TALDO_SOURCE_DIR "/resources/fonts");
+const QString generated = taldo::test::qSourcePath("resources/fonts");
 
 // The fonts made by scripts/make-fonts, registered from the source tree.
 void registerGenerated()

@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "session/DiagnosticsReport.h"
 
 #include "ble/SensorSlot.h"
@@ -23,7 +24,7 @@ const double reportUnix = 1721032205.25;
 
 std::string golden(const std::string &name)
 {
-    std::ifstream in(std::string(TALDO_FIXTURES) + "/session/" + name, std::ios::binary);
+    std::ifstream in(taldo::test::fixturePath("session/" + std::string(name)), std::ios::binary);
     EXPECT_TRUE(in) << name;
     std::stringstream text;
     text << in.rdbuf();

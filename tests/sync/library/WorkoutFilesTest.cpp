@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "core/structure/StructureError.h"
 #include "core/structure/WorkoutText.h"
 #include "sync/WorkoutFiles.h"
@@ -115,7 +116,7 @@ TEST(WorkoutFiles, ChoosesTheReaderByTheExtensionInAnyCase)
     EXPECT_EQ(zwo.description, "Uno");
     EXPECT_EQ(zwo.origin, WorkoutOrigin::zwo);
 
-    QFile fit(QString(TALDO_FIXTURES) + "/fit/workout-no-name.fit");
+    QFile fit(taldo::test::qFixturePath("fit/workout-no-name.fit"));
     ASSERT_TRUE(fit.open(QIODevice::ReadOnly));
     const QByteArray fitBytes = fit.readAll();
     const auto fromFit = WorkoutFiles::importWorkout(std::vector<std::uint8_t>(fitBytes.begin(), fitBytes.end()), "FIT",

@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "PullFixture.h"
 
 #include "api/models/ActivityDetail.h"
@@ -19,7 +20,7 @@ using store::RideState;
 
 std::vector<std::uint8_t> fixture(const char *name)
 {
-    QFile file(QString(TALDO_FIXTURES) + "/fit/" + name);
+    QFile file(taldo::test::qFixturePath("fit/" + std::string(name)));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
     const QByteArray bytes = file.readAll();
     return {bytes.begin(), bytes.end()};
