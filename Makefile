@@ -38,9 +38,14 @@ export CCACHE_MAXSIZE ?= 25G
 deps:
 	@scripts/install-deps
 
+CONFIGURE_ARGS = $(CMAKE_GEN) $(DEBUG_CONF) -DTALDO_BUILD_BENCH=$(WITH_BENCH) -DTALDO_BUILD_APP=ON "-DTALDO_SANITIZE=$(SANITIZE)"
+
+# Configures once per set of options; afterwards the build itself runs CMake
+# again when a CMakeLists.txt changes or a source file comes or goes.
 configure: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_GEN) $(DEBUG_CONF) -DTALDO_BUILD_BENCH=$(WITH_BENCH) -DTALDO_BUILD_APP=ON \
-	  "-DTALDO_SANITIZE=$(SANITIZE)" >/dev/null
+	@if [ ! -f $(BUILD)/build.ninja ] || [ "$$(cat $(BUILD)/.configured 2>/dev/null)" != '$(CONFIGURE_ARGS)' ]; then \
+	  cmake -S . -B $(BUILD) $(CONFIGURE_ARGS) >/dev/null && echo '$(CONFIGURE_ARGS)' > $(BUILD)/.configured; \
+	fi
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
