@@ -1,5 +1,6 @@
 #include "api/models/ActivityDetail.h"
 #include "api/models/TrainerRidesOut.h"
+#include "core/support/RecordCoding.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,6 +12,7 @@
 #include "app/models/HomeModel.h"
 #include "app/support/LogExport.h"
 #include "core/plan/PlanHelpers.h"
+#include "core/support/RecordCoding.h"
 #include "runtime/LogSink.h"
 #include "runtime/Tasks.h"
 #include "store/Database.h"

@@ -2,6 +2,7 @@
 // (14,400 recorded seconds).
 
 #include "runtime/Tasks.h"
+#include "core/support/RecordCoding.h"
 #include "store/JournalAppender.h"
 #include "store/JournalReader.h"
 #include "store/Paths.h"

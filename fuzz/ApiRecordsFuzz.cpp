@@ -9,6 +9,7 @@
 #include "api/JSONValue.h"
 #include "api/Problem.h"
 #include "api/TaldoAPIContract.h"
+#include "core/support/RecordCoding.h"
 
 #include <array>
 

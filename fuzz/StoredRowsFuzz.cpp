@@ -6,6 +6,7 @@
 
 #include "Fuzz.h"
 
+#include "core/support/RecordCoding.h"
 #include "store/CacheRepository.h"
 #include "store/Columns.h"
 #include "store/LibraryRepository.h"

@@ -1,5 +1,7 @@
 #include "api/JSONValue.h"
 
+#include "core/support/RecordCoding.h"
+
 namespace taldo::api {
 
 using core::json::Json;
@@ -90,3 +92,11 @@ Json JSONValue::toJson(std::size_t level) const
 }
 
 } // namespace taldo::api
+
+namespace taldo::core::json {
+
+api::JSONValue Coder<api::JSONValue>::decode(const Json &j) const { return api::JSONValue::fromJson(j); }
+
+Json Coder<api::JSONValue>::encode(const api::JSONValue &v) const { return v.toJson(); }
+
+} // namespace taldo::core::json

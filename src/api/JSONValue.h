@@ -82,8 +82,8 @@ namespace taldo::core::json {
 template <>
 struct Coder<api::JSONValue> {
     static constexpr std::string_view kind = "any";
-    api::JSONValue decode(const Json &j) const { return api::JSONValue::fromJson(j); }
-    Json encode(const api::JSONValue &v) const { return v.toJson(); }
+    api::JSONValue decode(const Json &j) const;
+    Json encode(const api::JSONValue &v) const;
 };
 
 } // namespace taldo::core::json

@@ -1,6 +1,7 @@
 #include "api/Problem.h"
 
 #include <string_view>
+#include "core/support/RecordCoding.h"
 
 namespace taldo::api {
 namespace {
@@ -189,3 +190,5 @@ std::string Problem::reasonPhrase(std::int64_t status)
 }
 
 } // namespace taldo::api
+
+TALDO_RECORD_CODER(taldo::api::Problem);

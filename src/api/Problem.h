@@ -41,11 +41,12 @@ struct Problem : std::exception {
     // its class for a code without one of its own.
     static std::string reasonPhrase(std::int64_t status);
 
+    template <class Self = Problem>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("status", &Problem::status), field("title", &Problem::title),
-                          field("detail", &Problem::detail), field("type", &Problem::type)};
+        return std::tuple{field("status", &Self::status), field("title", &Self::title),
+                          field("detail", &Self::detail), field("type", &Self::type)};
     }
 
     friend bool operator==(const Problem &a, const Problem &b)
@@ -58,3 +59,5 @@ private:
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::Problem);

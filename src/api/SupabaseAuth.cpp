@@ -1,5 +1,6 @@
 #include "api/SupabaseAuth.h"
 
+#include "core/support/RecordCoding.h"
 #include "runtime/Clock.h"
 
 #include <optional>

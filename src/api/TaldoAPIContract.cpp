@@ -1,5 +1,7 @@
 #include "api/TaldoAPIContract.h"
 
+#include "core/support/RecordCoding.h"
+
 namespace taldo::api {
 namespace {
 

@@ -20,15 +20,18 @@ struct Tokens {
     std::string userId;
     std::optional<std::string> email;
 
+    template <class Self = Tokens>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("accessToken", &Tokens::accessToken), field("refreshToken", &Tokens::refreshToken),
-                          field("expiresAt", &Tokens::expiresAt), field("userId", &Tokens::userId),
-                          field("email", &Tokens::email)};
+        return std::tuple{field("accessToken", &Self::accessToken), field("refreshToken", &Self::refreshToken),
+                          field("expiresAt", &Self::expiresAt), field("userId", &Self::userId),
+                          field("email", &Self::email)};
     }
 
     friend bool operator==(const Tokens &, const Tokens &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::Tokens);

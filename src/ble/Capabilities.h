@@ -34,10 +34,11 @@ struct Capabilities {
     std::optional<CadenceRoute> cadenceRoute{};
     std::optional<core::blecodec::HiddenField> hiddenCadence{};
 
+    template <class Self = Capabilities>
     static auto fields()
     {
         using core::json::field;
-        using C = Capabilities;
+        using C = Self;
         return std::tuple{field("erg", &C::erg),
                           field("resistance", &C::resistance),
                           field("simulation", &C::simulation),
@@ -57,3 +58,5 @@ struct Capabilities {
 };
 
 } // namespace taldo::ble
+
+TALDO_COMPILED_RECORD(taldo::ble::Capabilities);

@@ -1,5 +1,7 @@
 #include "ble/RememberedDevice.h"
 
+#include "core/support/RecordCoding.h"
+
 namespace taldo::core::json {
 
 namespace {

@@ -1,5 +1,6 @@
 #include "ble/RememberedDevices.h"
 
+#include "core/support/RecordCoding.h"
 #include "runtime/LogCategories.h"
 
 #include <algorithm>

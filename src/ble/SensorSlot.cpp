@@ -1,5 +1,7 @@
 #include "ble/SensorSlot.h"
 
+#include "core/support/RecordCoding.h"
+
 #include <algorithm>
 #include <charconv>
 

@@ -13,7 +13,6 @@ using ble::SensorSlot;
 
 namespace {
 
-constexpr std::string_view kSeparator = " · ";
 
 std::string trimmedText(std::string_view text) { return std::string(core::text::trimmed(text)); }
 

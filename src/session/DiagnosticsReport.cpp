@@ -17,7 +17,6 @@ namespace taldo::session {
 
 namespace {
 
-constexpr std::string_view kSeparator = " · ";
 
 QTimeZone zoneOf(const std::string &id)
 {

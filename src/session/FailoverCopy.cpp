@@ -9,7 +9,6 @@ namespace taldo::session {
 
 namespace {
 
-constexpr std::string_view kSeparator = " · ";
 
 bool isLoss(Reason reason) { return reason == Reason::stale || reason == Reason::disconnected; }
 

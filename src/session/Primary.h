@@ -15,9 +15,10 @@ struct Primary {
 
     static const Primary none;
 
+    template <class Self = Primary>
     static auto fields()
     {
-        return std::tuple{core::json::field("power", &Primary::power), core::json::field("hr", &Primary::hr)};
+        return std::tuple{core::json::field("power", &Self::power), core::json::field("hr", &Self::hr)};
     }
     friend bool operator==(const Primary &, const Primary &) = default;
 };
@@ -25,3 +26,5 @@ struct Primary {
 inline constexpr Primary Primary::none{};
 
 } // namespace taldo::session
+
+TALDO_COMPILED_RECORD(taldo::session::Primary);

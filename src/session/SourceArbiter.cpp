@@ -32,11 +32,6 @@ constexpr std::array<SensorField, 9> fieldsByName{SensorField::cadence_rpm, Sens
                                                   SensorField::power_w,     SensorField::room_c,  SensorField::skin_c,
                                                   SensorField::speed_kmh};
 
-bool contains(const std::vector<SensorSlot> &slotList, const SensorSlot &slot)
-{
-    return std::find(slotList.begin(), slotList.end(), slot) != slotList.end();
-}
-
 std::optional<std::int64_t> rounded(const std::optional<double> &v)
 {
     if (!v)
@@ -247,12 +242,12 @@ core::Reading SourceArbiter::read(const std::vector<SensorSlot> &slotList, const
     if (const auto straps = Sources::slotsOf(SensorKind::heart_rate, slotList); straps.size() >= 2)
         r.hr_by = byDevice(straps, SensorField::hr_bpm);
 
-    if (contains(slotList, SensorSlot::core_temp)) {
+    if (std::ranges::count(slotList, SensorSlot::core_temp) > 0) {
         r.core_c = value(SensorSlot::core_temp, SensorField::core_c);
         r.skin_c = value(SensorSlot::core_temp, SensorField::skin_c);
         r.hsi = value(SensorSlot::core_temp, SensorField::hsi);
     }
-    if (contains(slotList, SensorSlot::room_temp))
+    if (std::ranges::count(slotList, SensorSlot::room_temp) > 0)
         r.room_c = value(SensorSlot::room_temp, SensorField::room_c);
 
     if (src.power || src.cadence || src.hr || src.speed)

@@ -19,4 +19,7 @@ std::string roundedText(double value);
 
 std::string joined(const std::vector<std::string> &parts, std::string_view separator);
 
+// What the words put between the parts of one line.
+inline constexpr std::string_view kSeparator = " · ";
+
 } // namespace taldo::session

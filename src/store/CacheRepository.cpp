@@ -1,6 +1,7 @@
 #include "store/CacheRepository.h"
 
 #include "runtime/RealClock.h"
+#include "core/support/RecordCoding.h"
 
 namespace taldo::store {
 
@@ -57,3 +58,5 @@ QCoro::Task<> CacheRepository::remove(std::string key) const
 }
 
 } // namespace taldo::store
+
+TALDO_RECORD_CODER(taldo::store::CacheRow);

@@ -29,16 +29,18 @@ struct CacheRow {
     core::Instant fetchedAt;
 
     static constexpr std::string_view tableName = "cache";
+    template <class Self = CacheRow>
     static auto columns()
     {
-        return std::tuple{sql::column("key", &CacheRow::key), sql::column("value", &CacheRow::value),
-                          sql::column("fetchedAt", &CacheRow::fetchedAt)};
+        return std::tuple{sql::column("key", &Self::key), sql::column("value", &Self::value),
+                          sql::column("fetchedAt", &Self::fetchedAt)};
     }
+    template <class Self = CacheRow>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("key", &CacheRow::key), field("value", &CacheRow::value, Base64Coder{}),
-                          field("fetchedAt", &CacheRow::fetchedAt)};
+        return std::tuple{field("key", &Self::key), field("value", &Self::value, Base64Coder{}),
+                          field("fetchedAt", &Self::fetchedAt)};
     }
     friend bool operator==(const CacheRow &, const CacheRow &) = default;
 };
@@ -88,3 +90,5 @@ private:
 };
 
 } // namespace taldo::store
+
+TALDO_COMPILED_RECORD(taldo::store::CacheRow);

@@ -7,8 +7,9 @@
 //       std::vector<std::uint8_t> value;
 //       static constexpr std::string_view tableName = "setting";
 //       static constexpr std::size_t keyColumns = 1;   // the leading columns forming the primary key
-//       static auto columns() { return std::tuple{sql::column("key", &SettingRow::key),
-//                                                 sql::column("value", &SettingRow::value)}; }
+//       template <class Self = SettingRow>   // instantiated only where rows are coded
+//       static auto columns() { return std::tuple{sql::column("key", &Self::key),
+//                                                 sql::column("value", &Self::value)}; }
 //   };
 //
 // and the statement texts (insert, update by key), binding in declaration

@@ -1,4 +1,5 @@
 #include "store/JournalEvent.h"
+#include "core/support/RecordCoding.h"
 
 namespace taldo::store {
 namespace {
@@ -63,3 +64,11 @@ std::optional<JournalEvent> decodeJournalEvent(const core::json::Json &json)
 }
 
 } // namespace taldo::store
+
+TALDO_RECORD_CODER(taldo::store::journal::Transition);
+TALDO_RECORD_CODER(taldo::store::journal::Command);
+TALDO_RECORD_CODER(taldo::store::journal::Chunk);
+TALDO_RECORD_CODER(taldo::store::journal::Overlay);
+TALDO_RECORD_CODER(taldo::store::journal::ClockJump);
+TALDO_RECORD_CODER(taldo::store::journal::DeviceStatus);
+TALDO_RECORD_CODER(taldo::store::journal::Notice);

@@ -23,11 +23,12 @@ struct Transition {
     std::uint64_t monotonicNs = 0;
     std::int64_t wallMs = 0;
     static constexpr std::string_view name = "transition";
+    template <class Self = Transition>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("from", &Transition::from), field("to", &Transition::to),
-                          field("monotonicNs", &Transition::monotonicNs), field("wallMs", &Transition::wallMs)};
+        return std::tuple{field("from", &Self::from), field("to", &Self::to),
+                          field("monotonicNs", &Self::monotonicNs), field("wallMs", &Self::wallMs)};
     }
     friend bool operator==(const Transition &, const Transition &) = default;
 };
@@ -36,10 +37,11 @@ struct Command {
     std::string _0; // the session's description of the command
     std::uint64_t monotonicNs = 0;
     static constexpr std::string_view name = "command";
+    template <class Self = Command>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("_0", &Command::_0), field("monotonicNs", &Command::monotonicNs)};
+        return std::tuple{field("_0", &Self::_0), field("monotonicNs", &Self::monotonicNs)};
     }
     friend bool operator==(const Command &, const Command &) = default;
 };
@@ -48,10 +50,11 @@ struct Chunk {
     std::int64_t seq = 0;
     std::vector<core::FitSample> samples;
     static constexpr std::string_view name = "chunk";
+    template <class Self = Chunk>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("seq", &Chunk::seq), field("samples", &Chunk::samples)};
+        return std::tuple{field("seq", &Self::seq), field("samples", &Self::samples)};
     }
     friend bool operator==(const Chunk &, const Chunk &) = default;
 };
@@ -59,7 +62,8 @@ struct Chunk {
 struct Overlay {
     OverlayEvent _0;
     static constexpr std::string_view name = "overlay";
-    static auto fields() { return std::tuple{core::json::field("_0", &Overlay::_0)}; }
+    template <class Self = Overlay>
+    static auto fields() { return std::tuple{core::json::field("_0", &Self::_0)}; }
     friend bool operator==(const Overlay &, const Overlay &) = default;
 };
 
@@ -67,10 +71,11 @@ struct ClockJump {
     std::int64_t deltaMs = 0;
     std::uint64_t monotonicNs = 0;
     static constexpr std::string_view name = "clockJump";
+    template <class Self = ClockJump>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("deltaMs", &ClockJump::deltaMs), field("monotonicNs", &ClockJump::monotonicNs)};
+        return std::tuple{field("deltaMs", &Self::deltaMs), field("monotonicNs", &Self::monotonicNs)};
     }
     friend bool operator==(const ClockJump &, const ClockJump &) = default;
 };
@@ -80,11 +85,12 @@ struct DeviceStatus {
     std::string status;
     std::uint64_t monotonicNs = 0;
     static constexpr std::string_view name = "deviceStatus";
+    template <class Self = DeviceStatus>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("role", &DeviceStatus::role), field("status", &DeviceStatus::status),
-                          field("monotonicNs", &DeviceStatus::monotonicNs)};
+        return std::tuple{field("role", &Self::role), field("status", &Self::status),
+                          field("monotonicNs", &Self::monotonicNs)};
     }
     friend bool operator==(const DeviceStatus &, const DeviceStatus &) = default;
 };
@@ -93,10 +99,11 @@ struct Notice {
     std::string _0; // the notice word ("autopause", "resume", ...)
     std::int64_t wallMs = 0;
     static constexpr std::string_view name = "notice";
+    template <class Self = Notice>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("_0", &Notice::_0), field("wallMs", &Notice::wallMs)};
+        return std::tuple{field("_0", &Self::_0), field("wallMs", &Self::wallMs)};
     }
     friend bool operator==(const Notice &, const Notice &) = default;
 };
@@ -113,3 +120,11 @@ core::json::Json encodeJournalEvent(const JournalEvent &event);
 std::optional<JournalEvent> decodeJournalEvent(const core::json::Json &json);
 
 } // namespace taldo::store
+
+TALDO_COMPILED_RECORD(taldo::store::journal::Transition);
+TALDO_COMPILED_RECORD(taldo::store::journal::Command);
+TALDO_COMPILED_RECORD(taldo::store::journal::Chunk);
+TALDO_COMPILED_RECORD(taldo::store::journal::Overlay);
+TALDO_COMPILED_RECORD(taldo::store::journal::ClockJump);
+TALDO_COMPILED_RECORD(taldo::store::journal::DeviceStatus);
+TALDO_COMPILED_RECORD(taldo::store::journal::Notice);

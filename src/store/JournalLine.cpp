@@ -1,5 +1,6 @@
 #include "store/JournalLine.h"
 
+#include "core/support/RecordCoding.h"
 #include "store/Crc32.h"
 
 #include "core/support/Text.h"

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <algorithm>
+#include "core/support/RecordCoding.h"
 
 namespace taldo::store {
 namespace {
@@ -178,3 +179,5 @@ QCoro::Task<> LibraryRepository::remove(core::Uuid id) const
 }
 
 } // namespace taldo::store
+
+TALDO_RECORD_CODER(taldo::store::LibraryRow);

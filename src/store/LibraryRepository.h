@@ -27,18 +27,20 @@ struct LibraryRow {
     static LibraryRow from(const core::LibraryWorkout &w) { return {w.id, w.name, w.folder, w.updated_at, w}; }
 
     static constexpr std::string_view tableName = "library_workout";
+    template <class Self = LibraryRow>
     static auto columns()
     {
-        return std::tuple{sql::column("id", &LibraryRow::id), sql::column("name", &LibraryRow::name),
-                          sql::column("folder", &LibraryRow::folder), sql::column("updatedAt", &LibraryRow::updatedAt),
-                          sql::column("workout", &LibraryRow::workout, sql::JsonText{})};
+        return std::tuple{sql::column("id", &Self::id), sql::column("name", &Self::name),
+                          sql::column("folder", &Self::folder), sql::column("updatedAt", &Self::updatedAt),
+                          sql::column("workout", &Self::workout, sql::JsonText{})};
     }
+    template <class Self = LibraryRow>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("id", &LibraryRow::id), field("name", &LibraryRow::name),
-                          field("folder", &LibraryRow::folder), field("updatedAt", &LibraryRow::updatedAt),
-                          field("workout", &LibraryRow::workout)};
+        return std::tuple{field("id", &Self::id), field("name", &Self::name),
+                          field("folder", &Self::folder), field("updatedAt", &Self::updatedAt),
+                          field("workout", &Self::workout)};
     }
     friend bool operator==(const LibraryRow &, const LibraryRow &) = default;
 };
@@ -70,3 +72,5 @@ private:
 };
 
 } // namespace taldo::store
+
+TALDO_COMPILED_RECORD(taldo::store::LibraryRow);

@@ -58,32 +58,36 @@ struct OutboxItem {
     }
 
     static constexpr std::string_view tableName = "outbox";
+    template <class Self = OutboxItem>
     static auto columns()
     {
-        return std::tuple{sql::column("id", &OutboxItem::id),
-                          sql::column("kind", &OutboxItem::kind),
-                          sql::column("payload", &OutboxItem::payload),
-                          sql::column("attempts", &OutboxItem::attempts),
-                          sql::column("nextAttempt", &OutboxItem::nextAttempt),
-                          sql::column("lastError", &OutboxItem::lastError),
-                          sql::column("state", &OutboxItem::state),
-                          sql::column("createdAt", &OutboxItem::createdAt),
-                          sql::column("updatedAt", &OutboxItem::updatedAt)};
+        return std::tuple{sql::column("id", &Self::id),
+                          sql::column("kind", &Self::kind),
+                          sql::column("payload", &Self::payload),
+                          sql::column("attempts", &Self::attempts),
+                          sql::column("nextAttempt", &Self::nextAttempt),
+                          sql::column("lastError", &Self::lastError),
+                          sql::column("state", &Self::state),
+                          sql::column("createdAt", &Self::createdAt),
+                          sql::column("updatedAt", &Self::updatedAt)};
     }
+    template <class Self = OutboxItem>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("id", &OutboxItem::id),
-                          field("kind", &OutboxItem::kind),
-                          field("payload", &OutboxItem::payload, Base64Coder{}),
-                          field("attempts", &OutboxItem::attempts),
-                          field("nextAttempt", &OutboxItem::nextAttempt),
-                          field("lastError", &OutboxItem::lastError),
-                          field("state", &OutboxItem::state),
-                          field("createdAt", &OutboxItem::createdAt),
-                          field("updatedAt", &OutboxItem::updatedAt)};
+        return std::tuple{field("id", &Self::id),
+                          field("kind", &Self::kind),
+                          field("payload", &Self::payload, Base64Coder{}),
+                          field("attempts", &Self::attempts),
+                          field("nextAttempt", &Self::nextAttempt),
+                          field("lastError", &Self::lastError),
+                          field("state", &Self::state),
+                          field("createdAt", &Self::createdAt),
+                          field("updatedAt", &Self::updatedAt)};
     }
     friend bool operator==(const OutboxItem &, const OutboxItem &) = default;
 };
 
 } // namespace taldo::store
+
+TALDO_COMPILED_RECORD(taldo::store::OutboxItem);

@@ -64,11 +64,12 @@ struct OverlayEvent {
     std::optional<std::int64_t> step;
     std::optional<double> value;
 
+    template <class Self = OverlayEvent>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("t", &OverlayEvent::t), field("kind", &OverlayEvent::kind),
-                          field("step", &OverlayEvent::step), field("value", &OverlayEvent::value)};
+        return std::tuple{field("t", &Self::t), field("kind", &Self::kind),
+                          field("step", &Self::step), field("value", &Self::value)};
     }
     friend bool operator==(const OverlayEvent &, const OverlayEvent &) = default;
 };
@@ -79,11 +80,12 @@ struct StepAverage {
     std::optional<std::int64_t> targetW;
     std::optional<double> compliancePct;
 
+    template <class Self = StepAverage>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("stepIndex", &StepAverage::stepIndex), field("avgPowerW", &StepAverage::avgPowerW),
-                          field("targetW", &StepAverage::targetW), field("compliancePct", &StepAverage::compliancePct)};
+        return std::tuple{field("stepIndex", &Self::stepIndex), field("avgPowerW", &Self::avgPowerW),
+                          field("targetW", &Self::targetW), field("compliancePct", &Self::compliancePct)};
     }
     friend bool operator==(const StepAverage &, const StepAverage &) = default;
 };
@@ -98,10 +100,11 @@ struct RideSummary {
     std::vector<std::int64_t> timeInZones_s;
     std::optional<double> distanceM;
 
+    template <class Self = RideSummary>
     static auto fields()
     {
         using core::json::field;
-        using S = RideSummary;
+        using S = Self;
         return std::tuple{field("elapsed_s", &S::elapsed_s),       field("avgPowerW", &S::avgPowerW),
                           field("avgHr", &S::avgHr),               field("avgCadence", &S::avgCadence),
                           field("kj", &S::kj),                     field("stepAverages", &S::stepAverages),
@@ -134,11 +137,12 @@ struct RideRecord {
     std::vector<core::FitSourceEvent> sourceEvents;
 
     static constexpr std::string_view tableName = "ride";
+    template <class Self = RideRecord>
     static auto columns()
     {
         using sql::column;
         using sql::JsonText;
-        using R = RideRecord;
+        using R = Self;
         return std::tuple{column("id", &R::id),
                           column("athleteId", &R::athleteId),
                           column("state", &R::state),
@@ -161,10 +165,11 @@ struct RideRecord {
                           column("summary", &R::summary, JsonText{}),
                           column("sourceEvents", &R::sourceEvents, JsonText{})};
     }
+    template <class Self = RideRecord>
     static auto fields()
     {
         using core::json::field;
-        using R = RideRecord;
+        using R = Self;
         return std::tuple{field("id", &R::id),
                           field("athleteId", &R::athleteId),
                           field("state", &R::state),
@@ -191,3 +196,8 @@ struct RideRecord {
 };
 
 } // namespace taldo::store
+
+TALDO_COMPILED_RECORD(taldo::store::OverlayEvent);
+TALDO_COMPILED_RECORD(taldo::store::StepAverage);
+TALDO_COMPILED_RECORD(taldo::store::RideSummary);
+TALDO_COMPILED_RECORD(taldo::store::RideRecord);

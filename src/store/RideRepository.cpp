@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <future>
+#include "core/support/RecordCoding.h"
 
 namespace taldo::store {
 namespace {
@@ -444,3 +445,5 @@ QCoro::Task<RideRepository::TolerantSamples> RideRepository::readableSamples(cor
 }
 
 } // namespace taldo::store
+
+TALDO_RECORD_CODER(taldo::store::RideChunkRow);

@@ -26,16 +26,18 @@ struct RideChunkRow {
 
     static constexpr std::string_view tableName = "ride_chunk";
     static constexpr std::size_t keyColumns = 2;
+    template <class Self = RideChunkRow>
     static auto columns()
     {
-        return std::tuple{sql::column("rideId", &RideChunkRow::rideId), sql::column("seq", &RideChunkRow::seq),
-                          sql::column("samples", &RideChunkRow::samples, sql::JsonText{})};
+        return std::tuple{sql::column("rideId", &Self::rideId), sql::column("seq", &Self::seq),
+                          sql::column("samples", &Self::samples, sql::JsonText{})};
     }
+    template <class Self = RideChunkRow>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("rideId", &RideChunkRow::rideId), field("seq", &RideChunkRow::seq),
-                          field("samples", &RideChunkRow::samples)};
+        return std::tuple{field("rideId", &Self::rideId), field("seq", &Self::seq),
+                          field("samples", &Self::samples)};
     }
     friend bool operator==(const RideChunkRow &, const RideChunkRow &) = default;
 };
@@ -98,3 +100,5 @@ private:
 };
 
 } // namespace taldo::store
+
+TALDO_COMPILED_RECORD(taldo::store::RideChunkRow);

@@ -1,4 +1,5 @@
 #include "store/SettingsRepository.h"
+#include "core/support/RecordCoding.h"
 
 namespace taldo::store {
 
@@ -23,3 +24,5 @@ QCoro::Task<> SettingsRepository::setRow(std::shared_ptr<ConnectionPool> pool, S
 }
 
 } // namespace taldo::store
+
+TALDO_RECORD_CODER(taldo::store::SettingRow);

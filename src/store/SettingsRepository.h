@@ -22,11 +22,13 @@ struct SettingRow {
     sql::Bytes value;
 
     static constexpr std::string_view tableName = "setting";
-    static auto columns() { return std::tuple{sql::column("key", &SettingRow::key), sql::column("value", &SettingRow::value)}; }
+    template <class Self = SettingRow>
+    static auto columns() { return std::tuple{sql::column("key", &Self::key), sql::column("value", &Self::value)}; }
+    template <class Self = SettingRow>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("key", &SettingRow::key), field("value", &SettingRow::value, Base64Coder{})};
+        return std::tuple{field("key", &Self::key), field("value", &Self::value, Base64Coder{})};
     }
     friend bool operator==(const SettingRow &, const SettingRow &) = default;
 };
@@ -64,3 +66,5 @@ private:
 };
 
 } // namespace taldo::store
+
+TALDO_COMPILED_RECORD(taldo::store::SettingRow);

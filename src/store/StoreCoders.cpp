@@ -1,5 +1,7 @@
 #include "store/StoreCoders.h"
 
+#include "core/support/RecordCoding.h"
+
 #include <QByteArray>
 
 namespace taldo::store {

@@ -4,6 +4,7 @@
 #include "sync/TextLines.h"
 
 #include <vector>
+#include "core/support/RecordCoding.h"
 
 namespace taldo::sync {
 namespace {
@@ -53,3 +54,5 @@ std::optional<std::string> CreatePlannedPayload::marker() const
 }
 
 } // namespace taldo::sync
+
+TALDO_RECORD_CODER(taldo::sync::CreatePlannedPayload);

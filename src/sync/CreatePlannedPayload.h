@@ -37,10 +37,11 @@ struct CreatePlannedPayload {
     // The marker line the description ends with (trimmed), if any.
     std::optional<std::string> marker() const;
 
+    template <class Self = CreatePlannedPayload>
     static auto fields()
     {
         using core::json::field;
-        using P = CreatePlannedPayload;
+        using P = Self;
         return std::tuple{field("body", &P::body), field("localKey", &P::localKey),
                           field("workoutId", &P::workoutId), field("revision", &P::revision)};
     }
@@ -48,3 +49,5 @@ struct CreatePlannedPayload {
 };
 
 } // namespace taldo::sync
+
+TALDO_COMPILED_RECORD(taldo::sync::CreatePlannedPayload);

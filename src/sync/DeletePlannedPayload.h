@@ -11,8 +11,11 @@ namespace taldo::sync {
 struct DeletePlannedPayload {
     std::string id;
 
-    static auto fields() { return std::tuple{core::json::field("id", &DeletePlannedPayload::id)}; }
+    template <class Self = DeletePlannedPayload>
+    static auto fields() { return std::tuple{core::json::field("id", &Self::id)}; }
     friend bool operator==(const DeletePlannedPayload &, const DeletePlannedPayload &) = default;
 };
 
 } // namespace taldo::sync
+
+TALDO_COMPILED_RECORD(taldo::sync::DeletePlannedPayload);

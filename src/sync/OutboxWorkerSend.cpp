@@ -2,6 +2,7 @@
 
 #include "api/models/PlanCalendar.h"
 #include "api/models/TrainerSessionsOut.h"
+#include "core/support/RecordCoding.h"
 #include "runtime/LogCategories.h"
 #include "sync/DeletePlannedPayload.h"
 #include "sync/LogPrivacy.h"

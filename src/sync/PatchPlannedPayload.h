@@ -13,12 +13,15 @@ struct PatchPlannedPayload {
     std::string id;
     api::PlanSessionPatch body;
 
+    template <class Self = PatchPlannedPayload>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("id", &PatchPlannedPayload::id), field("body", &PatchPlannedPayload::body)};
+        return std::tuple{field("id", &Self::id), field("body", &Self::body)};
     }
     friend bool operator==(const PatchPlannedPayload &, const PatchPlannedPayload &) = default;
 };
 
 } // namespace taldo::sync
+
+TALDO_COMPILED_RECORD(taldo::sync::PatchPlannedPayload);

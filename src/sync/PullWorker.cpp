@@ -1,6 +1,7 @@
 #include "sync/PullWorker.h"
 
 #include "api/models/ThresholdsOut.h"
+#include "core/support/RecordCoding.h"
 #include "core/support/Rounding.h"
 #include "runtime/Clock.h"
 #include "runtime/LogCategories.h"

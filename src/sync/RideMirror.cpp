@@ -1,6 +1,7 @@
 #include "sync/RideMirror.h"
 
 #include "core/fit/FitSessionReader.h"
+#include "core/support/RecordCoding.h"
 #include "core/support/Rounding.h"
 #include "core/support/Uuid.h"
 #include "runtime/Clock.h"

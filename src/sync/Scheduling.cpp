@@ -3,6 +3,7 @@
 #include "core/structure/StructureError.h"
 #include "core/structure/TimelineCompiler.h"
 #include "core/structure/WorkoutEstimate.h"
+#include "core/support/RecordCoding.h"
 #include "core/support/Text.h"
 #include "sync/OutboxPayload.h"
 

@@ -25,10 +25,11 @@ struct SessionFingerprint {
         return {session.date, session.name, session.duration_s, session.target_tss, session.key, session.source};
     }
 
+    template <class Self = SessionFingerprint>
     static auto fields()
     {
         using core::json::field;
-        using F = SessionFingerprint;
+        using F = Self;
         return std::tuple{field("date", &F::date),
                           field("name", &F::name),
                           field("duration_s", &F::duration_s),
@@ -40,3 +41,5 @@ struct SessionFingerprint {
 };
 
 } // namespace taldo::sync
+
+TALDO_COMPILED_RECORD(taldo::sync::SessionFingerprint);

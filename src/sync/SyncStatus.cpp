@@ -1,5 +1,6 @@
 #include "sync/SyncStatus.h"
 
+#include "core/support/RecordCoding.h"
 #include "runtime/Tasks.h"
 #include "sync/AuthSession.h"
 #include "sync/PullWorker.h"

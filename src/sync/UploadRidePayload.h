@@ -16,10 +16,11 @@ struct UploadRidePayload {
     std::optional<std::string> plannedId;
     std::optional<std::string> protocolId;
 
+    template <class Self = UploadRidePayload>
     static auto fields()
     {
         using core::json::field;
-        using P = UploadRidePayload;
+        using P = Self;
         return std::tuple{field("rideId", &P::rideId), field("fitPath", &P::fitPath),
                           field("plannedId", &P::plannedId), field("protocolId", &P::protocolId)};
     }
@@ -27,3 +28,5 @@ struct UploadRidePayload {
 };
 
 } // namespace taldo::sync
+
+TALDO_COMPILED_RECORD(taldo::sync::UploadRidePayload);

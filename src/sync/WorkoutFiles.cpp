@@ -5,6 +5,7 @@
 #include "core/import/ZWOImporter.h"
 #include "core/structure/StructureError.h"
 #include "core/structure/StructureValidator.h"
+#include "core/support/RecordCoding.h"
 #include "core/support/Text.h"
 #include "sync/CreatePlannedPayload.h"
 #include "sync/TextLines.h"

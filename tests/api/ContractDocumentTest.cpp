@@ -1,5 +1,6 @@
 #include "support/TestPaths.h"
 #include "api/TaldoAPIContract.h"
+#include "core/support/RecordCoding.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,6 +1,7 @@
 #include "support/TestPaths.h"
 #include "api/TaldoAPIContract.h"
 #include "api/TaldoAPIModule.h"
+#include "core/support/RecordCoding.h"
 
 #include <QDir>
 

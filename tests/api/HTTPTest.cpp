@@ -2,6 +2,7 @@
 
 #include "api/Problem.h"
 
+#include "core/support/RecordCoding.h"
 #include "runtime/Tasks.h"
 
 #include <QCoro/QCoroTask>

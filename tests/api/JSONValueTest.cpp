@@ -1,5 +1,7 @@
 #include "api/JSONValue.h"
 
+#include "core/support/RecordCoding.h"
+
 #include <gtest/gtest.h>
 
 #include <map>

@@ -1,5 +1,6 @@
 #include "store/CacheRepository.h"
 
+#include "core/support/RecordCoding.h"
 #include "runtime/ManualClock.h"
 
 #include "Await.h"

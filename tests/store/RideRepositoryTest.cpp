@@ -1,4 +1,5 @@
 #include "store/CacheRepository.h"
+#include "core/support/RecordCoding.h"
 #include "store/LibraryRepository.h"
 #include "store/RideRepository.h"
 #include "store/SettingsRepository.h"

@@ -1,6 +1,7 @@
 #include "store/SettingsRepository.h"
 
 #include "Await.h"
+#include "core/support/RecordCoding.h"
 
 #include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>

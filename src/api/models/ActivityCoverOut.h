@@ -20,17 +20,20 @@ struct ActivityCoverOut {
 
     static constexpr std::string_view schemaName = "ActivityCoverOut";
 
+    template <class Self = ActivityCoverOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("expires_in_s", &ActivityCoverOut::expires_in_s),
-                          field("height", &ActivityCoverOut::height),
-                          field("photo_id", &ActivityCoverOut::photo_id), field("url", &ActivityCoverOut::url),
-                          field("url_2560", &ActivityCoverOut::url_2560),
-                          field("width", &ActivityCoverOut::width)};
+        return std::tuple{field("expires_in_s", &Self::expires_in_s),
+                          field("height", &Self::height),
+                          field("photo_id", &Self::photo_id), field("url", &Self::url),
+                          field("url_2560", &Self::url_2560),
+                          field("width", &Self::width)};
     }
 
     friend bool operator==(const ActivityCoverOut &, const ActivityCoverOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::ActivityCoverOut);

@@ -82,49 +82,52 @@ struct ActivityDetail {
 
     static constexpr std::string_view schemaName = "ActivityDetail";
 
+    template <class Self = ActivityDetail>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("ascent_m", &ActivityDetail::ascent_m),
-                          field("avg_hr", &ActivityDetail::avg_hr),
-                          field("avg_power", &ActivityDetail::avg_power),
-                          field("brick", &ActivityDetail::brick), field("cadence", &ActivityDetail::cadence),
-                          field("carbs", &ActivityDetail::carbs), field("cover", &ActivityDetail::cover),
-                          field("distance_m", &ActivityDetail::distance_m),
-                          field("duplicates", &ActivityDetail::duplicates),
-                          field("duration_s", &ActivityDetail::duration_s),
-                          field("feeling", &ActivityDetail::feeling),
-                          field("feeling_from", &ActivityDetail::feeling_from),
-                          field("findings", &ActivityDetail::findings), field("fuel", &ActivityDetail::fuel),
-                          field("id", &ActivityDetail::id), field("indoor", &ActivityDetail::indoor),
-                          field("ingest", &ActivityDetail::ingest),
-                          field("intensity_factor", &ActivityDetail::intensity_factor),
-                          field("kcal", &ActivityDetail::kcal),
-                          field("kcal_estimated", &ActivityDetail::kcal_estimated),
-                          field("kcal_method", &ActivityDetail::kcal_method), field("kj", &ActivityDetail::kj),
-                          field("laps", &ActivityDetail::laps), field("max_hr", &ActivityDetail::max_hr),
-                          field("moving_s", &ActivityDetail::moving_s), field("name", &ActivityDetail::name),
-                          field("name_from", &ActivityDetail::name_from),
-                          field("notes", &ActivityDetail::notes), field("np_w", &ActivityDetail::np_w),
-                          field("photos", &ActivityDetail::photos),
-                          field("photos_n", &ActivityDetail::photos_n),
-                          field("planned_id", &ActivityDetail::planned_id),
-                          field("race", &ActivityDetail::race), field("rpe", &ActivityDetail::rpe),
-                          field("rpe_by_athlete", &ActivityDetail::rpe_by_athlete),
-                          field("rpe_from", &ActivityDetail::rpe_from),
-                          field("source", &ActivityDetail::source), field("sport", &ActivityDetail::sport),
-                          field("start_time", &ActivityDetail::start_time),
-                          field("strava_id", &ActivityDetail::strava_id),
-                          field("sub_sport", &ActivityDetail::sub_sport),
-                          field("sweat", &ActivityDetail::sweat), field("sync", &ActivityDetail::sync),
-                          field("tp_upload", &ActivityDetail::tp_upload),
-                          field("trainer_distance_m", &ActivityDetail::trainer_distance_m),
-                          field("tss", &ActivityDetail::tss), field("tss_from", &ActivityDetail::tss_from),
-                          field("tss_method", &ActivityDetail::tss_method),
-                          field("weather", &ActivityDetail::weather)};
+        return std::tuple{field("ascent_m", &Self::ascent_m),
+                          field("avg_hr", &Self::avg_hr),
+                          field("avg_power", &Self::avg_power),
+                          field("brick", &Self::brick), field("cadence", &Self::cadence),
+                          field("carbs", &Self::carbs), field("cover", &Self::cover),
+                          field("distance_m", &Self::distance_m),
+                          field("duplicates", &Self::duplicates),
+                          field("duration_s", &Self::duration_s),
+                          field("feeling", &Self::feeling),
+                          field("feeling_from", &Self::feeling_from),
+                          field("findings", &Self::findings), field("fuel", &Self::fuel),
+                          field("id", &Self::id), field("indoor", &Self::indoor),
+                          field("ingest", &Self::ingest),
+                          field("intensity_factor", &Self::intensity_factor),
+                          field("kcal", &Self::kcal),
+                          field("kcal_estimated", &Self::kcal_estimated),
+                          field("kcal_method", &Self::kcal_method), field("kj", &Self::kj),
+                          field("laps", &Self::laps), field("max_hr", &Self::max_hr),
+                          field("moving_s", &Self::moving_s), field("name", &Self::name),
+                          field("name_from", &Self::name_from),
+                          field("notes", &Self::notes), field("np_w", &Self::np_w),
+                          field("photos", &Self::photos),
+                          field("photos_n", &Self::photos_n),
+                          field("planned_id", &Self::planned_id),
+                          field("race", &Self::race), field("rpe", &Self::rpe),
+                          field("rpe_by_athlete", &Self::rpe_by_athlete),
+                          field("rpe_from", &Self::rpe_from),
+                          field("source", &Self::source), field("sport", &Self::sport),
+                          field("start_time", &Self::start_time),
+                          field("strava_id", &Self::strava_id),
+                          field("sub_sport", &Self::sub_sport),
+                          field("sweat", &Self::sweat), field("sync", &Self::sync),
+                          field("tp_upload", &Self::tp_upload),
+                          field("trainer_distance_m", &Self::trainer_distance_m),
+                          field("tss", &Self::tss), field("tss_from", &Self::tss_from),
+                          field("tss_method", &Self::tss_method),
+                          field("weather", &Self::weather)};
     }
 
     friend bool operator==(const ActivityDetail &, const ActivityDetail &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::ActivityDetail);

@@ -23,17 +23,20 @@ struct ActivityFinding {
 
     static constexpr std::string_view schemaName = "ActivityFinding";
 
+    template <class Self = ActivityFinding>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("current", &ActivityFinding::current), field("key", &ActivityFinding::key),
-                          field("kind", &ActivityFinding::kind), field("label", &ActivityFinding::label),
-                          field("previous", &ActivityFinding::previous),
-                          field("source", &ActivityFinding::source), field("unit", &ActivityFinding::unit),
-                          field("value", &ActivityFinding::value)};
+        return std::tuple{field("current", &Self::current), field("key", &Self::key),
+                          field("kind", &Self::kind), field("label", &Self::label),
+                          field("previous", &Self::previous),
+                          field("source", &Self::source), field("unit", &Self::unit),
+                          field("value", &Self::value)};
     }
 
     friend bool operator==(const ActivityFinding &, const ActivityFinding &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::ActivityFinding);

@@ -21,16 +21,19 @@ struct ActivityFuelCell {
 
     static constexpr std::string_view schemaName = "ActivityFuelCell";
 
+    template <class Self = ActivityFuelCell>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("cho_g", &ActivityFuelCell::cho_g), field("fat_g", &ActivityFuelCell::fat_g),
-                          field("kcal", &ActivityFuelCell::kcal), field("partial", &ActivityFuelCell::partial),
-                          field("provisional", &ActivityFuelCell::provisional),
-                          field("sport", &ActivityFuelCell::sport), field("status", &ActivityFuelCell::status)};
+        return std::tuple{field("cho_g", &Self::cho_g), field("fat_g", &Self::fat_g),
+                          field("kcal", &Self::kcal), field("partial", &Self::partial),
+                          field("provisional", &Self::provisional),
+                          field("sport", &Self::sport), field("status", &Self::status)};
     }
 
     friend bool operator==(const ActivityFuelCell &, const ActivityFuelCell &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::ActivityFuelCell);

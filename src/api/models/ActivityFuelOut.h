@@ -43,32 +43,35 @@ struct ActivityFuelOut {
 
     static constexpr std::string_view schemaName = "ActivityFuelOut";
 
+    template <class Self = ActivityFuelOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("activity_id", &ActivityFuelOut::activity_id),
-                          field("anchor_ftp_from", &ActivityFuelOut::anchor_ftp_from),
-                          field("anchor_ftp_w", &ActivityFuelOut::anchor_ftp_w),
-                          field("cho_g", &ActivityFuelOut::cho_g), field("cho_g_h", &ActivityFuelOut::cho_g_h),
-                          field("computed_at", &ActivityFuelOut::computed_at),
-                          field("fat_g", &ActivityFuelOut::fat_g), field("fat_g_h", &ActivityFuelOut::fat_g_h),
-                          field("imputed_s", &ActivityFuelOut::imputed_s),
-                          field("kcal", &ActivityFuelOut::kcal), field("kcal_h", &ActivityFuelOut::kcal_h),
-                          field("label", &ActivityFuelOut::label), field("minutes", &ActivityFuelOut::minutes),
-                          field("missing_s", &ActivityFuelOut::missing_s),
-                          field("origin", &ActivityFuelOut::origin),
-                          field("partial", &ActivityFuelOut::partial),
-                          field("power_source", &ActivityFuelOut::power_source),
-                          field("profile_after", &ActivityFuelOut::profile_after),
-                          field("profile_id", &ActivityFuelOut::profile_id),
-                          field("profile_tested_on", &ActivityFuelOut::profile_tested_on),
-                          field("reason", &ActivityFuelOut::reason), field("sport", &ActivityFuelOut::sport),
-                          field("status", &ActivityFuelOut::status),
-                          field("valid_s", &ActivityFuelOut::valid_s),
-                          field("work_kj", &ActivityFuelOut::work_kj)};
+        return std::tuple{field("activity_id", &Self::activity_id),
+                          field("anchor_ftp_from", &Self::anchor_ftp_from),
+                          field("anchor_ftp_w", &Self::anchor_ftp_w),
+                          field("cho_g", &Self::cho_g), field("cho_g_h", &Self::cho_g_h),
+                          field("computed_at", &Self::computed_at),
+                          field("fat_g", &Self::fat_g), field("fat_g_h", &Self::fat_g_h),
+                          field("imputed_s", &Self::imputed_s),
+                          field("kcal", &Self::kcal), field("kcal_h", &Self::kcal_h),
+                          field("label", &Self::label), field("minutes", &Self::minutes),
+                          field("missing_s", &Self::missing_s),
+                          field("origin", &Self::origin),
+                          field("partial", &Self::partial),
+                          field("power_source", &Self::power_source),
+                          field("profile_after", &Self::profile_after),
+                          field("profile_id", &Self::profile_id),
+                          field("profile_tested_on", &Self::profile_tested_on),
+                          field("reason", &Self::reason), field("sport", &Self::sport),
+                          field("status", &Self::status),
+                          field("valid_s", &Self::valid_s),
+                          field("work_kj", &Self::work_kj)};
     }
 
     friend bool operator==(const ActivityFuelOut &, const ActivityFuelOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::ActivityFuelOut);

@@ -24,19 +24,22 @@ struct ActivityPhotoOut {
 
     static constexpr std::string_view schemaName = "ActivityPhotoOut";
 
+    template <class Self = ActivityPhotoOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("cover", &ActivityPhotoOut::cover),
-                          field("created_at", &ActivityPhotoOut::created_at),
-                          field("expires_in_s", &ActivityPhotoOut::expires_in_s),
-                          field("height", &ActivityPhotoOut::height), field("id", &ActivityPhotoOut::id),
-                          field("taken_at", &ActivityPhotoOut::taken_at), field("url", &ActivityPhotoOut::url),
-                          field("url_2560", &ActivityPhotoOut::url_2560),
-                          field("width", &ActivityPhotoOut::width)};
+        return std::tuple{field("cover", &Self::cover),
+                          field("created_at", &Self::created_at),
+                          field("expires_in_s", &Self::expires_in_s),
+                          field("height", &Self::height), field("id", &Self::id),
+                          field("taken_at", &Self::taken_at), field("url", &Self::url),
+                          field("url_2560", &Self::url_2560),
+                          field("width", &Self::width)};
     }
 
     friend bool operator==(const ActivityPhotoOut &, const ActivityPhotoOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::ActivityPhotoOut);

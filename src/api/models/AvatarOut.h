@@ -19,14 +19,17 @@ struct AvatarOut {
 
     static constexpr std::string_view schemaName = "AvatarOut";
 
+    template <class Self = AvatarOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("base", &AvatarOut::base), field("hash", &AvatarOut::hash),
-                          field("sizes", &AvatarOut::sizes)};
+        return std::tuple{field("base", &Self::base), field("hash", &Self::hash),
+                          field("sizes", &Self::sizes)};
     }
 
     friend bool operator==(const AvatarOut &, const AvatarOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::AvatarOut);

@@ -16,14 +16,17 @@ struct BrickOut {
 
     static constexpr std::string_view schemaName = "BrickOut";
 
+    template <class Self = BrickOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("bike_activity_id", &BrickOut::bike_activity_id),
-                          field("gap_min", &BrickOut::gap_min)};
+        return std::tuple{field("bike_activity_id", &Self::bike_activity_id),
+                          field("gap_min", &Self::gap_min)};
     }
 
     friend bool operator==(const BrickOut &, const BrickOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::BrickOut);

@@ -16,13 +16,16 @@ struct CalendarDay {
 
     static constexpr std::string_view schemaName = "CalendarDay";
 
+    template <class Self = CalendarDay>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("day", &CalendarDay::day), field("total", &CalendarDay::total)};
+        return std::tuple{field("day", &Self::day), field("total", &Self::total)};
     }
 
     friend bool operator==(const CalendarDay &, const CalendarDay &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::CalendarDay);

@@ -38,32 +38,35 @@ struct CalendarSession {
 
     static constexpr std::string_view schemaName = "CalendarSession";
 
+    template <class Self = CalendarSession>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("brick", &CalendarSession::brick),
-                          field("carbs", &CalendarSession::carbs),
-                          field("day", &CalendarSession::day),
-                          field("discipline", &CalendarSession::discipline),
-                          field("distance_m", &CalendarSession::distance_m),
-                          field("duration_s", &CalendarSession::duration_s),
-                          field("findings", &CalendarSession::findings),
-                          field("id", &CalendarSession::id),
-                          field("indoor", &CalendarSession::indoor),
-                          field("intensity_factor", &CalendarSession::intensity_factor),
-                          field("long", &CalendarSession::long_),
-                          field("name", &CalendarSession::name),
-                          field("planned_id", &CalendarSession::planned_id),
-                          field("source", &CalendarSession::source),
-                          field("sport", &CalendarSession::sport),
-                          field("start_time", &CalendarSession::start_time),
-                          field("stimulus", &CalendarSession::stimulus),
-                          field("sub_sport", &CalendarSession::sub_sport),
-                          field("tss", &CalendarSession::tss),
-                          field("tss_method", &CalendarSession::tss_method)};
+        return std::tuple{field("brick", &Self::brick),
+                          field("carbs", &Self::carbs),
+                          field("day", &Self::day),
+                          field("discipline", &Self::discipline),
+                          field("distance_m", &Self::distance_m),
+                          field("duration_s", &Self::duration_s),
+                          field("findings", &Self::findings),
+                          field("id", &Self::id),
+                          field("indoor", &Self::indoor),
+                          field("intensity_factor", &Self::intensity_factor),
+                          field("long", &Self::long_),
+                          field("name", &Self::name),
+                          field("planned_id", &Self::planned_id),
+                          field("source", &Self::source),
+                          field("sport", &Self::sport),
+                          field("start_time", &Self::start_time),
+                          field("stimulus", &Self::stimulus),
+                          field("sub_sport", &Self::sub_sport),
+                          field("tss", &Self::tss),
+                          field("tss_method", &Self::tss_method)};
     }
 
     friend bool operator==(const CalendarSession &, const CalendarSession &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::CalendarSession);

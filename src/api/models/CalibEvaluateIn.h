@@ -18,15 +18,18 @@ struct CalibEvaluateIn {
 
     static constexpr std::string_view schemaName = "CalibEvaluateIn";
 
+    template <class Self = CalibEvaluateIn>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("activity_id", &CalibEvaluateIn::activity_id),
-                          field("protocol_id", &CalibEvaluateIn::protocol_id),
-                          field("start_s", &CalibEvaluateIn::start_s)};
+        return std::tuple{field("activity_id", &Self::activity_id),
+                          field("protocol_id", &Self::protocol_id),
+                          field("start_s", &Self::start_s)};
     }
 
     friend bool operator==(const CalibEvaluateIn &, const CalibEvaluateIn &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::CalibEvaluateIn);

@@ -27,21 +27,24 @@ struct CalibEvaluationOut {
 
     static constexpr std::string_view schemaName = "CalibEvaluationOut";
 
+    template <class Self = CalibEvaluationOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("activity_id", &CalibEvaluationOut::activity_id),
-                          field("confidence", &CalibEvaluationOut::confidence),
-                          field("issues", &CalibEvaluationOut::issues),
-                          field("on", &CalibEvaluationOut::on),
-                          field("protocol_id", &CalibEvaluationOut::protocol_id),
-                          field("results", &CalibEvaluationOut::results),
-                          field("segments", &CalibEvaluationOut::segments),
-                          field("sport", &CalibEvaluationOut::sport),
-                          field("valid", &CalibEvaluationOut::valid)};
+        return std::tuple{field("activity_id", &Self::activity_id),
+                          field("confidence", &Self::confidence),
+                          field("issues", &Self::issues),
+                          field("on", &Self::on),
+                          field("protocol_id", &Self::protocol_id),
+                          field("results", &Self::results),
+                          field("segments", &Self::segments),
+                          field("sport", &Self::sport),
+                          field("valid", &Self::valid)};
     }
 
     friend bool operator==(const CalibEvaluationOut &, const CalibEvaluationOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::CalibEvaluationOut);

@@ -16,14 +16,17 @@ struct CalibIssueOut {
 
     static constexpr std::string_view schemaName = "CalibIssueOut";
 
+    template <class Self = CalibIssueOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("code", &CalibIssueOut::code), field("message", &CalibIssueOut::message),
-                          field("severity", &CalibIssueOut::severity)};
+        return std::tuple{field("code", &Self::code), field("message", &Self::message),
+                          field("severity", &Self::severity)};
     }
 
     friend bool operator==(const CalibIssueOut &, const CalibIssueOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::CalibIssueOut);

@@ -20,16 +20,19 @@ struct CalibPlannedOut {
 
     static constexpr std::string_view schemaName = "CalibPlannedOut";
 
+    template <class Self = CalibPlannedOut>
     static auto fields()
     {
         using core::json::field;
         return std::tuple{
-            field("date", &CalibPlannedOut::date),       field("duration_s", &CalibPlannedOut::duration_s),
-            field("id", &CalibPlannedOut::id),           field("name", &CalibPlannedOut::name),
-            field("plan_id", &CalibPlannedOut::plan_id), field("sport", &CalibPlannedOut::sport)};
+            field("date", &Self::date),       field("duration_s", &Self::duration_s),
+            field("id", &Self::id),           field("name", &Self::name),
+            field("plan_id", &Self::plan_id), field("sport", &Self::sport)};
     }
 
     friend bool operator==(const CalibPlannedOut &, const CalibPlannedOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::CalibPlannedOut);

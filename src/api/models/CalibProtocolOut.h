@@ -32,27 +32,30 @@ struct CalibProtocolOut {
 
     static constexpr std::string_view schemaName = "CalibProtocolOut";
 
+    template <class Self = CalibProtocolOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("citations", &CalibProtocolOut::citations),
-                          field("confidence", &CalibProtocolOut::confidence),
-                          field("derivation", &CalibProtocolOut::derivation),
-                          field("detectable", &CalibProtocolOut::detectable),
-                          field("discipline", &CalibProtocolOut::discipline),
-                          field("duration_label", &CalibProtocolOut::duration_label),
-                          field("duration_s", &CalibProtocolOut::duration_s),
-                          field("how_to", &CalibProtocolOut::how_to),
-                          field("id", &CalibProtocolOut::id),
-                          field("invalidation", &CalibProtocolOut::invalidation),
-                          field("measures", &CalibProtocolOut::measures),
-                          field("metrics", &CalibProtocolOut::metrics),
-                          field("name", &CalibProtocolOut::name),
-                          field("sport", &CalibProtocolOut::sport),
-                          field("structure", &CalibProtocolOut::structure)};
+        return std::tuple{field("citations", &Self::citations),
+                          field("confidence", &Self::confidence),
+                          field("derivation", &Self::derivation),
+                          field("detectable", &Self::detectable),
+                          field("discipline", &Self::discipline),
+                          field("duration_label", &Self::duration_label),
+                          field("duration_s", &Self::duration_s),
+                          field("how_to", &Self::how_to),
+                          field("id", &Self::id),
+                          field("invalidation", &Self::invalidation),
+                          field("measures", &Self::measures),
+                          field("metrics", &Self::metrics),
+                          field("name", &Self::name),
+                          field("sport", &Self::sport),
+                          field("structure", &Self::structure)};
     }
 
     friend bool operator==(const CalibProtocolOut &, const CalibProtocolOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::CalibProtocolOut);

@@ -15,13 +15,16 @@ struct CalibProtocolsOut {
 
     static constexpr std::string_view schemaName = "CalibProtocolsOut";
 
+    template <class Self = CalibProtocolsOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("items", &CalibProtocolsOut::items)};
+        return std::tuple{field("items", &Self::items)};
     }
 
     friend bool operator==(const CalibProtocolsOut &, const CalibProtocolsOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::CalibProtocolsOut);

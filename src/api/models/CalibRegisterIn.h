@@ -19,16 +19,19 @@ struct CalibRegisterIn {
 
     static constexpr std::string_view schemaName = "CalibRegisterIn";
 
+    template <class Self = CalibRegisterIn>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("activity_id", &CalibRegisterIn::activity_id),
-                          field("finding_id", &CalibRegisterIn::finding_id),
-                          field("protocol_id", &CalibRegisterIn::protocol_id),
-                          field("start_s", &CalibRegisterIn::start_s)};
+        return std::tuple{field("activity_id", &Self::activity_id),
+                          field("finding_id", &Self::finding_id),
+                          field("protocol_id", &Self::protocol_id),
+                          field("start_s", &Self::start_s)};
     }
 
     friend bool operator==(const CalibRegisterIn &, const CalibRegisterIn &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::CalibRegisterIn);

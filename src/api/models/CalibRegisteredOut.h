@@ -20,16 +20,19 @@ struct CalibRegisteredOut {
 
     static constexpr std::string_view schemaName = "CalibRegisteredOut";
 
+    template <class Self = CalibRegisteredOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("evaluation", &CalibRegisteredOut::evaluation),
-                          field("recalc_from", &CalibRegisteredOut::recalc_from),
-                          field("recalc_queued", &CalibRegisteredOut::recalc_queued),
-                          field("versions", &CalibRegisteredOut::versions)};
+        return std::tuple{field("evaluation", &Self::evaluation),
+                          field("recalc_from", &Self::recalc_from),
+                          field("recalc_queued", &Self::recalc_queued),
+                          field("versions", &Self::versions)};
     }
 
     friend bool operator==(const CalibRegisteredOut &, const CalibRegisteredOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::CalibRegisteredOut);

@@ -23,21 +23,24 @@ struct CalibResultOut {
 
     static constexpr std::string_view schemaName = "CalibResultOut";
 
+    template <class Self = CalibResultOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("derivation", &CalibResultOut::derivation),
-                          field("discipline", &CalibResultOut::discipline),
-                          field("formatted", &CalibResultOut::formatted),
-                          field("in_force", &CalibResultOut::in_force),
-                          field("in_force_formatted", &CalibResultOut::in_force_formatted),
-                          field("label", &CalibResultOut::label),
-                          field("metric", &CalibResultOut::metric),
-                          field("unit", &CalibResultOut::unit),
-                          field("value", &CalibResultOut::value)};
+        return std::tuple{field("derivation", &Self::derivation),
+                          field("discipline", &Self::discipline),
+                          field("formatted", &Self::formatted),
+                          field("in_force", &Self::in_force),
+                          field("in_force_formatted", &Self::in_force_formatted),
+                          field("label", &Self::label),
+                          field("metric", &Self::metric),
+                          field("unit", &Self::unit),
+                          field("value", &Self::value)};
     }
 
     friend bool operator==(const CalibResultOut &, const CalibResultOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::CalibResultOut);

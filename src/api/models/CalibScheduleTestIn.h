@@ -16,14 +16,17 @@ struct CalibScheduleTestIn {
 
     static constexpr std::string_view schemaName = "CalibScheduleTestIn";
 
+    template <class Self = CalibScheduleTestIn>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("date", &CalibScheduleTestIn::date),
-                          field("protocol_id", &CalibScheduleTestIn::protocol_id)};
+        return std::tuple{field("date", &Self::date),
+                          field("protocol_id", &Self::protocol_id)};
     }
 
     friend bool operator==(const CalibScheduleTestIn &, const CalibScheduleTestIn &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::CalibScheduleTestIn);

@@ -21,19 +21,22 @@ struct CalibSegmentOut {
 
     static constexpr std::string_view schemaName = "CalibSegmentOut";
 
+    template <class Self = CalibSegmentOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("avg_hr", &CalibSegmentOut::avg_hr),
-                          field("distance_m", &CalibSegmentOut::distance_m),
-                          field("duration_s", &CalibSegmentOut::duration_s),
-                          field("label", &CalibSegmentOut::label),
-                          field("start_s", &CalibSegmentOut::start_s),
-                          field("unit", &CalibSegmentOut::unit),
-                          field("value", &CalibSegmentOut::value)};
+        return std::tuple{field("avg_hr", &Self::avg_hr),
+                          field("distance_m", &Self::distance_m),
+                          field("duration_s", &Self::duration_s),
+                          field("label", &Self::label),
+                          field("start_s", &Self::start_s),
+                          field("unit", &Self::unit),
+                          field("value", &Self::value)};
     }
 
     friend bool operator==(const CalibSegmentOut &, const CalibSegmentOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::CalibSegmentOut);

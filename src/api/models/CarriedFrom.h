@@ -15,14 +15,17 @@ struct CarriedFrom {
 
     static constexpr std::string_view schemaName = "CarriedFrom";
 
+    template <class Self = CarriedFrom>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("activity_id", &CarriedFrom::activity_id),
-                          field("source", &CarriedFrom::source)};
+        return std::tuple{field("activity_id", &Self::activity_id),
+                          field("source", &Self::source)};
     }
 
     friend bool operator==(const CarriedFrom &, const CarriedFrom &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::CarriedFrom);

@@ -20,15 +20,18 @@ struct CarriedTss {
 
     static constexpr std::string_view schemaName = "CarriedTss";
 
+    template <class Self = CarriedTss>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("activity_id", &CarriedTss::activity_id), field("leg", &CarriedTss::leg),
-                          field("method", &CarriedTss::method), field("source", &CarriedTss::source),
-                          field("tss", &CarriedTss::tss)};
+        return std::tuple{field("activity_id", &Self::activity_id), field("leg", &Self::leg),
+                          field("method", &Self::method), field("source", &Self::source),
+                          field("tss", &Self::tss)};
     }
 
     friend bool operator==(const CarriedTss &, const CarriedTss &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::CarriedTss);

@@ -16,13 +16,16 @@ struct Device {
 
     static constexpr std::string_view schemaName = "Device";
 
+    template <class Self = Device>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("manufacturer", &Device::manufacturer), field("product", &Device::product)};
+        return std::tuple{field("manufacturer", &Self::manufacturer), field("product", &Self::product)};
     }
 
     friend bool operator==(const Device &, const Device &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::Device);

@@ -33,22 +33,25 @@ struct DoneFuelOut {
 
     static constexpr std::string_view schemaName = "DoneFuelOut";
 
+    template <class Self = DoneFuelOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("cap_g_h", &DoneFuelOut::cap_g_h),
-                          field("cap_source", &DoneFuelOut::cap_source),
-                          field("demand_g_h", &DoneFuelOut::demand_g_h),
-                          field("demanded", &DoneFuelOut::demanded), field("eaten_g", &DoneFuelOut::eaten_g),
-                          field("eaten_g_h", &DoneFuelOut::eaten_g_h),
-                          field("eaten_verdict", &DoneFuelOut::eaten_verdict),
-                          field("fluid", &DoneFuelOut::fluid), field("g_h", &DoneFuelOut::g_h),
-                          field("model", &DoneFuelOut::model), field("reason", &DoneFuelOut::reason),
-                          field("sources", &DoneFuelOut::sources), field("stimulus", &DoneFuelOut::stimulus),
-                          field("text", &DoneFuelOut::text), field("water_only", &DoneFuelOut::water_only)};
+        return std::tuple{field("cap_g_h", &Self::cap_g_h),
+                          field("cap_source", &Self::cap_source),
+                          field("demand_g_h", &Self::demand_g_h),
+                          field("demanded", &Self::demanded), field("eaten_g", &Self::eaten_g),
+                          field("eaten_g_h", &Self::eaten_g_h),
+                          field("eaten_verdict", &Self::eaten_verdict),
+                          field("fluid", &Self::fluid), field("g_h", &Self::g_h),
+                          field("model", &Self::model), field("reason", &Self::reason),
+                          field("sources", &Self::sources), field("stimulus", &Self::stimulus),
+                          field("text", &Self::text), field("water_only", &Self::water_only)};
     }
 
     friend bool operator==(const DoneFuelOut &, const DoneFuelOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::DoneFuelOut);

@@ -15,13 +15,16 @@ struct Duplicate {
 
     static constexpr std::string_view schemaName = "Duplicate";
 
+    template <class Self = Duplicate>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("id", &Duplicate::id), field("source", &Duplicate::source)};
+        return std::tuple{field("id", &Self::id), field("source", &Self::source)};
     }
 
     friend bool operator==(const Duplicate &, const Duplicate &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::Duplicate);

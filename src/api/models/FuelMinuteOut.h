@@ -19,14 +19,17 @@ struct FuelMinuteOut {
 
     static constexpr std::string_view schemaName = "FuelMinuteOut";
 
+    template <class Self = FuelMinuteOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("cho_g_h", &FuelMinuteOut::cho_g_h), field("fat_g_h", &FuelMinuteOut::fat_g_h),
-                          field("minute", &FuelMinuteOut::minute), field("power_w", &FuelMinuteOut::power_w)};
+        return std::tuple{field("cho_g_h", &Self::cho_g_h), field("fat_g_h", &Self::fat_g_h),
+                          field("minute", &Self::minute), field("power_w", &Self::power_w)};
     }
 
     friend bool operator==(const FuelMinuteOut &, const FuelMinuteOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::FuelMinuteOut);

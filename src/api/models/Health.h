@@ -17,14 +17,17 @@ struct Health {
 
     static constexpr std::string_view schemaName = "Health";
 
+    template <class Self = Health>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("schema_hash", &Health::schema_hash), field("status", &Health::status),
-                          field("version", &Health::version)};
+        return std::tuple{field("schema_hash", &Self::schema_hash), field("status", &Self::status),
+                          field("version", &Self::version)};
     }
 
     friend bool operator==(const Health &, const Health &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::Health);

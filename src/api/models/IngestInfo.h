@@ -19,14 +19,17 @@ struct IngestInfo {
 
     static constexpr std::string_view schemaName = "IngestInfo";
 
+    template <class Self = IngestInfo>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("devices", &IngestInfo::devices), field("fit_path", &IngestInfo::fit_path),
-                          field("imported_at", &IngestInfo::imported_at)};
+        return std::tuple{field("devices", &Self::devices), field("fit_path", &Self::fit_path),
+                          field("imported_at", &Self::imported_at)};
     }
 
     friend bool operator==(const IngestInfo &, const IngestInfo &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::IngestInfo);

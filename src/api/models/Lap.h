@@ -23,16 +23,19 @@ struct Lap {
 
     static constexpr std::string_view schemaName = "Lap";
 
+    template <class Self = Lap>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("avg_hr", &Lap::avg_hr), field("avg_power", &Lap::avg_power),
-                          field("avg_speed", &Lap::avg_speed), field("distance_m", &Lap::distance_m),
-                          field("duration_s", &Lap::duration_s), field("idx", &Lap::idx),
-                          field("start_s", &Lap::start_s), field("trigger", &Lap::trigger)};
+        return std::tuple{field("avg_hr", &Self::avg_hr), field("avg_power", &Self::avg_power),
+                          field("avg_speed", &Self::avg_speed), field("distance_m", &Self::distance_m),
+                          field("duration_s", &Self::duration_s), field("idx", &Self::idx),
+                          field("start_s", &Self::start_s), field("trigger", &Self::trigger)};
     }
 
     friend bool operator==(const Lap &, const Lap &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::Lap);

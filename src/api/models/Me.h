@@ -15,13 +15,16 @@ struct Me {
 
     static constexpr std::string_view schemaName = "Me";
 
+    template <class Self = Me>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("athlete_id", &Me::athlete_id), field("role", &Me::role)};
+        return std::tuple{field("athlete_id", &Self::athlete_id), field("role", &Self::role)};
     }
 
     friend bool operator==(const Me &, const Me &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::Me);

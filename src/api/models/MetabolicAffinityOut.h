@@ -17,15 +17,18 @@ struct MetabolicAffinityOut {
 
     static constexpr std::string_view schemaName = "MetabolicAffinityOut";
 
+    template <class Self = MetabolicAffinityOut>
     static auto fields()
     {
         using core::json::field;
         return std::tuple{
-            field("key", &MetabolicAffinityOut::key), field("label", &MetabolicAffinityOut::label),
-            field("title", &MetabolicAffinityOut::title), field("value", &MetabolicAffinityOut::value)};
+            field("key", &Self::key), field("label", &Self::label),
+            field("title", &Self::title), field("value", &Self::value)};
     }
 
     friend bool operator==(const MetabolicAffinityOut &, const MetabolicAffinityOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::MetabolicAffinityOut);

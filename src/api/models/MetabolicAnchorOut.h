@@ -22,20 +22,23 @@ struct MetabolicAnchorOut {
 
     static constexpr std::string_view schemaName = "MetabolicAnchorOut";
 
+    template <class Self = MetabolicAnchorOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("fitted_map_w", &MetabolicAnchorOut::fitted_map_w),
-                          field("fitted_threshold_w", &MetabolicAnchorOut::fitted_threshold_w),
-                          field("fitted_vlamax", &MetabolicAnchorOut::fitted_vlamax),
-                          field("fitted_vo2max", &MetabolicAnchorOut::fitted_vo2max),
-                          field("ftp_from", &MetabolicAnchorOut::ftp_from),
-                          field("ftp_origin", &MetabolicAnchorOut::ftp_origin),
-                          field("ftp_source", &MetabolicAnchorOut::ftp_source),
-                          field("ftp_w", &MetabolicAnchorOut::ftp_w)};
+        return std::tuple{field("fitted_map_w", &Self::fitted_map_w),
+                          field("fitted_threshold_w", &Self::fitted_threshold_w),
+                          field("fitted_vlamax", &Self::fitted_vlamax),
+                          field("fitted_vo2max", &Self::fitted_vo2max),
+                          field("ftp_from", &Self::ftp_from),
+                          field("ftp_origin", &Self::ftp_origin),
+                          field("ftp_source", &Self::ftp_source),
+                          field("ftp_w", &Self::ftp_w)};
     }
 
     friend bool operator==(const MetabolicAnchorOut &, const MetabolicAnchorOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::MetabolicAnchorOut);

@@ -23,19 +23,22 @@ struct MetabolicArchetypeOut {
 
     static constexpr std::string_view schemaName = "MetabolicArchetypeOut";
 
+    template <class Self = MetabolicArchetypeOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("affinities", &MetabolicArchetypeOut::affinities),
-                          field("dominant", &MetabolicArchetypeOut::dominant),
-                          field("explanation", &MetabolicArchetypeOut::explanation),
-                          field("leading", &MetabolicArchetypeOut::leading),
-                          field("second", &MetabolicArchetypeOut::second),
-                          field("stability", &MetabolicArchetypeOut::stability),
-                          field("title", &MetabolicArchetypeOut::title)};
+        return std::tuple{field("affinities", &Self::affinities),
+                          field("dominant", &Self::dominant),
+                          field("explanation", &Self::explanation),
+                          field("leading", &Self::leading),
+                          field("second", &Self::second),
+                          field("stability", &Self::stability),
+                          field("title", &Self::title)};
     }
 
     friend bool operator==(const MetabolicArchetypeOut &, const MetabolicArchetypeOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::MetabolicArchetypeOut);

@@ -20,18 +20,21 @@ struct MetabolicArchetypePointOut {
 
     static constexpr std::string_view schemaName = "MetabolicArchetypePointOut";
 
+    template <class Self = MetabolicArchetypePointOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("affinity", &MetabolicArchetypePointOut::affinity),
-                          field("day", &MetabolicArchetypePointOut::day),
-                          field("dominant", &MetabolicArchetypePointOut::dominant),
-                          field("leading", &MetabolicArchetypePointOut::leading),
-                          field("profile_id", &MetabolicArchetypePointOut::profile_id),
-                          field("title", &MetabolicArchetypePointOut::title)};
+        return std::tuple{field("affinity", &Self::affinity),
+                          field("day", &Self::day),
+                          field("dominant", &Self::dominant),
+                          field("leading", &Self::leading),
+                          field("profile_id", &Self::profile_id),
+                          field("title", &Self::title)};
     }
 
     friend bool operator==(const MetabolicArchetypePointOut &, const MetabolicArchetypePointOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::MetabolicArchetypePointOut);

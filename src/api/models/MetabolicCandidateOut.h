@@ -18,16 +18,19 @@ struct MetabolicCandidateOut {
 
     static constexpr std::string_view schemaName = "MetabolicCandidateOut";
 
+    template <class Self = MetabolicCandidateOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("activity_id", &MetabolicCandidateOut::activity_id),
-                          field("date", &MetabolicCandidateOut::date),
-                          field("name", &MetabolicCandidateOut::name),
-                          field("watts", &MetabolicCandidateOut::watts)};
+        return std::tuple{field("activity_id", &Self::activity_id),
+                          field("date", &Self::date),
+                          field("name", &Self::name),
+                          field("watts", &Self::watts)};
     }
 
     friend bool operator==(const MetabolicCandidateOut &, const MetabolicCandidateOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::MetabolicCandidateOut);

@@ -19,15 +19,18 @@ struct MetabolicCandidatesItem {
 
     static constexpr std::string_view schemaName = "MetabolicCandidatesItem";
 
+    template <class Self = MetabolicCandidatesItem>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("best", &MetabolicCandidatesItem::best),
-                          field("duration_s", &MetabolicCandidatesItem::duration_s),
-                          field("rides", &MetabolicCandidatesItem::rides)};
+        return std::tuple{field("best", &Self::best),
+                          field("duration_s", &Self::duration_s),
+                          field("rides", &Self::rides)};
     }
 
     friend bool operator==(const MetabolicCandidatesItem &, const MetabolicCandidatesItem &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::MetabolicCandidatesItem);

@@ -19,15 +19,18 @@ struct MetabolicCandidatesOut {
 
     static constexpr std::string_view schemaName = "MetabolicCandidatesOut";
 
+    template <class Self = MetabolicCandidatesOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("days", &MetabolicCandidatesOut::days),
-                          field("items", &MetabolicCandidatesOut::items),
-                          field("since", &MetabolicCandidatesOut::since)};
+        return std::tuple{field("days", &Self::days),
+                          field("items", &Self::items),
+                          field("since", &Self::since)};
     }
 
     friend bool operator==(const MetabolicCandidatesOut &, const MetabolicCandidatesOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::MetabolicCandidatesOut);

@@ -19,16 +19,19 @@ struct MetabolicChangeOut {
 
     static constexpr std::string_view schemaName = "MetabolicChangeOut";
 
+    template <class Self = MetabolicChangeOut>
     static auto fields()
     {
         using core::json::field;
         return std::tuple{
-            field("current", &MetabolicChangeOut::current), field("delta", &MetabolicChangeOut::delta),
-            field("key", &MetabolicChangeOut::key),         field("label", &MetabolicChangeOut::label),
-            field("new", &MetabolicChangeOut::new_),        field("unit", &MetabolicChangeOut::unit)};
+            field("current", &Self::current), field("delta", &Self::delta),
+            field("key", &Self::key),         field("label", &Self::label),
+            field("new", &Self::new_),        field("unit", &Self::unit)};
     }
 
     friend bool operator==(const MetabolicChangeOut &, const MetabolicChangeOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::MetabolicChangeOut);

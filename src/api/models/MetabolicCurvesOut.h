@@ -23,22 +23,25 @@ struct MetabolicCurvesOut {
 
     static constexpr std::string_view schemaName = "MetabolicCurvesOut";
 
+    template <class Self = MetabolicCurvesOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("cho_fraction", &MetabolicCurvesOut::cho_fraction),
-                          field("cho_g_h", &MetabolicCurvesOut::cho_g_h),
-                          field("clearance", &MetabolicCurvesOut::clearance),
-                          field("duration_s", &MetabolicCurvesOut::duration_s),
-                          field("energy_kcal_h", &MetabolicCurvesOut::energy_kcal_h),
-                          field("fat_g_h", &MetabolicCurvesOut::fat_g_h),
-                          field("lactate_power_w", &MetabolicCurvesOut::lactate_power_w),
-                          field("model_power_w", &MetabolicCurvesOut::model_power_w),
-                          field("power_w", &MetabolicCurvesOut::power_w),
-                          field("production", &MetabolicCurvesOut::production)};
+        return std::tuple{field("cho_fraction", &Self::cho_fraction),
+                          field("cho_g_h", &Self::cho_g_h),
+                          field("clearance", &Self::clearance),
+                          field("duration_s", &Self::duration_s),
+                          field("energy_kcal_h", &Self::energy_kcal_h),
+                          field("fat_g_h", &Self::fat_g_h),
+                          field("lactate_power_w", &Self::lactate_power_w),
+                          field("model_power_w", &Self::model_power_w),
+                          field("power_w", &Self::power_w),
+                          field("production", &Self::production)};
     }
 
     friend bool operator==(const MetabolicCurvesOut &, const MetabolicCurvesOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::MetabolicCurvesOut);

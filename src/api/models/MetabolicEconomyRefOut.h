@@ -18,16 +18,19 @@ struct MetabolicEconomyRefOut {
 
     static constexpr std::string_view schemaName = "MetabolicEconomyRefOut";
 
+    template <class Self = MetabolicEconomyRefOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("id", &MetabolicEconomyRefOut::id),
-                          field("measured_on", &MetabolicEconomyRefOut::measured_on),
-                          field("slope", &MetabolicEconomyRefOut::slope),
-                          field("source", &MetabolicEconomyRefOut::source)};
+        return std::tuple{field("id", &Self::id),
+                          field("measured_on", &Self::measured_on),
+                          field("slope", &Self::slope),
+                          field("source", &Self::source)};
     }
 
     friend bool operator==(const MetabolicEconomyRefOut &, const MetabolicEconomyRefOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::MetabolicEconomyRefOut);

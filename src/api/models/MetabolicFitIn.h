@@ -24,13 +24,14 @@ struct MetabolicFitIn
 
     static constexpr std::string_view schemaName = "MetabolicFitIn";
 
+    template <class Self = MetabolicFitIn>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("mass_kg", &MetabolicFitIn::mass_kg),
-                          field("method", &MetabolicFitIn::method), field("sport", &MetabolicFitIn::sport),
-                          field("tested_on", &MetabolicFitIn::tested_on),
-                          field("trials", &MetabolicFitIn::trials)};
+        return std::tuple{field("mass_kg", &Self::mass_kg),
+                          field("method", &Self::method), field("sport", &Self::sport),
+                          field("tested_on", &Self::tested_on),
+                          field("trials", &Self::trials)};
     }
 
     friend bool operator==(const MetabolicFitIn &, const MetabolicFitIn &) = default;
@@ -68,3 +69,5 @@ inline const MetabolicTrialOut *trialOfRide(const std::vector<MetabolicTrialOut>
 }
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::MetabolicFitIn);

@@ -42,26 +42,27 @@ struct MetabolicOut
 
     static constexpr std::string_view schemaName = "MetabolicOut";
 
+    template <class Self = MetabolicOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("archetypes", &MetabolicOut::archetypes),
-                          field("at", &MetabolicOut::at),
-                          field("caveat", &MetabolicOut::caveat),
-                          field("current", &MetabolicOut::current),
-                          field("curves", &MetabolicOut::curves),
-                          field("note", &MetabolicOut::note),
-                          field("primary", &MetabolicOut::primary),
-                          field("protocol", &MetabolicOut::protocol),
-                          field("provisional", &MetabolicOut::provisional),
-                          field("provisional_missing", &MetabolicOut::provisional_missing),
-                          field("recalculated", &MetabolicOut::recalculated),
-                          field("recalculated_changes", &MetabolicOut::recalculated_changes),
-                          field("recalculated_differs", &MetabolicOut::recalculated_differs),
-                          field("series", &MetabolicOut::series),
-                          field("sport", &MetabolicOut::sport),
-                          field("versions", &MetabolicOut::versions),
-                          field("weight", &MetabolicOut::weight)};
+        return std::tuple{field("archetypes", &Self::archetypes),
+                          field("at", &Self::at),
+                          field("caveat", &Self::caveat),
+                          field("current", &Self::current),
+                          field("curves", &Self::curves),
+                          field("note", &Self::note),
+                          field("primary", &Self::primary),
+                          field("protocol", &Self::protocol),
+                          field("provisional", &Self::provisional),
+                          field("provisional_missing", &Self::provisional_missing),
+                          field("recalculated", &Self::recalculated),
+                          field("recalculated_changes", &Self::recalculated_changes),
+                          field("recalculated_differs", &Self::recalculated_differs),
+                          field("series", &Self::series),
+                          field("sport", &Self::sport),
+                          field("versions", &Self::versions),
+                          field("weight", &Self::weight)};
     }
 
     friend bool operator==(const MetabolicOut &, const MetabolicOut &) = default;
@@ -90,3 +91,5 @@ inline std::vector<MetabolicTrialOut> athleteTrials(const MetabolicOut &state)
 }
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::MetabolicOut);

@@ -18,15 +18,18 @@ struct MetabolicPlannedOut {
 
     static constexpr std::string_view schemaName = "MetabolicPlannedOut";
 
+    template <class Self = MetabolicPlannedOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("date", &MetabolicPlannedOut::date),
-                          field("duration_s", &MetabolicPlannedOut::duration_s),
-                          field("id", &MetabolicPlannedOut::id), field("name", &MetabolicPlannedOut::name)};
+        return std::tuple{field("date", &Self::date),
+                          field("duration_s", &Self::duration_s),
+                          field("id", &Self::id), field("name", &Self::name)};
     }
 
     friend bool operator==(const MetabolicPlannedOut &, const MetabolicPlannedOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::MetabolicPlannedOut);

@@ -17,15 +17,18 @@ struct MetabolicPointOut {
 
     static constexpr std::string_view schemaName = "MetabolicPointOut";
 
+    template <class Self = MetabolicPointOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("day", &MetabolicPointOut::day), field("method", &MetabolicPointOut::method),
-                          field("profile_id", &MetabolicPointOut::profile_id),
-                          field("value", &MetabolicPointOut::value)};
+        return std::tuple{field("day", &Self::day), field("method", &Self::method),
+                          field("profile_id", &Self::profile_id),
+                          field("value", &Self::value)};
     }
 
     friend bool operator==(const MetabolicPointOut &, const MetabolicPointOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::MetabolicPointOut);

@@ -26,22 +26,25 @@ struct MetabolicProtocolOut {
 
     static constexpr std::string_view schemaName = "MetabolicProtocolOut";
 
+    template <class Self = MetabolicProtocolOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("acceptance", &MetabolicProtocolOut::acceptance),
-                          field("citations", &MetabolicProtocolOut::citations),
-                          field("durations_s", &MetabolicProtocolOut::durations_s),
-                          field("id", &MetabolicProtocolOut::id),
-                          field("name", &MetabolicProtocolOut::name),
-                          field("purpose", &MetabolicProtocolOut::purpose),
-                          field("retest", &MetabolicProtocolOut::retest),
-                          field("safety", &MetabolicProtocolOut::safety),
-                          field("standardize", &MetabolicProtocolOut::standardize),
-                          field("visits", &MetabolicProtocolOut::visits)};
+        return std::tuple{field("acceptance", &Self::acceptance),
+                          field("citations", &Self::citations),
+                          field("durations_s", &Self::durations_s),
+                          field("id", &Self::id),
+                          field("name", &Self::name),
+                          field("purpose", &Self::purpose),
+                          field("retest", &Self::retest),
+                          field("safety", &Self::safety),
+                          field("standardize", &Self::standardize),
+                          field("visits", &Self::visits)};
     }
 
     friend bool operator==(const MetabolicProtocolOut &, const MetabolicProtocolOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::MetabolicProtocolOut);

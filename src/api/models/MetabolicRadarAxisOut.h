@@ -20,17 +20,20 @@ struct MetabolicRadarAxisOut {
 
     static constexpr std::string_view schemaName = "MetabolicRadarAxisOut";
 
+    template <class Self = MetabolicRadarAxisOut>
     static auto fields()
     {
         using core::json::field;
         return std::tuple{
-            field("hi", &MetabolicRadarAxisOut::hi),       field("key", &MetabolicRadarAxisOut::key),
-            field("label", &MetabolicRadarAxisOut::label), field("lo", &MetabolicRadarAxisOut::lo),
-            field("norm", &MetabolicRadarAxisOut::norm),   field("unit", &MetabolicRadarAxisOut::unit),
-            field("value", &MetabolicRadarAxisOut::value)};
+            field("hi", &Self::hi),       field("key", &Self::key),
+            field("label", &Self::label), field("lo", &Self::lo),
+            field("norm", &Self::norm),   field("unit", &Self::unit),
+            field("value", &Self::value)};
     }
 
     friend bool operator==(const MetabolicRadarAxisOut &, const MetabolicRadarAxisOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::MetabolicRadarAxisOut);

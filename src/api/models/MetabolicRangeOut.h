@@ -17,14 +17,17 @@ struct MetabolicRangeOut {
 
     static constexpr std::string_view schemaName = "MetabolicRangeOut";
 
+    template <class Self = MetabolicRangeOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("key", &MetabolicRangeOut::key), field("p10", &MetabolicRangeOut::p10),
-                          field("p50", &MetabolicRangeOut::p50), field("p90", &MetabolicRangeOut::p90)};
+        return std::tuple{field("key", &Self::key), field("p10", &Self::p10),
+                          field("p50", &Self::p50), field("p90", &Self::p90)};
     }
 
     friend bool operator==(const MetabolicRangeOut &, const MetabolicRangeOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::MetabolicRangeOut);

@@ -18,14 +18,17 @@ struct MetabolicScheduleIn {
 
     static constexpr std::string_view schemaName = "MetabolicScheduleIn";
 
+    template <class Self = MetabolicScheduleIn>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("durations_s", &MetabolicScheduleIn::durations_s),
-                          field("start", &MetabolicScheduleIn::start)};
+        return std::tuple{field("durations_s", &Self::durations_s),
+                          field("start", &Self::start)};
     }
 
     friend bool operator==(const MetabolicScheduleIn &, const MetabolicScheduleIn &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::MetabolicScheduleIn);

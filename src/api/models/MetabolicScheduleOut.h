@@ -15,13 +15,16 @@ struct MetabolicScheduleOut {
 
     static constexpr std::string_view schemaName = "MetabolicScheduleOut";
 
+    template <class Self = MetabolicScheduleOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("items", &MetabolicScheduleOut::items)};
+        return std::tuple{field("items", &Self::items)};
     }
 
     friend bool operator==(const MetabolicScheduleOut &, const MetabolicScheduleOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::MetabolicScheduleOut);

@@ -21,16 +21,19 @@ struct MetabolicSeriesOut {
 
     static constexpr std::string_view schemaName = "MetabolicSeriesOut";
 
+    template <class Self = MetabolicSeriesOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("decimals", &MetabolicSeriesOut::decimals),
-                          field("key", &MetabolicSeriesOut::key), field("label", &MetabolicSeriesOut::label),
-                          field("points", &MetabolicSeriesOut::points),
-                          field("unit", &MetabolicSeriesOut::unit)};
+        return std::tuple{field("decimals", &Self::decimals),
+                          field("key", &Self::key), field("label", &Self::label),
+                          field("points", &Self::points),
+                          field("unit", &Self::unit)};
     }
 
     friend bool operator==(const MetabolicSeriesOut &, const MetabolicSeriesOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::MetabolicSeriesOut);

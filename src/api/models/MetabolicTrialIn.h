@@ -18,15 +18,18 @@ struct MetabolicTrialIn {
 
     static constexpr std::string_view schemaName = "MetabolicTrialIn";
 
+    template <class Self = MetabolicTrialIn>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("activity_id", &MetabolicTrialIn::activity_id),
-                          field("duration_s", &MetabolicTrialIn::duration_s),
-                          field("mean_power_w", &MetabolicTrialIn::mean_power_w)};
+        return std::tuple{field("activity_id", &Self::activity_id),
+                          field("duration_s", &Self::duration_s),
+                          field("mean_power_w", &Self::mean_power_w)};
     }
 
     friend bool operator==(const MetabolicTrialIn &, const MetabolicTrialIn &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::MetabolicTrialIn);

@@ -25,22 +25,25 @@ struct MetabolicTrialOut {
 
     static constexpr std::string_view schemaName = "MetabolicTrialOut";
 
+    template <class Self = MetabolicTrialOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("accepted", &MetabolicTrialOut::accepted),
-                          field("activity_date", &MetabolicTrialOut::activity_date),
-                          field("activity_id", &MetabolicTrialOut::activity_id),
-                          field("coverage", &MetabolicTrialOut::coverage),
-                          field("duration_s", &MetabolicTrialOut::duration_s),
-                          field("max_gap_s", &MetabolicTrialOut::max_gap_s),
-                          field("mean_power_w", &MetabolicTrialOut::mean_power_w),
-                          field("note", &MetabolicTrialOut::note),
-                          field("predicted_w", &MetabolicTrialOut::predicted_w),
-                          field("residual_pct", &MetabolicTrialOut::residual_pct)};
+        return std::tuple{field("accepted", &Self::accepted),
+                          field("activity_date", &Self::activity_date),
+                          field("activity_id", &Self::activity_id),
+                          field("coverage", &Self::coverage),
+                          field("duration_s", &Self::duration_s),
+                          field("max_gap_s", &Self::max_gap_s),
+                          field("mean_power_w", &Self::mean_power_w),
+                          field("note", &Self::note),
+                          field("predicted_w", &Self::predicted_w),
+                          field("residual_pct", &Self::residual_pct)};
     }
 
     friend bool operator==(const MetabolicTrialOut &, const MetabolicTrialOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::MetabolicTrialOut);

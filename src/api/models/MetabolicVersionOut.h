@@ -24,23 +24,26 @@ struct MetabolicVersionOut {
 
     static constexpr std::string_view schemaName = "MetabolicVersionOut";
 
+    template <class Self = MetabolicVersionOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("archetype_title", &MetabolicVersionOut::archetype_title),
-                          field("created_at", &MetabolicVersionOut::created_at),
-                          field("fatmax_w", &MetabolicVersionOut::fatmax_w),
-                          field("fit_status", &MetabolicVersionOut::fit_status),
-                          field("id", &MetabolicVersionOut::id),
-                          field("in_force", &MetabolicVersionOut::in_force),
-                          field("method", &MetabolicVersionOut::method),
-                          field("tested_on", &MetabolicVersionOut::tested_on),
-                          field("threshold_w", &MetabolicVersionOut::threshold_w),
-                          field("vlamax", &MetabolicVersionOut::vlamax),
-                          field("vo2max", &MetabolicVersionOut::vo2max)};
+        return std::tuple{field("archetype_title", &Self::archetype_title),
+                          field("created_at", &Self::created_at),
+                          field("fatmax_w", &Self::fatmax_w),
+                          field("fit_status", &Self::fit_status),
+                          field("id", &Self::id),
+                          field("in_force", &Self::in_force),
+                          field("method", &Self::method),
+                          field("tested_on", &Self::tested_on),
+                          field("threshold_w", &Self::threshold_w),
+                          field("vlamax", &Self::vlamax),
+                          field("vo2max", &Self::vo2max)};
     }
 
     friend bool operator==(const MetabolicVersionOut &, const MetabolicVersionOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::MetabolicVersionOut);

@@ -21,18 +21,21 @@ struct MetabolicVisitOut {
 
     static constexpr std::string_view schemaName = "MetabolicVisitOut";
 
+    template <class Self = MetabolicVisitOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("day_offset", &MetabolicVisitOut::day_offset),
-                          field("duration_s", &MetabolicVisitOut::duration_s),
-                          field("how_to", &MetabolicVisitOut::how_to),
-                          field("kind", &MetabolicVisitOut::kind),
-                          field("name", &MetabolicVisitOut::name),
-                          field("total_s", &MetabolicVisitOut::total_s)};
+        return std::tuple{field("day_offset", &Self::day_offset),
+                          field("duration_s", &Self::duration_s),
+                          field("how_to", &Self::how_to),
+                          field("kind", &Self::kind),
+                          field("name", &Self::name),
+                          field("total_s", &Self::total_s)};
     }
 
     friend bool operator==(const MetabolicVisitOut &, const MetabolicVisitOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::MetabolicVisitOut);

@@ -15,13 +15,16 @@ struct MetabolicWeightOut {
 
     static constexpr std::string_view schemaName = "MetabolicWeightOut";
 
+    template <class Self = MetabolicWeightOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("day", &MetabolicWeightOut::day), field("kg", &MetabolicWeightOut::kg)};
+        return std::tuple{field("day", &Self::day), field("kg", &Self::kg)};
     }
 
     friend bool operator==(const MetabolicWeightOut &, const MetabolicWeightOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::MetabolicWeightOut);

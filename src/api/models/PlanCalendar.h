@@ -32,23 +32,26 @@ struct PlanCalendar {
 
     static constexpr std::string_view schemaName = "PlanCalendar";
 
+    template <class Self = PlanCalendar>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("days", &PlanCalendar::days),
-                          field("from", &PlanCalendar::from),
-                          field("notes", &PlanCalendar::notes),
-                          field("planned", &PlanCalendar::planned),
-                          field("rule", &PlanCalendar::rule),
-                          field("sessions", &PlanCalendar::sessions),
-                          field("to", &PlanCalendar::to),
-                          field("today", &PlanCalendar::today),
-                          field("tp_deletions", &PlanCalendar::tp_deletions),
-                          field("tz", &PlanCalendar::tz),
-                          field("weeks", &PlanCalendar::weeks)};
+        return std::tuple{field("days", &Self::days),
+                          field("from", &Self::from),
+                          field("notes", &Self::notes),
+                          field("planned", &Self::planned),
+                          field("rule", &Self::rule),
+                          field("sessions", &Self::sessions),
+                          field("to", &Self::to),
+                          field("today", &Self::today),
+                          field("tp_deletions", &Self::tp_deletions),
+                          field("tz", &Self::tz),
+                          field("weeks", &Self::weeks)};
     }
 
     friend bool operator==(const PlanCalendar &, const PlanCalendar &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::PlanCalendar);

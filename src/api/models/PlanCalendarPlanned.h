@@ -44,39 +44,42 @@ struct PlanCalendarPlanned {
 
     static constexpr std::string_view schemaName = "PlanCalendarPlanned";
 
+    template <class Self = PlanCalendarPlanned>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("compliance", &PlanCalendarPlanned::compliance),
-                          field("day", &PlanCalendarPlanned::day),
-                          field("delivery", &PlanCalendarPlanned::delivery),
-                          field("delivery_error", &PlanCalendarPlanned::delivery_error),
-                          field("discipline", &PlanCalendarPlanned::discipline),
-                          field("distance_m", &PlanCalendarPlanned::distance_m),
-                          field("duration_s", &PlanCalendarPlanned::duration_s),
-                          field("editable", &PlanCalendarPlanned::editable),
-                          field("exercises", &PlanCalendarPlanned::exercises),
-                          field("fuel", &PlanCalendarPlanned::fuel),
-                          field("headline", &PlanCalendarPlanned::headline),
-                          field("id", &PlanCalendarPlanned::id),
-                          field("intervals", &PlanCalendarPlanned::intervals),
-                          field("key", &PlanCalendarPlanned::key),
-                          field("name", &PlanCalendarPlanned::name),
-                          field("optional", &PlanCalendarPlanned::optional),
-                          field("plan_kind", &PlanCalendarPlanned::plan_kind),
-                          field("plan_name", &PlanCalendarPlanned::plan_name),
-                          field("protocol_id", &PlanCalendarPlanned::protocol_id),
-                          field("recoverable", &PlanCalendarPlanned::recoverable),
-                          field("source", &PlanCalendarPlanned::source),
-                          field("sport", &PlanCalendarPlanned::sport),
-                          field("start_time", &PlanCalendarPlanned::start_time),
-                          field("structured", &PlanCalendarPlanned::structured),
-                          field("target_tss", &PlanCalendarPlanned::target_tss),
-                          field("target_tss_origin", &PlanCalendarPlanned::target_tss_origin),
-                          field("tp", &PlanCalendarPlanned::tp)};
+        return std::tuple{field("compliance", &Self::compliance),
+                          field("day", &Self::day),
+                          field("delivery", &Self::delivery),
+                          field("delivery_error", &Self::delivery_error),
+                          field("discipline", &Self::discipline),
+                          field("distance_m", &Self::distance_m),
+                          field("duration_s", &Self::duration_s),
+                          field("editable", &Self::editable),
+                          field("exercises", &Self::exercises),
+                          field("fuel", &Self::fuel),
+                          field("headline", &Self::headline),
+                          field("id", &Self::id),
+                          field("intervals", &Self::intervals),
+                          field("key", &Self::key),
+                          field("name", &Self::name),
+                          field("optional", &Self::optional),
+                          field("plan_kind", &Self::plan_kind),
+                          field("plan_name", &Self::plan_name),
+                          field("protocol_id", &Self::protocol_id),
+                          field("recoverable", &Self::recoverable),
+                          field("source", &Self::source),
+                          field("sport", &Self::sport),
+                          field("start_time", &Self::start_time),
+                          field("structured", &Self::structured),
+                          field("target_tss", &Self::target_tss),
+                          field("target_tss_origin", &Self::target_tss_origin),
+                          field("tp", &Self::tp)};
     }
 
     friend bool operator==(const PlanCalendarPlanned &, const PlanCalendarPlanned &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::PlanCalendarPlanned);

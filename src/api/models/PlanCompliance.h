@@ -22,19 +22,22 @@ struct PlanCompliance {
 
     static constexpr std::string_view schemaName = "PlanCompliance";
 
+    template <class Self = PlanCompliance>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("activity_id", &PlanCompliance::activity_id),
-                          field("distance", &PlanCompliance::distance),
-                          field("duration", &PlanCompliance::duration),
-                          field("linked", &PlanCompliance::linked),
-                          field("primary", &PlanCompliance::primary),
-                          field("status", &PlanCompliance::status),
-                          field("tss", &PlanCompliance::tss)};
+        return std::tuple{field("activity_id", &Self::activity_id),
+                          field("distance", &Self::distance),
+                          field("duration", &Self::duration),
+                          field("linked", &Self::linked),
+                          field("primary", &Self::primary),
+                          field("status", &Self::status),
+                          field("tss", &Self::tss)};
     }
 
     friend bool operator==(const PlanCompliance &, const PlanCompliance &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::PlanCompliance);

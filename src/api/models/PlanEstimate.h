@@ -28,18 +28,21 @@ struct PlanEstimate {
 
     static constexpr std::string_view schemaName = "PlanEstimate";
 
+    template <class Self = PlanEstimate>
     static auto fields()
     {
         using core::json::field;
         return std::tuple{
-            field("distance_m", &PlanEstimate::distance_m), field("duration_s", &PlanEstimate::duration_s),
-            field("intensity", &PlanEstimate::intensity),   field("lines", &PlanEstimate::lines),
-            field("method", &PlanEstimate::method),         field("missing", &PlanEstimate::missing),
-            field("source", &PlanEstimate::source),         field("targets", &PlanEstimate::targets),
-            field("thresholds", &PlanEstimate::thresholds), field("tss", &PlanEstimate::tss)};
+            field("distance_m", &Self::distance_m), field("duration_s", &Self::duration_s),
+            field("intensity", &Self::intensity),   field("lines", &Self::lines),
+            field("method", &Self::method),         field("missing", &Self::missing),
+            field("source", &Self::source),         field("targets", &Self::targets),
+            field("thresholds", &Self::thresholds), field("tss", &Self::tss)};
     }
 
     friend bool operator==(const PlanEstimate &, const PlanEstimate &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::PlanEstimate);

@@ -18,14 +18,17 @@ struct PlanMetric {
 
     static constexpr std::string_view schemaName = "PlanMetric";
 
+    template <class Self = PlanMetric>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("band", &PlanMetric::band), field("done", &PlanMetric::done),
-                          field("pct", &PlanMetric::pct), field("planned", &PlanMetric::planned)};
+        return std::tuple{field("band", &Self::band), field("done", &Self::done),
+                          field("pct", &Self::pct), field("planned", &Self::planned)};
     }
 
     friend bool operator==(const PlanMetric &, const PlanMetric &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::PlanMetric);

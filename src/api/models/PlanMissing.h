@@ -15,13 +15,16 @@ struct PlanMissing {
 
     static constexpr std::string_view schemaName = "PlanMissing";
 
+    template <class Self = PlanMissing>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("code", &PlanMissing::code), field("text", &PlanMissing::text)};
+        return std::tuple{field("code", &Self::code), field("text", &Self::text)};
     }
 
     friend bool operator==(const PlanMissing &, const PlanMissing &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::PlanMissing);

@@ -25,23 +25,26 @@ struct PlanNote {
 
     static constexpr std::string_view schemaName = "PlanNote";
 
+    template <class Self = PlanNote>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("body", &PlanNote::body),
-                          field("client_ref", &PlanNote::client_ref),
-                          field("date", &PlanNote::date),
-                          field("delivery_error", &PlanNote::delivery_error),
-                          field("editable", &PlanNote::editable),
-                          field("id", &PlanNote::id),
-                          field("session_id", &PlanNote::session_id),
-                          field("source", &PlanNote::source),
-                          field("title", &PlanNote::title),
-                          field("tp", &PlanNote::tp),
-                          field("updated_at", &PlanNote::updated_at)};
+        return std::tuple{field("body", &Self::body),
+                          field("client_ref", &Self::client_ref),
+                          field("date", &Self::date),
+                          field("delivery_error", &Self::delivery_error),
+                          field("editable", &Self::editable),
+                          field("id", &Self::id),
+                          field("session_id", &Self::session_id),
+                          field("source", &Self::source),
+                          field("title", &Self::title),
+                          field("tp", &Self::tp),
+                          field("updated_at", &Self::updated_at)};
     }
 
     friend bool operator==(const PlanNote &, const PlanNote &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::PlanNote);

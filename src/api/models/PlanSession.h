@@ -52,45 +52,48 @@ struct PlanSession {
 
     static constexpr std::string_view schemaName = "PlanSession";
 
+    template <class Self = PlanSession>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("client_ref", &PlanSession::client_ref),
-                          field("date", &PlanSession::date),
-                          field("delivered_at", &PlanSession::delivered_at),
-                          field("delivery", &PlanSession::delivery),
-                          field("delivery_error", &PlanSession::delivery_error),
-                          field("description", &PlanSession::description),
-                          field("discipline", &PlanSession::discipline),
-                          field("distance_m", &PlanSession::distance_m),
-                          field("duration_s", &PlanSession::duration_s),
-                          field("editable", &PlanSession::editable),
-                          field("estimate", &PlanSession::estimate),
-                          field("external_ref", &PlanSession::external_ref),
-                          field("files", &PlanSession::files),
-                          field("fuel", &PlanSession::fuel),
-                          field("id", &PlanSession::id),
-                          field("intervals", &PlanSession::intervals),
-                          field("key", &PlanSession::key),
-                          field("name", &PlanSession::name),
-                          field("optional", &PlanSession::optional),
-                          field("plan_kind", &PlanSession::plan_kind),
-                          field("plan_name", &PlanSession::plan_name),
-                          field("prescription", &PlanSession::prescription),
-                          field("protocol_id", &PlanSession::protocol_id),
-                          field("source", &PlanSession::source),
-                          field("sport", &PlanSession::sport),
-                          field("start_time", &PlanSession::start_time),
-                          field("strength", &PlanSession::strength),
-                          field("structure", &PlanSession::structure),
-                          field("sub_sport", &PlanSession::sub_sport),
-                          field("target_if", &PlanSession::target_if),
-                          field("target_tss", &PlanSession::target_tss),
-                          field("tp", &PlanSession::tp),
-                          field("updated_at", &PlanSession::updated_at)};
+        return std::tuple{field("client_ref", &Self::client_ref),
+                          field("date", &Self::date),
+                          field("delivered_at", &Self::delivered_at),
+                          field("delivery", &Self::delivery),
+                          field("delivery_error", &Self::delivery_error),
+                          field("description", &Self::description),
+                          field("discipline", &Self::discipline),
+                          field("distance_m", &Self::distance_m),
+                          field("duration_s", &Self::duration_s),
+                          field("editable", &Self::editable),
+                          field("estimate", &Self::estimate),
+                          field("external_ref", &Self::external_ref),
+                          field("files", &Self::files),
+                          field("fuel", &Self::fuel),
+                          field("id", &Self::id),
+                          field("intervals", &Self::intervals),
+                          field("key", &Self::key),
+                          field("name", &Self::name),
+                          field("optional", &Self::optional),
+                          field("plan_kind", &Self::plan_kind),
+                          field("plan_name", &Self::plan_name),
+                          field("prescription", &Self::prescription),
+                          field("protocol_id", &Self::protocol_id),
+                          field("source", &Self::source),
+                          field("sport", &Self::sport),
+                          field("start_time", &Self::start_time),
+                          field("strength", &Self::strength),
+                          field("structure", &Self::structure),
+                          field("sub_sport", &Self::sub_sport),
+                          field("target_if", &Self::target_if),
+                          field("target_tss", &Self::target_tss),
+                          field("tp", &Self::tp),
+                          field("updated_at", &Self::updated_at)};
     }
 
     friend bool operator==(const PlanSession &, const PlanSession &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::PlanSession);

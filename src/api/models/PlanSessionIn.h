@@ -29,24 +29,27 @@ struct PlanSessionIn {
 
     static constexpr std::string_view schemaName = "PlanSessionIn";
 
+    template <class Self = PlanSessionIn>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("date", &PlanSessionIn::date),
-                          field("delivery", &PlanSessionIn::delivery),
-                          field("description", &PlanSessionIn::description),
-                          field("distance_m", &PlanSessionIn::distance_m),
-                          field("duration_s", &PlanSessionIn::duration_s),
-                          field("key", &PlanSessionIn::key),
-                          field("name", &PlanSessionIn::name),
-                          field("sport", &PlanSessionIn::sport),
-                          field("start_time", &PlanSessionIn::start_time),
-                          field("strength", &PlanSessionIn::strength),
-                          field("structure", &PlanSessionIn::structure),
-                          field("sub_sport", &PlanSessionIn::sub_sport)};
+        return std::tuple{field("date", &Self::date),
+                          field("delivery", &Self::delivery),
+                          field("description", &Self::description),
+                          field("distance_m", &Self::distance_m),
+                          field("duration_s", &Self::duration_s),
+                          field("key", &Self::key),
+                          field("name", &Self::name),
+                          field("sport", &Self::sport),
+                          field("start_time", &Self::start_time),
+                          field("strength", &Self::strength),
+                          field("structure", &Self::structure),
+                          field("sub_sport", &Self::sub_sport)};
     }
 
     friend bool operator==(const PlanSessionIn &, const PlanSessionIn &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::PlanSessionIn);

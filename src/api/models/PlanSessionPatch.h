@@ -30,24 +30,27 @@ struct PlanSessionPatch {
 
     static constexpr std::string_view schemaName = "PlanSessionPatch";
 
+    template <class Self = PlanSessionPatch>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("date", &PlanSessionPatch::date),
-                          field("delivery", &PlanSessionPatch::delivery),
-                          field("description", &PlanSessionPatch::description),
-                          field("distance_m", &PlanSessionPatch::distance_m),
-                          field("duration_s", &PlanSessionPatch::duration_s),
-                          field("key", &PlanSessionPatch::key),
-                          field("name", &PlanSessionPatch::name),
-                          field("sport", &PlanSessionPatch::sport),
-                          field("start_time", &PlanSessionPatch::start_time),
-                          field("strength", &PlanSessionPatch::strength),
-                          field("structure", &PlanSessionPatch::structure),
-                          field("sub_sport", &PlanSessionPatch::sub_sport)};
+        return std::tuple{field("date", &Self::date),
+                          field("delivery", &Self::delivery),
+                          field("description", &Self::description),
+                          field("distance_m", &Self::distance_m),
+                          field("duration_s", &Self::duration_s),
+                          field("key", &Self::key),
+                          field("name", &Self::name),
+                          field("sport", &Self::sport),
+                          field("start_time", &Self::start_time),
+                          field("strength", &Self::strength),
+                          field("structure", &Self::structure),
+                          field("sub_sport", &Self::sub_sport)};
     }
 
     friend bool operator==(const PlanSessionPatch &, const PlanSessionPatch &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::PlanSessionPatch);

@@ -30,26 +30,29 @@ struct PlanTarget {
 
     static constexpr std::string_view schemaName = "PlanTarget";
 
+    template <class Self = PlanTarget>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("block", &PlanTarget::block),
-                          field("cadence_hi", &PlanTarget::cadence_hi),
-                          field("cadence_lo", &PlanTarget::cadence_lo),
-                          field("distance_m", &PlanTarget::distance_m),
-                          field("duration_s", &PlanTarget::duration_s),
-                          field("hi", &PlanTarget::hi),
-                          field("kind", &PlanTarget::kind),
-                          field("lo", &PlanTarget::lo),
-                          field("missing", &PlanTarget::missing),
-                          field("name", &PlanTarget::name),
-                          field("threshold", &PlanTarget::threshold),
-                          field("times", &PlanTarget::times),
-                          field("unit", &PlanTarget::unit),
-                          field("written", &PlanTarget::written)};
+        return std::tuple{field("block", &Self::block),
+                          field("cadence_hi", &Self::cadence_hi),
+                          field("cadence_lo", &Self::cadence_lo),
+                          field("distance_m", &Self::distance_m),
+                          field("duration_s", &Self::duration_s),
+                          field("hi", &Self::hi),
+                          field("kind", &Self::kind),
+                          field("lo", &Self::lo),
+                          field("missing", &Self::missing),
+                          field("name", &Self::name),
+                          field("threshold", &Self::threshold),
+                          field("times", &Self::times),
+                          field("unit", &Self::unit),
+                          field("written", &Self::written)};
     }
 
     friend bool operator==(const PlanTarget &, const PlanTarget &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::PlanTarget);

@@ -21,19 +21,22 @@ struct PlanThreshold {
 
     static constexpr std::string_view schemaName = "PlanThreshold";
 
+    template <class Self = PlanThreshold>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("discipline", &PlanThreshold::discipline),
-                          field("effective_from", &PlanThreshold::effective_from),
-                          field("metric", &PlanThreshold::metric),
-                          field("origin", &PlanThreshold::origin),
-                          field("source", &PlanThreshold::source),
-                          field("unit", &PlanThreshold::unit),
-                          field("value", &PlanThreshold::value)};
+        return std::tuple{field("discipline", &Self::discipline),
+                          field("effective_from", &Self::effective_from),
+                          field("metric", &Self::metric),
+                          field("origin", &Self::origin),
+                          field("source", &Self::source),
+                          field("unit", &Self::unit),
+                          field("value", &Self::value)};
     }
 
     friend bool operator==(const PlanThreshold &, const PlanThreshold &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::PlanThreshold);

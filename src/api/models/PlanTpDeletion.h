@@ -20,15 +20,18 @@ struct PlanTpDeletion {
 
     static constexpr std::string_view schemaName = "PlanTpDeletion";
 
+    template <class Self = PlanTpDeletion>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("date", &PlanTpDeletion::date), field("error", &PlanTpDeletion::error),
-                          field("id", &PlanTpDeletion::id),     field("kind", &PlanTpDeletion::kind),
-                          field("name", &PlanTpDeletion::name), field("retry", &PlanTpDeletion::retry)};
+        return std::tuple{field("date", &Self::date), field("error", &Self::error),
+                          field("id", &Self::id),     field("kind", &Self::kind),
+                          field("name", &Self::name), field("retry", &Self::retry)};
     }
 
     friend bool operator==(const PlanTpDeletion &, const PlanTpDeletion &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::PlanTpDeletion);

@@ -28,25 +28,28 @@ struct PlanWeek {
 
     static constexpr std::string_view schemaName = "PlanWeek";
 
+    template <class Self = PlanWeek>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("distance_pct", &PlanWeek::distance_pct),
-                          field("done_distance_m", &PlanWeek::done_distance_m),
-                          field("done_duration_s", &PlanWeek::done_duration_s),
-                          field("done_sessions", &PlanWeek::done_sessions),
-                          field("done_tss", &PlanWeek::done_tss),
-                          field("duration_pct", &PlanWeek::duration_pct),
-                          field("fulfilled", &PlanWeek::fulfilled),
-                          field("planned_distance_m", &PlanWeek::planned_distance_m),
-                          field("planned_duration_s", &PlanWeek::planned_duration_s),
-                          field("planned_sessions", &PlanWeek::planned_sessions),
-                          field("planned_tss", &PlanWeek::planned_tss),
-                          field("start", &PlanWeek::start),
-                          field("tss_pct", &PlanWeek::tss_pct)};
+        return std::tuple{field("distance_pct", &Self::distance_pct),
+                          field("done_distance_m", &Self::done_distance_m),
+                          field("done_duration_s", &Self::done_duration_s),
+                          field("done_sessions", &Self::done_sessions),
+                          field("done_tss", &Self::done_tss),
+                          field("duration_pct", &Self::duration_pct),
+                          field("fulfilled", &Self::fulfilled),
+                          field("planned_distance_m", &Self::planned_distance_m),
+                          field("planned_duration_s", &Self::planned_duration_s),
+                          field("planned_sessions", &Self::planned_sessions),
+                          field("planned_tss", &Self::planned_tss),
+                          field("start", &Self::start),
+                          field("tss_pct", &Self::tss_pct)};
     }
 
     friend bool operator==(const PlanWeek &, const PlanWeek &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::PlanWeek);

@@ -20,18 +20,21 @@ struct ProfileEventOut {
 
     static constexpr std::string_view schemaName = "ProfileEventOut";
 
+    template <class Self = ProfileEventOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("date", &ProfileEventOut::date),
-                          field("id", &ProfileEventOut::id),
-                          field("name", &ProfileEventOut::name),
-                          field("race_plan_slug", &ProfileEventOut::race_plan_slug),
-                          field("source", &ProfileEventOut::source),
-                          field("target_time_s", &ProfileEventOut::target_time_s)};
+        return std::tuple{field("date", &Self::date),
+                          field("id", &Self::id),
+                          field("name", &Self::name),
+                          field("race_plan_slug", &Self::race_plan_slug),
+                          field("source", &Self::source),
+                          field("target_time_s", &Self::target_time_s)};
     }
 
     friend bool operator==(const ProfileEventOut &, const ProfileEventOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::ProfileEventOut);

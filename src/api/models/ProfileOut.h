@@ -43,33 +43,36 @@ struct ProfileOut {
 
     static constexpr std::string_view schemaName = "ProfileOut";
 
+    template <class Self = ProfileOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("age", &ProfileOut::age),
-                          field("at", &ProfileOut::at),
-                          field("birth_date", &ProfileOut::birth_date),
-                          field("city", &ProfileOut::city),
-                          field("disciplines", &ProfileOut::disciplines),
-                          field("events", &ProfileOut::events),
-                          field("first_name", &ProfileOut::first_name),
-                          field("goal", &ProfileOut::goal),
-                          field("height_cm", &ProfileOut::height_cm),
-                          field("home_club", &ProfileOut::home_club),
-                          field("last_name", &ProfileOut::last_name),
-                          field("name", &ProfileOut::name),
-                          field("photo", &ProfileOut::photo),
-                          field("privacy", &ProfileOut::privacy),
-                          field("races", &ProfileOut::races),
-                          field("searchable", &ProfileOut::searchable),
-                          field("series", &ProfileOut::series),
-                          field("slogan", &ProfileOut::slogan),
-                          field("units", &ProfileOut::units),
-                          field("weight", &ProfileOut::weight),
-                          field("zones", &ProfileOut::zones)};
+        return std::tuple{field("age", &Self::age),
+                          field("at", &Self::at),
+                          field("birth_date", &Self::birth_date),
+                          field("city", &Self::city),
+                          field("disciplines", &Self::disciplines),
+                          field("events", &Self::events),
+                          field("first_name", &Self::first_name),
+                          field("goal", &Self::goal),
+                          field("height_cm", &Self::height_cm),
+                          field("home_club", &Self::home_club),
+                          field("last_name", &Self::last_name),
+                          field("name", &Self::name),
+                          field("photo", &Self::photo),
+                          field("privacy", &Self::privacy),
+                          field("races", &Self::races),
+                          field("searchable", &Self::searchable),
+                          field("series", &Self::series),
+                          field("slogan", &Self::slogan),
+                          field("units", &Self::units),
+                          field("weight", &Self::weight),
+                          field("zones", &Self::zones)};
     }
 
     friend bool operator==(const ProfileOut &, const ProfileOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::ProfileOut);

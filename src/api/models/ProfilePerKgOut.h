@@ -24,19 +24,22 @@ struct ProfilePerKgOut {
 
     static constexpr std::string_view schemaName = "ProfilePerKgOut";
 
+    template <class Self = ProfilePerKgOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("key", &ProfilePerKgOut::key),
-                          field("label", &ProfilePerKgOut::label),
-                          field("points", &ProfilePerKgOut::points),
-                          field("threshold", &ProfilePerKgOut::threshold),
-                          field("unit", &ProfilePerKgOut::unit),
-                          field("value", &ProfilePerKgOut::value),
-                          field("weight_day", &ProfilePerKgOut::weight_day)};
+        return std::tuple{field("key", &Self::key),
+                          field("label", &Self::label),
+                          field("points", &Self::points),
+                          field("threshold", &Self::threshold),
+                          field("unit", &Self::unit),
+                          field("value", &Self::value),
+                          field("weight_day", &Self::weight_day)};
     }
 
     friend bool operator==(const ProfilePerKgOut &, const ProfilePerKgOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::ProfilePerKgOut);

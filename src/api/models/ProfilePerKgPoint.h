@@ -15,13 +15,16 @@ struct ProfilePerKgPoint {
 
     static constexpr std::string_view schemaName = "ProfilePerKgPoint";
 
+    template <class Self = ProfilePerKgPoint>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("day", &ProfilePerKgPoint::day), field("value", &ProfilePerKgPoint::value)};
+        return std::tuple{field("day", &Self::day), field("value", &Self::value)};
     }
 
     friend bool operator==(const ProfilePerKgPoint &, const ProfilePerKgPoint &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::ProfilePerKgPoint);

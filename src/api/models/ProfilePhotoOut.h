@@ -20,16 +20,19 @@ struct ProfilePhotoOut {
 
     static constexpr std::string_view schemaName = "ProfilePhotoOut";
 
+    template <class Self = ProfilePhotoOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("avatar", &ProfilePhotoOut::avatar), field("bw", &ProfilePhotoOut::bw),
-                          field("expires_at", &ProfilePhotoOut::expires_at),
-                          field("path", &ProfilePhotoOut::path),
-                          field("signed_path", &ProfilePhotoOut::signed_path)};
+        return std::tuple{field("avatar", &Self::avatar), field("bw", &Self::bw),
+                          field("expires_at", &Self::expires_at),
+                          field("path", &Self::path),
+                          field("signed_path", &Self::signed_path)};
     }
 
     friend bool operator==(const ProfilePhotoOut &, const ProfilePhotoOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::ProfilePhotoOut);

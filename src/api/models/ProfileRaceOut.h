@@ -16,14 +16,17 @@ struct ProfileRaceOut {
 
     static constexpr std::string_view schemaName = "ProfileRaceOut";
 
+    template <class Self = ProfileRaceOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("date", &ProfileRaceOut::date), field("name", &ProfileRaceOut::name),
-                          field("slug", &ProfileRaceOut::slug)};
+        return std::tuple{field("date", &Self::date), field("name", &Self::name),
+                          field("slug", &Self::slug)};
     }
 
     friend bool operator==(const ProfileRaceOut &, const ProfileRaceOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::ProfileRaceOut);

@@ -27,18 +27,21 @@ struct ProfileSeriesOut {
 
     static constexpr std::string_view schemaName = "ProfileSeriesOut";
 
+    template <class Self = ProfileSeriesOut>
     static auto fields()
     {
         using core::json::field;
         return std::tuple{
-            field("current", &ProfileSeriesOut::current), field("decimals", &ProfileSeriesOut::decimals),
-            field("format", &ProfileSeriesOut::format),   field("href", &ProfileSeriesOut::href),
-            field("key", &ProfileSeriesOut::key),         field("label", &ProfileSeriesOut::label),
-            field("note", &ProfileSeriesOut::note),       field("points", &ProfileSeriesOut::points),
-            field("unit", &ProfileSeriesOut::unit),       field("versions", &ProfileSeriesOut::versions)};
+            field("current", &Self::current), field("decimals", &Self::decimals),
+            field("format", &Self::format),   field("href", &Self::href),
+            field("key", &Self::key),         field("label", &Self::label),
+            field("note", &Self::note),       field("points", &Self::points),
+            field("unit", &Self::unit),       field("versions", &Self::versions)};
     }
 
     friend bool operator==(const ProfileSeriesOut &, const ProfileSeriesOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::ProfileSeriesOut);

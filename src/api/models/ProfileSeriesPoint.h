@@ -22,20 +22,23 @@ struct ProfileSeriesPoint {
 
     static constexpr std::string_view schemaName = "ProfileSeriesPoint";
 
+    template <class Self = ProfileSeriesPoint>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("activity_id", &ProfileSeriesPoint::activity_id),
-                          field("day", &ProfileSeriesPoint::day),
-                          field("origin", &ProfileSeriesPoint::origin),
-                          field("ref_id", &ProfileSeriesPoint::ref_id),
-                          field("source", &ProfileSeriesPoint::source),
-                          field("source_id", &ProfileSeriesPoint::source_id),
-                          field("status", &ProfileSeriesPoint::status),
-                          field("value", &ProfileSeriesPoint::value)};
+        return std::tuple{field("activity_id", &Self::activity_id),
+                          field("day", &Self::day),
+                          field("origin", &Self::origin),
+                          field("ref_id", &Self::ref_id),
+                          field("source", &Self::source),
+                          field("source_id", &Self::source_id),
+                          field("status", &Self::status),
+                          field("value", &Self::value)};
     }
 
     friend bool operator==(const ProfileSeriesPoint &, const ProfileSeriesPoint &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::ProfileSeriesPoint);

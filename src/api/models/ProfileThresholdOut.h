@@ -20,18 +20,21 @@ struct ProfileThresholdOut {
 
     static constexpr std::string_view schemaName = "ProfileThresholdOut";
 
+    template <class Self = ProfileThresholdOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("effective_from", &ProfileThresholdOut::effective_from),
-                          field("metric", &ProfileThresholdOut::metric),
-                          field("origin", &ProfileThresholdOut::origin),
-                          field("source", &ProfileThresholdOut::source),
-                          field("unit", &ProfileThresholdOut::unit),
-                          field("value", &ProfileThresholdOut::value)};
+        return std::tuple{field("effective_from", &Self::effective_from),
+                          field("metric", &Self::metric),
+                          field("origin", &Self::origin),
+                          field("source", &Self::source),
+                          field("unit", &Self::unit),
+                          field("value", &Self::value)};
     }
 
     friend bool operator==(const ProfileThresholdOut &, const ProfileThresholdOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::ProfileThresholdOut);

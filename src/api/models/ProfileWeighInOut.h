@@ -18,16 +18,19 @@ struct ProfileWeighInOut {
 
     static constexpr std::string_view schemaName = "ProfileWeighInOut";
 
+    template <class Self = ProfileWeighInOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("deletable", &ProfileWeighInOut::deletable),
-                          field("id", &ProfileWeighInOut::id), field("kg", &ProfileWeighInOut::kg),
-                          field("measured_at", &ProfileWeighInOut::measured_at),
-                          field("source", &ProfileWeighInOut::source)};
+        return std::tuple{field("deletable", &Self::deletable),
+                          field("id", &Self::id), field("kg", &Self::kg),
+                          field("measured_at", &Self::measured_at),
+                          field("source", &Self::source)};
     }
 
     friend bool operator==(const ProfileWeighInOut &, const ProfileWeighInOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::ProfileWeighInOut);

@@ -23,16 +23,19 @@ struct ProfileWeightOut {
 
     static constexpr std::string_view schemaName = "ProfileWeightOut";
 
+    template <class Self = ProfileWeightOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("current", &ProfileWeightOut::current),
-                          field("per_kg", &ProfileWeightOut::per_kg),
-                          field("points", &ProfileWeightOut::points),
-                          field("recent", &ProfileWeightOut::recent), field("unit", &ProfileWeightOut::unit)};
+        return std::tuple{field("current", &Self::current),
+                          field("per_kg", &Self::per_kg),
+                          field("points", &Self::points),
+                          field("recent", &Self::recent), field("unit", &Self::unit)};
     }
 
     friend bool operator==(const ProfileWeightOut &, const ProfileWeightOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::ProfileWeightOut);

@@ -20,18 +20,21 @@ struct ProfileWeightPoint {
 
     static constexpr std::string_view schemaName = "ProfileWeightPoint";
 
+    template <class Self = ProfileWeightPoint>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("day", &ProfileWeightPoint::day),
-                          field("kg", &ProfileWeightPoint::kg),
-                          field("mean_7d", &ProfileWeightPoint::mean_7d),
-                          field("measured_at", &ProfileWeightPoint::measured_at),
-                          field("n_7d", &ProfileWeightPoint::n_7d),
-                          field("source", &ProfileWeightPoint::source)};
+        return std::tuple{field("day", &Self::day),
+                          field("kg", &Self::kg),
+                          field("mean_7d", &Self::mean_7d),
+                          field("measured_at", &Self::measured_at),
+                          field("n_7d", &Self::n_7d),
+                          field("source", &Self::source)};
     }
 
     friend bool operator==(const ProfileWeightPoint &, const ProfileWeightPoint &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::ProfileWeightPoint);

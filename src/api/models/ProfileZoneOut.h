@@ -19,15 +19,18 @@ struct ProfileZoneOut {
 
     static constexpr std::string_view schemaName = "ProfileZoneOut";
 
+    template <class Self = ProfileZoneOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("hi", &ProfileZoneOut::hi), field("hi_pct", &ProfileZoneOut::hi_pct),
-                          field("lo", &ProfileZoneOut::lo), field("lo_pct", &ProfileZoneOut::lo_pct),
-                          field("name", &ProfileZoneOut::name)};
+        return std::tuple{field("hi", &Self::hi), field("hi_pct", &Self::hi_pct),
+                          field("lo", &Self::lo), field("lo_pct", &Self::lo_pct),
+                          field("name", &Self::name)};
     }
 
     friend bool operator==(const ProfileZoneOut &, const ProfileZoneOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::ProfileZoneOut);

@@ -18,15 +18,18 @@ struct ProfileZoneProposalOut {
 
     static constexpr std::string_view schemaName = "ProfileZoneProposalOut";
 
+    template <class Self = ProfileZoneProposalOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("finding_id", &ProfileZoneProposalOut::finding_id),
-                          field("value", &ProfileZoneProposalOut::value),
-                          field("zones", &ProfileZoneProposalOut::zones)};
+        return std::tuple{field("finding_id", &Self::finding_id),
+                          field("value", &Self::value),
+                          field("zones", &Self::zones)};
     }
 
     friend bool operator==(const ProfileZoneProposalOut &, const ProfileZoneProposalOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::ProfileZoneProposalOut);

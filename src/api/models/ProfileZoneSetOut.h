@@ -20,17 +20,20 @@ struct ProfileZoneSetOut {
 
     static constexpr std::string_view schemaName = "ProfileZoneSetOut";
 
+    template <class Self = ProfileZoneSetOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("basis_value", &ProfileZoneSetOut::basis_value),
-                          field("created_at", &ProfileZoneSetOut::created_at),
-                          field("effective_from", &ProfileZoneSetOut::effective_from),
-                          field("id", &ProfileZoneSetOut::id),
-                          field("warnings", &ProfileZoneSetOut::warnings)};
+        return std::tuple{field("basis_value", &Self::basis_value),
+                          field("created_at", &Self::created_at),
+                          field("effective_from", &Self::effective_from),
+                          field("id", &Self::id),
+                          field("warnings", &Self::warnings)};
     }
 
     friend bool operator==(const ProfileZoneSetOut &, const ProfileZoneSetOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::ProfileZoneSetOut);

@@ -30,23 +30,26 @@ struct ProfileZoneTableOut {
 
     static constexpr std::string_view schemaName = "ProfileZoneTableOut";
 
+    template <class Self = ProfileZoneTableOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("bounds_pct", &ProfileZoneTableOut::bounds_pct),
-                          field("discipline", &ProfileZoneTableOut::discipline),
-                          field("kind", &ProfileZoneTableOut::kind),
-                          field("metric", &ProfileZoneTableOut::metric),
-                          field("model", &ProfileZoneTableOut::model),
-                          field("origin", &ProfileZoneTableOut::origin),
-                          field("proposal", &ProfileZoneTableOut::proposal),
-                          field("threshold", &ProfileZoneTableOut::threshold),
-                          field("unit", &ProfileZoneTableOut::unit),
-                          field("zone_set", &ProfileZoneTableOut::zone_set),
-                          field("zones", &ProfileZoneTableOut::zones)};
+        return std::tuple{field("bounds_pct", &Self::bounds_pct),
+                          field("discipline", &Self::discipline),
+                          field("kind", &Self::kind),
+                          field("metric", &Self::metric),
+                          field("model", &Self::model),
+                          field("origin", &Self::origin),
+                          field("proposal", &Self::proposal),
+                          field("threshold", &Self::threshold),
+                          field("unit", &Self::unit),
+                          field("zone_set", &Self::zone_set),
+                          field("zones", &Self::zones)};
     }
 
     friend bool operator==(const ProfileZoneTableOut &, const ProfileZoneTableOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::ProfileZoneTableOut);

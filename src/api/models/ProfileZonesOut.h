@@ -18,14 +18,17 @@ struct ProfileZonesOut {
 
     static constexpr std::string_view schemaName = "ProfileZonesOut";
 
+    template <class Self = ProfileZonesOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("at", &ProfileZonesOut::at), field("units", &ProfileZonesOut::units),
-                          field("zones", &ProfileZonesOut::zones)};
+        return std::tuple{field("at", &Self::at), field("units", &Self::units),
+                          field("zones", &Self::zones)};
     }
 
     friend bool operator==(const ProfileZonesOut &, const ProfileZonesOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::ProfileZonesOut);

@@ -16,13 +16,16 @@ struct RaceFlag {
 
     static constexpr std::string_view schemaName = "RaceFlag";
 
+    template <class Self = RaceFlag>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("event_name", &RaceFlag::event_name), field("reason", &RaceFlag::reason)};
+        return std::tuple{field("event_name", &Self::event_name), field("reason", &Self::reason)};
     }
 
     friend bool operator==(const RaceFlag &, const RaceFlag &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::RaceFlag);

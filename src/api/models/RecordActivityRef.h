@@ -23,19 +23,22 @@ struct RecordActivityRef {
 
     static constexpr std::string_view schemaName = "RecordActivityRef";
 
+    template <class Self = RecordActivityRef>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("duration_s", &RecordActivityRef::duration_s),
-                          field("id", &RecordActivityRef::id), field("leg", &RecordActivityRef::leg),
-                          field("method", &RecordActivityRef::method),
-                          field("source", &RecordActivityRef::source),
-                          field("sport", &RecordActivityRef::sport),
-                          field("start_s", &RecordActivityRef::start_s),
-                          field("start_time", &RecordActivityRef::start_time)};
+        return std::tuple{field("duration_s", &Self::duration_s),
+                          field("id", &Self::id), field("leg", &Self::leg),
+                          field("method", &Self::method),
+                          field("source", &Self::source),
+                          field("sport", &Self::sport),
+                          field("start_s", &Self::start_s),
+                          field("start_time", &Self::start_time)};
     }
 
     friend bool operator==(const RecordActivityRef &, const RecordActivityRef &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::RecordActivityRef);

@@ -18,15 +18,18 @@ struct RecordDeclaredRef {
 
     static constexpr std::string_view schemaName = "RecordDeclaredRef";
 
+    template <class Self = RecordDeclaredRef>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("achieved_on", &RecordDeclaredRef::achieved_on),
-                          field("created_at", &RecordDeclaredRef::created_at),
-                          field("event", &RecordDeclaredRef::event), field("id", &RecordDeclaredRef::id)};
+        return std::tuple{field("achieved_on", &Self::achieved_on),
+                          field("created_at", &Self::created_at),
+                          field("event", &Self::event), field("id", &Self::id)};
     }
 
     friend bool operator==(const RecordDeclaredRef &, const RecordDeclaredRef &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::RecordDeclaredRef);

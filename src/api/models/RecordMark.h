@@ -25,17 +25,20 @@ struct RecordMark {
 
     static constexpr std::string_view schemaName = "RecordMark";
 
+    template <class Self = RecordMark>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("activity", &RecordMark::activity), field("date", &RecordMark::date),
-                          field("declared", &RecordMark::declared), field("origin", &RecordMark::origin),
-                          field("pace_s", &RecordMark::pace_s), field("pace_unit", &RecordMark::pace_unit),
-                          field("speed_kmh", &RecordMark::speed_kmh), field("unit", &RecordMark::unit),
-                          field("value", &RecordMark::value)};
+        return std::tuple{field("activity", &Self::activity), field("date", &Self::date),
+                          field("declared", &Self::declared), field("origin", &Self::origin),
+                          field("pace_s", &Self::pace_s), field("pace_unit", &Self::pace_unit),
+                          field("speed_kmh", &Self::speed_kmh), field("unit", &Self::unit),
+                          field("value", &Self::value)};
     }
 
     friend bool operator==(const RecordMark &, const RecordMark &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::RecordMark);

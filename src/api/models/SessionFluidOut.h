@@ -30,25 +30,28 @@ struct SessionFluidOut {
 
     static constexpr std::string_view schemaName = "SessionFluidOut";
 
+    template <class Self = SessionFluidOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("drink_ml", &SessionFluidOut::drink_ml),
-                          field("drink_ml_h", &SessionFluidOut::drink_ml_h),
-                          field("end_bm_loss_pct", &SessionFluidOut::end_bm_loss_pct),
-                          field("href", &SessionFluidOut::href), field("loss_l", &SessionFluidOut::loss_l),
-                          field("model_text", &SessionFluidOut::model_text),
-                          field("origin", &SessionFluidOut::origin), field("reason", &SessionFluidOut::reason),
-                          field("rehydrate_ml", &SessionFluidOut::rehydrate_ml),
-                          field("sodium_loss_mg_h", &SessionFluidOut::sodium_loss_mg_h),
-                          field("sodium_mg_h", &SessionFluidOut::sodium_mg_h),
-                          field("source", &SessionFluidOut::source),
-                          field("sweat_l_h", &SessionFluidOut::sweat_l_h),
-                          field("temp_c", &SessionFluidOut::temp_c),
-                          field("temp_source", &SessionFluidOut::temp_source)};
+        return std::tuple{field("drink_ml", &Self::drink_ml),
+                          field("drink_ml_h", &Self::drink_ml_h),
+                          field("end_bm_loss_pct", &Self::end_bm_loss_pct),
+                          field("href", &Self::href), field("loss_l", &Self::loss_l),
+                          field("model_text", &Self::model_text),
+                          field("origin", &Self::origin), field("reason", &Self::reason),
+                          field("rehydrate_ml", &Self::rehydrate_ml),
+                          field("sodium_loss_mg_h", &Self::sodium_loss_mg_h),
+                          field("sodium_mg_h", &Self::sodium_mg_h),
+                          field("source", &Self::source),
+                          field("sweat_l_h", &Self::sweat_l_h),
+                          field("temp_c", &Self::temp_c),
+                          field("temp_source", &Self::temp_source)};
     }
 
     friend bool operator==(const SessionFluidOut &, const SessionFluidOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::SessionFluidOut);

@@ -28,22 +28,25 @@ struct SessionFuelOut {
 
     static constexpr std::string_view schemaName = "SessionFuelOut";
 
+    template <class Self = SessionFuelOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("cap_g_h", &SessionFuelOut::cap_g_h),
-                          field("cap_source", &SessionFuelOut::cap_source),
-                          field("demand_g_h", &SessionFuelOut::demand_g_h),
-                          field("fluid", &SessionFuelOut::fluid),
-                          field("g_h", &SessionFuelOut::g_h),
-                          field("model", &SessionFuelOut::model),
-                          field("reason", &SessionFuelOut::reason),
-                          field("sources", &SessionFuelOut::sources),
-                          field("stimulus", &SessionFuelOut::stimulus),
-                          field("water_only", &SessionFuelOut::water_only)};
+        return std::tuple{field("cap_g_h", &Self::cap_g_h),
+                          field("cap_source", &Self::cap_source),
+                          field("demand_g_h", &Self::demand_g_h),
+                          field("fluid", &Self::fluid),
+                          field("g_h", &Self::g_h),
+                          field("model", &Self::model),
+                          field("reason", &Self::reason),
+                          field("sources", &Self::sources),
+                          field("stimulus", &Self::stimulus),
+                          field("water_only", &Self::water_only)};
     }
 
     friend bool operator==(const SessionFuelOut &, const SessionFuelOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::SessionFuelOut);

@@ -20,15 +20,18 @@ struct SessionNote {
 
     static constexpr std::string_view schemaName = "SessionNote";
 
+    template <class Self = SessionNote>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("activity_id", &SessionNote::activity_id), field("at", &SessionNote::at),
-                          field("carried", &SessionNote::carried), field("coach", &SessionNote::coach),
-                          field("source", &SessionNote::source), field("text", &SessionNote::text)};
+        return std::tuple{field("activity_id", &Self::activity_id), field("at", &Self::at),
+                          field("carried", &Self::carried), field("coach", &Self::coach),
+                          field("source", &Self::source), field("text", &Self::text)};
     }
 
     friend bool operator==(const SessionNote &, const SessionNote &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::SessionNote);

@@ -17,14 +17,17 @@ struct StimulusOut {
 
     static constexpr std::string_view schemaName = "StimulusOut";
 
+    template <class Self = StimulusOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("basis", &StimulusOut::basis), field("bucket", &StimulusOut::bucket),
-                          field("label", &StimulusOut::label), field("level", &StimulusOut::level)};
+        return std::tuple{field("basis", &Self::basis), field("bucket", &Self::bucket),
+                          field("label", &Self::label), field("level", &Self::level)};
     }
 
     friend bool operator==(const StimulusOut &, const StimulusOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::StimulusOut);

@@ -18,15 +18,18 @@ struct StravaUploadOut {
 
     static constexpr std::string_view schemaName = "StravaUploadOut";
 
+    template <class Self = StravaUploadOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("at", &StravaUploadOut::at), field("error", &StravaUploadOut::error),
-                          field("state", &StravaUploadOut::state),
-                          field("strava_id", &StravaUploadOut::strava_id)};
+        return std::tuple{field("at", &Self::at), field("error", &Self::error),
+                          field("state", &Self::state),
+                          field("strava_id", &Self::strava_id)};
     }
 
     friend bool operator==(const StravaUploadOut &, const StravaUploadOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::StravaUploadOut);

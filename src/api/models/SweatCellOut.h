@@ -17,14 +17,17 @@ struct SweatCellOut {
 
     static constexpr std::string_view schemaName = "SweatCellOut";
 
+    template <class Self = SweatCellOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("l_h", &SweatCellOut::l_h), field("loss_l", &SweatCellOut::loss_l),
-                          field("origin", &SweatCellOut::origin)};
+        return std::tuple{field("l_h", &Self::l_h), field("loss_l", &Self::loss_l),
+                          field("origin", &Self::origin)};
     }
 
     friend bool operator==(const SweatCellOut &, const SweatCellOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::SweatCellOut);

@@ -16,14 +16,17 @@ struct ThresholdActivityRef {
 
     static constexpr std::string_view schemaName = "ThresholdActivityRef";
 
+    template <class Self = ThresholdActivityRef>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("id", &ThresholdActivityRef::id), field("on", &ThresholdActivityRef::on),
-                          field("sport", &ThresholdActivityRef::sport)};
+        return std::tuple{field("id", &Self::id), field("on", &Self::on),
+                          field("sport", &Self::sport)};
     }
 
     friend bool operator==(const ThresholdActivityRef &, const ThresholdActivityRef &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::ThresholdActivityRef);

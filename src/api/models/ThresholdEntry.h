@@ -21,16 +21,19 @@ struct ThresholdEntry {
 
     static constexpr std::string_view schemaName = "ThresholdEntry";
 
+    template <class Self = ThresholdEntry>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("by_source", &ThresholdEntry::by_source),
-                          field("discipline", &ThresholdEntry::discipline),
-                          field("in_force", &ThresholdEntry::in_force),
-                          field("metric", &ThresholdEntry::metric), field("taldo", &ThresholdEntry::taldo)};
+        return std::tuple{field("by_source", &Self::by_source),
+                          field("discipline", &Self::discipline),
+                          field("in_force", &Self::in_force),
+                          field("metric", &Self::metric), field("taldo", &Self::taldo)};
     }
 
     friend bool operator==(const ThresholdEntry &, const ThresholdEntry &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::ThresholdEntry);

@@ -20,18 +20,21 @@ struct ThresholdValue {
 
     static constexpr std::string_view schemaName = "ThresholdValue";
 
+    template <class Self = ThresholdValue>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("activity_id", &ThresholdValue::activity_id),
-                          field("effective_from", &ThresholdValue::effective_from),
-                          field("origin", &ThresholdValue::origin),
-                          field("source", &ThresholdValue::source),
-                          field("unit", &ThresholdValue::unit),
-                          field("value", &ThresholdValue::value)};
+        return std::tuple{field("activity_id", &Self::activity_id),
+                          field("effective_from", &Self::effective_from),
+                          field("origin", &Self::origin),
+                          field("source", &Self::source),
+                          field("unit", &Self::unit),
+                          field("value", &Self::value)};
     }
 
     friend bool operator==(const ThresholdValue &, const ThresholdValue &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::ThresholdValue);

@@ -27,24 +27,27 @@ struct ThresholdVersionOut {
 
     static constexpr std::string_view schemaName = "ThresholdVersionOut";
 
+    template <class Self = ThresholdVersionOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("accepted_at", &ThresholdVersionOut::accepted_at),
-                          field("activity", &ThresholdVersionOut::activity),
-                          field("discipline", &ThresholdVersionOut::discipline),
-                          field("effective_from", &ThresholdVersionOut::effective_from),
-                          field("id", &ThresholdVersionOut::id),
-                          field("metric", &ThresholdVersionOut::metric),
-                          field("note", &ThresholdVersionOut::note),
-                          field("origin", &ThresholdVersionOut::origin),
-                          field("source", &ThresholdVersionOut::source),
-                          field("unit", &ThresholdVersionOut::unit),
-                          field("value", &ThresholdVersionOut::value),
-                          field("withdrawable", &ThresholdVersionOut::withdrawable)};
+        return std::tuple{field("accepted_at", &Self::accepted_at),
+                          field("activity", &Self::activity),
+                          field("discipline", &Self::discipline),
+                          field("effective_from", &Self::effective_from),
+                          field("id", &Self::id),
+                          field("metric", &Self::metric),
+                          field("note", &Self::note),
+                          field("origin", &Self::origin),
+                          field("source", &Self::source),
+                          field("unit", &Self::unit),
+                          field("value", &Self::value),
+                          field("withdrawable", &Self::withdrawable)};
     }
 
     friend bool operator==(const ThresholdVersionOut &, const ThresholdVersionOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::ThresholdVersionOut);

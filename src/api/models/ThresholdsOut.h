@@ -19,10 +19,11 @@ struct ThresholdsOut
 
     static constexpr std::string_view schemaName = "ThresholdsOut";
 
+    template <class Self = ThresholdsOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("at", &ThresholdsOut::at), field("items", &ThresholdsOut::items)};
+        return std::tuple{field("at", &Self::at), field("items", &Self::items)};
     }
 
     friend bool operator==(const ThresholdsOut &, const ThresholdsOut &) = default;
@@ -72,3 +73,5 @@ inline std::optional<ThresholdValue> firstThresholdInForce(const ThresholdsOut &
 }
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::ThresholdsOut);

@@ -18,14 +18,17 @@ struct TpUploadInfo {
 
     static constexpr std::string_view schemaName = "TpUploadInfo";
 
+    template <class Self = TpUploadInfo>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("at", &TpUploadInfo::at), field("error", &TpUploadInfo::error),
-                          field("how", &TpUploadInfo::how), field("workout_id", &TpUploadInfo::workout_id)};
+        return std::tuple{field("at", &Self::at), field("error", &Self::error),
+                          field("how", &Self::how), field("workout_id", &Self::workout_id)};
     }
 
     friend bool operator==(const TpUploadInfo &, const TpUploadInfo &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::TpUploadInfo);

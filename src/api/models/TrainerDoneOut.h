@@ -25,20 +25,23 @@ struct TrainerDoneOut {
 
     static constexpr std::string_view schemaName = "TrainerDoneOut";
 
+    template <class Self = TrainerDoneOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("activity_id", &TrainerDoneOut::activity_id),
-                          field("basis", &TrainerDoneOut::basis),
-                          field("duration_s", &TrainerDoneOut::duration_s),
-                          field("np_w", &TrainerDoneOut::np_w),
-                          field("on_trainer", &TrainerDoneOut::on_trainer), field("pct", &TrainerDoneOut::pct),
-                          field("source", &TrainerDoneOut::source), field("status", &TrainerDoneOut::status),
-                          field("target_np_w", &TrainerDoneOut::target_np_w),
-                          field("tss", &TrainerDoneOut::tss)};
+        return std::tuple{field("activity_id", &Self::activity_id),
+                          field("basis", &Self::basis),
+                          field("duration_s", &Self::duration_s),
+                          field("np_w", &Self::np_w),
+                          field("on_trainer", &Self::on_trainer), field("pct", &Self::pct),
+                          field("source", &Self::source), field("status", &Self::status),
+                          field("target_np_w", &Self::target_np_w),
+                          field("tss", &Self::tss)};
     }
 
     friend bool operator==(const TrainerDoneOut &, const TrainerDoneOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::TrainerDoneOut);

@@ -43,33 +43,36 @@ struct TrainerRideDetailOut {
 
     static constexpr std::string_view schemaName = "TrainerRideDetailOut";
 
+    template <class Self = TrainerRideDetailOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("avg_cadence", &TrainerRideDetailOut::avg_cadence),
-                          field("avg_hr", &TrainerRideDetailOut::avg_hr),
-                          field("avg_power_w", &TrainerRideDetailOut::avg_power_w),
-                          field("distance", &TrainerRideDetailOut::distance),
-                          field("distance_missing", &TrainerRideDetailOut::distance_missing),
-                          field("duplicate_of", &TrainerRideDetailOut::duplicate_of),
-                          field("duration_s", &TrainerRideDetailOut::duration_s),
-                          field("elapsed_s", &TrainerRideDetailOut::elapsed_s),
-                          field("fit_url", &TrainerRideDetailOut::fit_url),
-                          field("id", &TrainerRideDetailOut::id),
-                          field("intensity_factor", &TrainerRideDetailOut::intensity_factor),
-                          field("kind", &TrainerRideDetailOut::kind), field("kj", &TrainerRideDetailOut::kj),
-                          field("laps", &TrainerRideDetailOut::laps),
-                          field("name", &TrainerRideDetailOut::name),
-                          field("np_w", &TrainerRideDetailOut::np_w), field("on", &TrainerRideDetailOut::on),
-                          field("planned_id", &TrainerRideDetailOut::planned_id),
-                          field("protocol_id", &TrainerRideDetailOut::protocol_id),
-                          field("room", &TrainerRideDetailOut::room),
-                          field("start_time", &TrainerRideDetailOut::start_time),
-                          field("strava_upload", &TrainerRideDetailOut::strava_upload),
-                          field("tss", &TrainerRideDetailOut::tss)};
+        return std::tuple{field("avg_cadence", &Self::avg_cadence),
+                          field("avg_hr", &Self::avg_hr),
+                          field("avg_power_w", &Self::avg_power_w),
+                          field("distance", &Self::distance),
+                          field("distance_missing", &Self::distance_missing),
+                          field("duplicate_of", &Self::duplicate_of),
+                          field("duration_s", &Self::duration_s),
+                          field("elapsed_s", &Self::elapsed_s),
+                          field("fit_url", &Self::fit_url),
+                          field("id", &Self::id),
+                          field("intensity_factor", &Self::intensity_factor),
+                          field("kind", &Self::kind), field("kj", &Self::kj),
+                          field("laps", &Self::laps),
+                          field("name", &Self::name),
+                          field("np_w", &Self::np_w), field("on", &Self::on),
+                          field("planned_id", &Self::planned_id),
+                          field("protocol_id", &Self::protocol_id),
+                          field("room", &Self::room),
+                          field("start_time", &Self::start_time),
+                          field("strava_upload", &Self::strava_upload),
+                          field("tss", &Self::tss)};
     }
 
     friend bool operator==(const TrainerRideDetailOut &, const TrainerRideDetailOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::TrainerRideDetailOut);

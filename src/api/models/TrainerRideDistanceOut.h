@@ -23,18 +23,21 @@ struct TrainerRideDistanceOut {
 
     static constexpr std::string_view schemaName = "TrainerRideDistanceOut";
 
+    template <class Self = TrainerRideDistanceOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("avg_speed_ms", &TrainerRideDistanceOut::avg_speed_ms),
-                          field("device_s", &TrainerRideDistanceOut::device_s),
-                          field("distance_m", &TrainerRideDistanceOut::distance_m),
-                          field("road", &TrainerRideDistanceOut::road),
-                          field("source", &TrainerRideDistanceOut::source),
-                          field("virtual_s", &TrainerRideDistanceOut::virtual_s)};
+        return std::tuple{field("avg_speed_ms", &Self::avg_speed_ms),
+                          field("device_s", &Self::device_s),
+                          field("distance_m", &Self::distance_m),
+                          field("road", &Self::road),
+                          field("source", &Self::source),
+                          field("virtual_s", &Self::virtual_s)};
     }
 
     friend bool operator==(const TrainerRideDistanceOut &, const TrainerRideDistanceOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::TrainerRideDistanceOut);

@@ -20,16 +20,19 @@ struct TrainerRideLapOut {
 
     static constexpr std::string_view schemaName = "TrainerRideLapOut";
 
+    template <class Self = TrainerRideLapOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("avg_hr", &TrainerRideLapOut::avg_hr),
-                          field("avg_power", &TrainerRideLapOut::avg_power),
-                          field("duration_s", &TrainerRideLapOut::duration_s),
-                          field("idx", &TrainerRideLapOut::idx), field("start_s", &TrainerRideLapOut::start_s)};
+        return std::tuple{field("avg_hr", &Self::avg_hr),
+                          field("avg_power", &Self::avg_power),
+                          field("duration_s", &Self::duration_s),
+                          field("idx", &Self::idx), field("start_s", &Self::start_s)};
     }
 
     friend bool operator==(const TrainerRideLapOut &, const TrainerRideLapOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::TrainerRideLapOut);

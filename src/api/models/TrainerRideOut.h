@@ -33,25 +33,28 @@ struct TrainerRideOut {
 
     static constexpr std::string_view schemaName = "TrainerRideOut";
 
+    template <class Self = TrainerRideOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("avg_cadence", &TrainerRideOut::avg_cadence),
-                          field("avg_hr", &TrainerRideOut::avg_hr),
-                          field("avg_power_w", &TrainerRideOut::avg_power_w),
-                          field("distance", &TrainerRideOut::distance),
-                          field("duplicate_of", &TrainerRideOut::duplicate_of),
-                          field("duration_s", &TrainerRideOut::duration_s),
-                          field("elapsed_s", &TrainerRideOut::elapsed_s), field("id", &TrainerRideOut::id),
-                          field("intensity_factor", &TrainerRideOut::intensity_factor),
-                          field("kind", &TrainerRideOut::kind), field("kj", &TrainerRideOut::kj),
-                          field("name", &TrainerRideOut::name), field("np_w", &TrainerRideOut::np_w),
-                          field("on", &TrainerRideOut::on), field("planned_id", &TrainerRideOut::planned_id),
-                          field("protocol_id", &TrainerRideOut::protocol_id),
-                          field("start_time", &TrainerRideOut::start_time), field("tss", &TrainerRideOut::tss)};
+        return std::tuple{field("avg_cadence", &Self::avg_cadence),
+                          field("avg_hr", &Self::avg_hr),
+                          field("avg_power_w", &Self::avg_power_w),
+                          field("distance", &Self::distance),
+                          field("duplicate_of", &Self::duplicate_of),
+                          field("duration_s", &Self::duration_s),
+                          field("elapsed_s", &Self::elapsed_s), field("id", &Self::id),
+                          field("intensity_factor", &Self::intensity_factor),
+                          field("kind", &Self::kind), field("kj", &Self::kj),
+                          field("name", &Self::name), field("np_w", &Self::np_w),
+                          field("on", &Self::on), field("planned_id", &Self::planned_id),
+                          field("protocol_id", &Self::protocol_id),
+                          field("start_time", &Self::start_time), field("tss", &Self::tss)};
     }
 
     friend bool operator==(const TrainerRideOut &, const TrainerRideOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::TrainerRideOut);

@@ -19,15 +19,18 @@ struct TrainerRideRoomOut {
 
     static constexpr std::string_view schemaName = "TrainerRideRoomOut";
 
+    template <class Self = TrainerRideRoomOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("code", &TrainerRideRoomOut::code), field("id", &TrainerRideRoomOut::id),
-                          field("riders", &TrainerRideRoomOut::riders),
-                          field("title", &TrainerRideRoomOut::title)};
+        return std::tuple{field("code", &Self::code), field("id", &Self::id),
+                          field("riders", &Self::riders),
+                          field("title", &Self::title)};
     }
 
     friend bool operator==(const TrainerRideRoomOut &, const TrainerRideRoomOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::TrainerRideRoomOut);

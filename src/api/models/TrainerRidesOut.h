@@ -16,13 +16,16 @@ struct TrainerRidesOut {
 
     static constexpr std::string_view schemaName = "TrainerRidesOut";
 
+    template <class Self = TrainerRidesOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("items", &TrainerRidesOut::items)};
+        return std::tuple{field("items", &Self::items)};
     }
 
     friend bool operator==(const TrainerRidesOut &, const TrainerRidesOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::TrainerRidesOut);

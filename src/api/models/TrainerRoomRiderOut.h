@@ -16,14 +16,17 @@ struct TrainerRoomRiderOut {
 
     static constexpr std::string_view schemaName = "TrainerRoomRiderOut";
 
+    template <class Self = TrainerRoomRiderOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("athlete_id", &TrainerRoomRiderOut::athlete_id),
-                          field("name", &TrainerRoomRiderOut::name)};
+        return std::tuple{field("athlete_id", &Self::athlete_id),
+                          field("name", &Self::name)};
     }
 
     friend bool operator==(const TrainerRoomRiderOut &, const TrainerRoomRiderOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::TrainerRoomRiderOut);

@@ -25,19 +25,22 @@ struct TrainerSessionOut {
 
     static constexpr std::string_view schemaName = "TrainerSessionOut";
 
+    template <class Self = TrainerSessionOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("date", &TrainerSessionOut::date), field("done", &TrainerSessionOut::done),
-                          field("done_activity_id", &TrainerSessionOut::done_activity_id),
-                          field("duration_s", &TrainerSessionOut::duration_s),
-                          field("id", &TrainerSessionOut::id), field("key", &TrainerSessionOut::key),
-                          field("name", &TrainerSessionOut::name), field("source", &TrainerSessionOut::source),
-                          field("structured", &TrainerSessionOut::structured),
-                          field("target_tss", &TrainerSessionOut::target_tss)};
+        return std::tuple{field("date", &Self::date), field("done", &Self::done),
+                          field("done_activity_id", &Self::done_activity_id),
+                          field("duration_s", &Self::duration_s),
+                          field("id", &Self::id), field("key", &Self::key),
+                          field("name", &Self::name), field("source", &Self::source),
+                          field("structured", &Self::structured),
+                          field("target_tss", &Self::target_tss)};
     }
 
     friend bool operator==(const TrainerSessionOut &, const TrainerSessionOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::TrainerSessionOut);

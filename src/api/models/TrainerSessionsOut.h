@@ -17,14 +17,17 @@ struct TrainerSessionsOut {
 
     static constexpr std::string_view schemaName = "TrainerSessionsOut";
 
+    template <class Self = TrainerSessionsOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("items", &TrainerSessionsOut::items),
-                          field("today", &TrainerSessionsOut::today)};
+        return std::tuple{field("items", &Self::items),
+                          field("today", &Self::today)};
     }
 
     friend bool operator==(const TrainerSessionsOut &, const TrainerSessionsOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::TrainerSessionsOut);

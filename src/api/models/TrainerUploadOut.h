@@ -20,16 +20,19 @@ struct TrainerUploadOut {
 
     static constexpr std::string_view schemaName = "TrainerUploadOut";
 
+    template <class Self = TrainerUploadOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("activity", &TrainerUploadOut::activity),
-                          field("library_id", &TrainerUploadOut::library_id),
-                          field("planned_id", &TrainerUploadOut::planned_id),
-                          field("protocol_id", &TrainerUploadOut::protocol_id)};
+        return std::tuple{field("activity", &Self::activity),
+                          field("library_id", &Self::library_id),
+                          field("planned_id", &Self::planned_id),
+                          field("protocol_id", &Self::protocol_id)};
     }
 
     friend bool operator==(const TrainerUploadOut &, const TrainerUploadOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::TrainerUploadOut);

@@ -30,26 +30,29 @@ struct TrainingTotals {
 
     static constexpr std::string_view schemaName = "TrainingTotals";
 
+    template <class Self = TrainingTotals>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("ascent_m", &TrainingTotals::ascent_m),
-                          field("ascent_sessions", &TrainingTotals::ascent_sessions),
-                          field("distance_m", &TrainingTotals::distance_m),
-                          field("distance_sessions", &TrainingTotals::distance_sessions),
-                          field("duration_s", &TrainingTotals::duration_s),
-                          field("hr_zone_s", &TrainingTotals::hr_zone_s),
-                          field("kj", &TrainingTotals::kj),
-                          field("kj_sessions", &TrainingTotals::kj_sessions),
-                          field("long_sessions", &TrainingTotals::long_sessions),
-                          field("sessions", &TrainingTotals::sessions),
-                          field("tss", &TrainingTotals::tss),
-                          field("tss_sessions", &TrainingTotals::tss_sessions),
-                          field("zone_sessions", &TrainingTotals::zone_sessions),
-                          field("zones", &TrainingTotals::zones)};
+        return std::tuple{field("ascent_m", &Self::ascent_m),
+                          field("ascent_sessions", &Self::ascent_sessions),
+                          field("distance_m", &Self::distance_m),
+                          field("distance_sessions", &Self::distance_sessions),
+                          field("duration_s", &Self::duration_s),
+                          field("hr_zone_s", &Self::hr_zone_s),
+                          field("kj", &Self::kj),
+                          field("kj_sessions", &Self::kj_sessions),
+                          field("long_sessions", &Self::long_sessions),
+                          field("sessions", &Self::sessions),
+                          field("tss", &Self::tss),
+                          field("tss_sessions", &Self::tss_sessions),
+                          field("zone_sessions", &Self::zone_sessions),
+                          field("zones", &Self::zones)};
     }
 
     friend bool operator==(const TrainingTotals &, const TrainingTotals &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::TrainingTotals);

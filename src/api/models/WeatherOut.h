@@ -27,21 +27,24 @@ struct WeatherOut {
 
     static constexpr std::string_view schemaName = "WeatherOut";
 
+    template <class Self = WeatherOut>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("fetched_at", &WeatherOut::fetched_at),
-                          field("humidity_pct", &WeatherOut::humidity_pct),
-                          field("precip_mm", &WeatherOut::precip_mm), field("source", &WeatherOut::source),
-                          field("tags", &WeatherOut::tags), field("temp_c", &WeatherOut::temp_c),
-                          field("temp_max_c", &WeatherOut::temp_max_c),
-                          field("temp_min_c", &WeatherOut::temp_min_c),
-                          field("weather_code", &WeatherOut::weather_code),
-                          field("wind_from_deg", &WeatherOut::wind_from_deg),
-                          field("wind_ms", &WeatherOut::wind_ms)};
+        return std::tuple{field("fetched_at", &Self::fetched_at),
+                          field("humidity_pct", &Self::humidity_pct),
+                          field("precip_mm", &Self::precip_mm), field("source", &Self::source),
+                          field("tags", &Self::tags), field("temp_c", &Self::temp_c),
+                          field("temp_max_c", &Self::temp_max_c),
+                          field("temp_min_c", &Self::temp_min_c),
+                          field("weather_code", &Self::weather_code),
+                          field("wind_from_deg", &Self::wind_from_deg),
+                          field("wind_ms", &Self::wind_ms)};
     }
 
     friend bool operator==(const WeatherOut &, const WeatherOut &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::WeatherOut);

@@ -19,16 +19,19 @@ struct ZoneThresholdRef {
 
     static constexpr std::string_view schemaName = "ZoneThresholdRef";
 
+    template <class Self = ZoneThresholdRef>
     static auto fields()
     {
         using core::json::field;
         return std::tuple{
-            field("effective_from", &ZoneThresholdRef::effective_from),
-            field("metric", &ZoneThresholdRef::metric), field("origin", &ZoneThresholdRef::origin),
-            field("source", &ZoneThresholdRef::source), field("value", &ZoneThresholdRef::value)};
+            field("effective_from", &Self::effective_from),
+            field("metric", &Self::metric), field("origin", &Self::origin),
+            field("source", &Self::source), field("value", &Self::value)};
     }
 
     friend bool operator==(const ZoneThresholdRef &, const ZoneThresholdRef &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::ZoneThresholdRef);

@@ -20,15 +20,18 @@ struct ZoneTotals {
 
     static constexpr std::string_view schemaName = "ZoneTotals";
 
+    template <class Self = ZoneTotals>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("kind", &ZoneTotals::kind), field("seconds", &ZoneTotals::seconds),
-                          field("sessions", &ZoneTotals::sessions),
-                          field("thresholds", &ZoneTotals::thresholds)};
+        return std::tuple{field("kind", &Self::kind), field("seconds", &Self::seconds),
+                          field("sessions", &Self::sessions),
+                          field("thresholds", &Self::thresholds)};
     }
 
     friend bool operator==(const ZoneTotals &, const ZoneTotals &) = default;
 };
 
 } // namespace taldo::api
+
+TALDO_COMPILED_RECORD(taldo::api::ZoneTotals);

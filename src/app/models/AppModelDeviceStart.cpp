@@ -3,6 +3,7 @@
 #include "app/models/RememberedDevicesStore.h"
 #include "ble/DeviceManager.h"
 #include "ble/RememberedDevices.h"
+#include "core/support/RecordCoding.h"
 #include "runtime/LogCategories.h"
 #include "runtime/Tasks.h"
 

@@ -3,6 +3,7 @@
 #include "app/support/TrainingPreferences.h"
 #include "ble/DeviceManager.h"
 #include "ble/RememberedDevices.h"
+#include "core/support/RecordCoding.h"
 #include "runtime/LogCategories.h"
 #include "runtime/Tasks.h"
 #include "session/DevicePanel.h"

@@ -7,6 +7,7 @@
 #include "api/models/ThresholdsOut.h"
 #include "core/program/TrainerProgram.h"
 #include "core/structure/LibrarySeeds.h"
+#include "core/support/RecordCoding.h"
 #include "sync/LibraryLaunch.h"
 #include "sync/Scheduling.h"
 

@@ -1,5 +1,6 @@
 #include "app/models/AppModel.h"
 
+#include "core/support/RecordCoding.h"
 #include "runtime/LogCategories.h"
 #include "runtime/Tasks.h"
 #include "store/Paths.h"

@@ -7,6 +7,7 @@
 #include "app/models/AppModel.h"
 #include "ble/DeviceManager.h"
 #include "core/plan/PlanHelpers.h"
+#include "core/support/RecordCoding.h"
 #include "runtime/Tasks.h"
 #include "sync/OutboxWorker.h"
 #include "sync/PullWorker.h"

@@ -5,7 +5,7 @@
 #include "api/models/MetabolicProfileOut.h"
 #include "api/models/PlanWeek.h"
 #include "api/models/TrainerSessionOut.h"
-#include "app/screens/plan/ChipText.h"
+#include "app/support/ChipText.h"
 #include "ble/RememberedDevice.h"
 #include "core/program/TrainerProgram.h"
 #include "core/support/Instant.h"

@@ -1,6 +1,7 @@
 #include "app/models/LibraryModel.h"
 
 #include "app/models/AppModel.h"
+#include "app/support/QtText.h"
 #include "app/support/SentenceStart.h"
 #include "core/structure/StructureError.h"
 #include "core/support/Text.h"
@@ -17,7 +18,6 @@ using core::LibraryWorkout;
 
 namespace {
 
-QString qs(const std::string &s) { return QString::fromStdString(s); }
 
 std::string described(const std::exception &error) { return error.what(); }
 

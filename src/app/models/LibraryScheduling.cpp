@@ -2,6 +2,7 @@
 
 #include "app/support/SentenceStart.h"
 #include "core/structure/StructureError.h"
+#include "core/support/RecordCoding.h"
 #include "sync/OutboxPayload.h"
 #include "sync/OutboxWorker.h"
 #include "sync/Scheduling.h"

@@ -8,7 +8,7 @@
 #include "api/models/CalibProtocolOut.h"
 #include "api/models/MetabolicOut.h"
 #include "api/models/PlanCalendarPlanned.h"
-#include "app/screens/tests/MessageTone.h"
+#include "app/support/MessageTone.h"
 #include "core/support/Instant.h"
 
 #include <optional>

@@ -1,6 +1,7 @@
 #include "app/models/WorkoutDraft.h"
 
 #include "app/support/QmlStructure.h"
+#include "app/support/QtText.h"
 #include "core/support/Text.h"
 #include "runtime/Tasks.h"
 
@@ -13,7 +14,6 @@ using core::WorkoutEditorState;
 
 namespace {
 
-QString qs(const std::string &s) { return QString::fromStdString(s); }
 
 std::string joinedTags(const std::vector<std::string> &tags)
 {

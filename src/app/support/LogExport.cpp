@@ -1,6 +1,7 @@
 #include "app/support/LogExport.h"
 
 #include "app/support/PrettyJson.h"
+#include "core/support/RecordCoding.h"
 #include "runtime/LogSink.h"
 #include "store/Paths.h"
 #include "sync/FileThread.h"

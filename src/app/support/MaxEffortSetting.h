@@ -29,10 +29,11 @@ struct MaxEffortSetting {
     Mode mode = Mode::resistance;
     double value = 40;
 
+    template <class Self = MaxEffortSetting>
     static auto fields()
     {
         using core::json::field;
-        return std::tuple{field("mode", &MaxEffortSetting::mode), field("value", &MaxEffortSetting::value)};
+        return std::tuple{field("mode", &Self::mode), field("value", &Self::value)};
     }
     friend bool operator==(const MaxEffortSetting &, const MaxEffortSetting &) = default;
 };
@@ -46,3 +47,5 @@ constexpr std::string_view label(MaxEffortSetting::Mode mode)
 }
 
 } // namespace taldo::app
+
+TALDO_COMPILED_RECORD(taldo::app::MaxEffortSetting);

@@ -1,5 +1,7 @@
 #include "app/support/PrettyJson.h"
 
+#include "core/support/RecordCoding.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>

@@ -1,6 +1,7 @@
 #include "app/support/TrainingPreferences.h"
 
 #include "app/support/ShortcutAction.h"
+#include "core/support/RecordCoding.h"
 #include "session/DevicePanel.h"
 
 #include <exception>

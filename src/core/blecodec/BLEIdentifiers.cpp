@@ -1,5 +1,7 @@
 #include "core/blecodec/BLEIdentifiers.h"
 
+#include "core/support/RecordCoding.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -95,3 +97,16 @@ TALDO_BLE_ID(BLECharacteristic, advertisement, std::string_view("FFFF"))
 #undef TALDO_BLE_ID
 
 } // namespace taldo::core::blecodec
+
+namespace taldo::core::json {
+
+blecodec::BLEUUID Coder<blecodec::BLEUUID>::decode(const Json &j) const
+{
+    if (!j.is_string())
+        wrongType(j, "string");
+    return blecodec::BLEUUID(j.get_ref<const std::string &>());
+}
+
+Json Coder<blecodec::BLEUUID>::encode(const blecodec::BLEUUID &v) const { return v.raw(); }
+
+} // namespace taldo::core::json

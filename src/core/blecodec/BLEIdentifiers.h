@@ -91,13 +91,8 @@ namespace taldo::core::json {
 template <>
 struct Coder<blecodec::BLEUUID> {
     static constexpr std::string_view kind = "string";
-    blecodec::BLEUUID decode(const Json &j) const
-    {
-        if (!j.is_string())
-            wrongType(j, "string");
-        return blecodec::BLEUUID(j.get_ref<const std::string &>());
-    }
-    Json encode(const blecodec::BLEUUID &v) const { return v.raw(); }
+    blecodec::BLEUUID decode(const Json &j) const;
+    Json encode(const blecodec::BLEUUID &v) const;
 };
 
 } // namespace taldo::core::json

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <type_traits>
+#include "core/support/RecordCoding.h"
 
 namespace taldo::core::blecodec {
 namespace {
@@ -292,3 +293,5 @@ std::vector<std::uint8_t> FTMS::encode(const FTMSCommand &command)
 }
 
 } // namespace taldo::core::blecodec
+
+TALDO_RECORD_CODER(taldo::core::blecodec::ValueRange);

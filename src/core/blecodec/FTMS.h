@@ -54,10 +54,11 @@ struct ValueRange {
     double min = 0;
     double max = 0;
     double inc = 0;
+    template <class Self = ValueRange>
     static auto fields()
     {
-        return std::tuple{json::field("min", &ValueRange::min), json::field("max", &ValueRange::max),
-                          json::field("inc", &ValueRange::inc)};
+        return std::tuple{json::field("min", &Self::min), json::field("max", &Self::max),
+                          json::field("inc", &Self::inc)};
     }
     friend bool operator==(const ValueRange &, const ValueRange &) = default;
 };
@@ -229,3 +230,5 @@ struct FTMS {
 };
 
 } // namespace taldo::core::blecodec
+
+TALDO_COMPILED_RECORD(taldo::core::blecodec::ValueRange);

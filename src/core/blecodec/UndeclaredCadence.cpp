@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include "core/support/RecordCoding.h"
 
 namespace taldo::core::blecodec {
 namespace {
@@ -322,3 +323,5 @@ bool UndeclaredCadence::keeps(const HiddenField &field) const
 }
 
 } // namespace taldo::core::blecodec
+
+TALDO_RECORD_CODER(taldo::core::blecodec::HiddenField);

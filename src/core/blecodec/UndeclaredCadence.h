@@ -27,9 +27,10 @@ struct HiddenField {
     // declared fields or when the packet has no whole word there.
     std::optional<double> rpm(std::span<const std::uint8_t> bytes) const;
 
+    template <class Self = HiddenField>
     static auto fields()
     {
-        return std::tuple{json::field("offset", &HiddenField::offset), json::field("scale", &HiddenField::scale)};
+        return std::tuple{json::field("offset", &Self::offset), json::field("scale", &Self::scale)};
     }
     friend bool operator==(const HiddenField &, const HiddenField &) = default;
 };
@@ -99,3 +100,5 @@ private:
 };
 
 } // namespace taldo::core::blecodec
+
+TALDO_COMPILED_RECORD(taldo::core::blecodec::HiddenField);

@@ -1,6 +1,7 @@
 #include "core/fit/FitActivity.h"
 
 #include "core/fit/FitDev.h"
+#include "core/support/RecordCoding.h"
 
 namespace taldo::core {
 
@@ -9,3 +10,5 @@ bool FitActivity::hasDualPower() const { return FitDev::multiSources(samples, Mu
 bool FitActivity::hasDualCadence() const { return FitDev::multiSources(samples, MultiMetric::cadence).size() >= 2; }
 
 } // namespace taldo::core
+
+TALDO_RECORD_CODER(taldo::core::FitActivity);

@@ -33,9 +33,10 @@ struct FitActivity {
     bool hasDualPower() const;
     bool hasDualCadence() const;
 
+    template <class Self = FitActivity>
     static auto fields()
     {
-        using A = FitActivity;
+        using A = Self;
         return std::tuple{json::field("start", &A::start),
                           json::field("samples", &A::samples),
                           json::field("laps", &A::laps),
@@ -51,3 +52,5 @@ struct FitActivity {
 };
 
 } // namespace taldo::core
+
+TALDO_COMPILED_RECORD(taldo::core::FitActivity);

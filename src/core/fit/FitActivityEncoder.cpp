@@ -2,6 +2,7 @@
 
 #include "core/fit/FitDev.h"
 #include "core/fit/FitWriter.h"
+#include "core/support/RecordCoding.h"
 #include "core/support/Rounding.h"
 
 #include <algorithm>

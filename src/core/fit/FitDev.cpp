@@ -1,5 +1,7 @@
 #include "core/fit/FitDev.h"
 
+#include "core/support/RecordCoding.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>

@@ -1,6 +1,7 @@
 #include "core/fit/FitDevice.h"
 
 #include "core/support/Text.h"
+#include "core/support/RecordCoding.h"
 
 namespace taldo::core {
 
@@ -16,3 +17,5 @@ std::string FitDevice::label() const
 }
 
 } // namespace taldo::core
+
+TALDO_RECORD_CODER(taldo::core::FitDevice);

@@ -20,13 +20,16 @@ struct FitDevice {
     // with it (ignoring case); the name when there is no model.
     std::string label() const;
 
+    template <class Self = FitDevice>
     static auto fields()
     {
-        return std::tuple{json::field("name", &FitDevice::name), json::field("kind", &FitDevice::kind),
-                          json::field("manufacturer", &FitDevice::manufacturer),
-                          json::field("model", &FitDevice::model)};
+        return std::tuple{json::field("name", &Self::name), json::field("kind", &Self::kind),
+                          json::field("manufacturer", &Self::manufacturer),
+                          json::field("model", &Self::model)};
     }
     friend bool operator==(const FitDevice &, const FitDevice &) = default;
 };
 
 } // namespace taldo::core
+
+TALDO_COMPILED_RECORD(taldo::core::FitDevice);

@@ -25,12 +25,15 @@ struct FitLap {
     std::optional<std::int64_t> step_index;
     LapTrigger trigger = LapTrigger::manual;
 
+    template <class Self = FitLap>
     static auto fields()
     {
-        return std::tuple{json::field("start", &FitLap::start), json::field("end", &FitLap::end),
-                          json::field("step_index", &FitLap::step_index), json::field("trigger", &FitLap::trigger)};
+        return std::tuple{json::field("start", &Self::start), json::field("end", &Self::end),
+                          json::field("step_index", &Self::step_index), json::field("trigger", &Self::trigger)};
     }
     friend bool operator==(const FitLap &, const FitLap &) = default;
 };
 
 } // namespace taldo::core
+
+TALDO_COMPILED_RECORD(taldo::core::FitLap);

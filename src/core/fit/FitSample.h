@@ -38,9 +38,10 @@ struct FitSample {
     std::optional<SourceStamp> src;
     std::optional<double> device_speed_ms;
 
+    template <class Self = FitSample>
     static auto fields()
     {
-        using S = FitSample;
+        using S = Self;
         return std::tuple{json::field("t", &S::t),
                           json::field("power_w", &S::power_w),
                           json::field("hr_bpm", &S::hr_bpm),
@@ -65,3 +66,5 @@ struct FitSample {
 };
 
 } // namespace taldo::core
+
+TALDO_COMPILED_RECORD(taldo::core::FitSample);

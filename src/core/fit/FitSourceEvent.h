@@ -21,12 +21,15 @@ struct FitSourceEvent {
     std::string kind;   // source identifier of the source that was left
     Why why = Why::stale;
 
+    template <class Self = FitSourceEvent>
     static auto fields()
     {
-        return std::tuple{json::field("t", &FitSourceEvent::t), json::field("kind", &FitSourceEvent::kind),
-                          json::field("why", &FitSourceEvent::why)};
+        return std::tuple{json::field("t", &Self::t), json::field("kind", &Self::kind),
+                          json::field("why", &Self::why)};
     }
     friend bool operator==(const FitSourceEvent &, const FitSourceEvent &) = default;
 };
 
 } // namespace taldo::core
+
+TALDO_COMPILED_RECORD(taldo::core::FitSourceEvent);

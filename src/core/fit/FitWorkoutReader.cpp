@@ -3,6 +3,7 @@
 #include "core/fit/FitContainer.h"
 #include "core/structure/StructureError.h"
 #include "core/structure/StructureValidator.h"
+#include "core/support/RecordCoding.h"
 
 #include <QString>
 

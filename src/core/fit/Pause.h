@@ -19,26 +19,8 @@ namespace json {
 template <>
 struct Coder<Pause> {
     static constexpr std::string_view kind = "array";
-    Pause decode(const Json &j) const
-    {
-        if (!j.is_array())
-            wrongType(j, "array");
-        if (j.size() < 2)
-            throw DecodeError({}, "a pause needs two times, found " + std::to_string(j.size()));
-        Pause out;
-        try {
-            out.stop = Coder<std::int64_t>{}.decode(j[0]);
-        } catch (const DecodeError &e) {
-            throw e.within("[0]");
-        }
-        try {
-            out.start = Coder<std::int64_t>{}.decode(j[1]);
-        } catch (const DecodeError &e) {
-            throw e.within("[1]");
-        }
-        return out;
-    }
-    Json encode(const Pause &p) const { return Json::array({p.stop, p.start}); }
+    Pause decode(const Json &j) const;
+    Json encode(const Pause &p) const;
 };
 } // namespace json
 

@@ -37,12 +37,15 @@ struct SourceStamp {
         return speed;
     }
 
+    template <class Self = SourceStamp>
     static auto fields()
     {
-        return std::tuple{json::field("power", &SourceStamp::power), json::field("cadence", &SourceStamp::cadence),
-                          json::field("hr", &SourceStamp::hr), json::field("speed", &SourceStamp::speed)};
+        return std::tuple{json::field("power", &Self::power), json::field("cadence", &Self::cadence),
+                          json::field("hr", &Self::hr), json::field("speed", &Self::speed)};
     }
     friend bool operator==(const SourceStamp &, const SourceStamp &) = default;
 };
 
 } // namespace taldo::core
+
+TALDO_COMPILED_RECORD(taldo::core::SourceStamp);

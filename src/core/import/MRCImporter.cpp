@@ -2,6 +2,7 @@
 
 #include "core/structure/StructureError.h"
 #include "core/structure/StructureValidator.h"
+#include "core/support/RecordCoding.h"
 #include "core/support/Rounding.h"
 #include "core/support/Text.h"
 

@@ -1,5 +1,6 @@
 #include "core/import/ZWOExporter.h"
 
+#include "core/support/RecordCoding.h"
 #include "core/support/Utf8.h"
 #include "core/support/Rounding.h"
 #include "core/support/Text.h"

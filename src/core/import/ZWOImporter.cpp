@@ -2,6 +2,7 @@
 
 #include "core/import/ZWOReader.h"
 #include "core/structure/StructureValidator.h"
+#include "core/support/RecordCoding.h"
 #include "core/support/Text.h"
 
 #include <QByteArray>

@@ -1,5 +1,6 @@
 #include "core/import/ZWOReader.h"
 
+#include "core/support/RecordCoding.h"
 #include "core/support/Utf8.h"
 #include "core/structure/StructureValidator.h"
 #include "core/support/Rounding.h"

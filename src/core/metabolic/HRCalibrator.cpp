@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "core/support/RecordCoding.h"
 
 namespace taldo::core::HRCalibrator {
 namespace {
@@ -91,3 +92,5 @@ std::variant<HRCalibration, HRCalibrationError> fit(const std::vector<HRCalibrat
 }
 
 } // namespace taldo::core::HRCalibrator
+
+TALDO_RECORD_CODER(taldo::core::HRCalibration);

@@ -25,10 +25,11 @@ struct HRCalibration {
     Instant calibratedAt;
     std::string context;
 
+    template <class Self = HRCalibration>
     static auto fields()
     {
         using json::field;
-        using H = HRCalibration;
+        using H = Self;
         return std::tuple{field("h0", &H::h0),
                           field("h1", &H::h1),
                           field("tauHR", &H::tauHR),
@@ -69,3 +70,5 @@ std::optional<double> median(std::vector<double> values);
 
 } // namespace HRCalibrator
 } // namespace taldo::core
+
+TALDO_COMPILED_RECORD(taldo::core::HRCalibration);

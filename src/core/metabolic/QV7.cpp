@@ -1,6 +1,7 @@
 #include "core/metabolic/QV7.h"
 
 #include <cmath>
+#include "core/support/RecordCoding.h"
 
 namespace taldo::core::QV7 {
 namespace {
@@ -171,3 +172,6 @@ std::optional<double> meanPower(double duration_s, const QV7Profile &p)
 }
 
 } // namespace taldo::core::QV7
+
+TALDO_RECORD_CODER(taldo::core::QV7Constants);
+TALDO_RECORD_CODER(taldo::core::QV7Profile);

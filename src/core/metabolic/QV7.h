@@ -30,10 +30,11 @@ struct QV7Constants {
 
     static const QV7Constants defaults;
 
+    template <class Self = QV7Constants>
     static auto fields()
     {
         using json::field;
-        using C = QV7Constants;
+        using C = Self;
         return std::tuple{field("oxygen_slope", &C::oxygen_slope),   field("oxygen_intercept", &C::oxygen_intercept),
                           field("ks1", &C::ks1),                     field("ks2", &C::ks2),
                           field("lactate_oxygen", &C::lactate_oxygen), field("distribution", &C::distribution),
@@ -54,12 +55,13 @@ struct QV7Profile {
     double epcr_j = 0;
     QV7Constants constants;
 
+    template <class Self = QV7Profile>
     static auto fields()
     {
         using json::field;
-        return std::tuple{field("mass_kg", &QV7Profile::mass_kg), field("vo2max", &QV7Profile::vo2max),
-                          field("vlamax", &QV7Profile::vlamax), field("epcr_j", &QV7Profile::epcr_j),
-                          field("constants", &QV7Profile::constants)};
+        return std::tuple{field("mass_kg", &Self::mass_kg), field("vo2max", &Self::vo2max),
+                          field("vlamax", &Self::vlamax), field("epcr_j", &Self::epcr_j),
+                          field("constants", &Self::constants)};
     }
     friend bool operator==(const QV7Profile &, const QV7Profile &) = default;
 };
@@ -110,3 +112,6 @@ std::optional<double> meanPower(double duration_s, const QV7Profile &profile);
 
 } // namespace QV7
 } // namespace taldo::core
+
+TALDO_COMPILED_RECORD(taldo::core::QV7Constants);
+TALDO_COMPILED_RECORD(taldo::core::QV7Profile);

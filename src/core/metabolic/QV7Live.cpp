@@ -1,5 +1,7 @@
 #include "core/metabolic/QV7Live.h"
 
+#include "core/support/RecordCoding.h"
+
 #include <algorithm>
 #include <cmath>
 

@@ -1,6 +1,7 @@
 #include "core/plan/PlanHelpers.h"
 
 #include "core/support/Instant.h"
+#include "core/support/RecordCoding.h"
 #include "core/support/Rounding.h"
 #include "core/support/Text.h"
 

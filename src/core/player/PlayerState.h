@@ -47,9 +47,10 @@ struct PlayerState {
     std::int64_t lap = 1;
     std::int64_t lapElapsed = 0;
 
+    template <class Self = PlayerState>
     static auto fields()
     {
-        using S = PlayerState;
+        using S = Self;
         return std::tuple{json::field("status", &S::status),
                           json::field("step", &S::step),
                           json::field("stepElapsed", &S::stepElapsed),
@@ -75,9 +76,10 @@ struct PlayerSnapshot {
     std::vector<FitLap> laps;
     std::vector<Pause> pauses;
 
+    template <class Self = PlayerSnapshot>
     static auto fields()
     {
-        using S = PlayerSnapshot;
+        using S = Self;
         return std::tuple{json::field("state", &S::state), json::field("samples", &S::samples),
                           json::field("laps", &S::laps), json::field("pauses", &S::pauses)};
     }
@@ -85,3 +87,6 @@ struct PlayerSnapshot {
 };
 
 } // namespace taldo::core
+
+TALDO_COMPILED_RECORD(taldo::core::PlayerState);
+TALDO_COMPILED_RECORD(taldo::core::PlayerSnapshot);

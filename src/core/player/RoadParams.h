@@ -14,13 +14,16 @@ struct RoadParams {
     double eta = 0;
     double rho = 0;
 
+    template <class Self = RoadParams>
     static auto fields()
     {
-        return std::tuple{json::field("mass_kg", &RoadParams::mass_kg), json::field("cda_m2", &RoadParams::cda_m2),
-                          json::field("crr", &RoadParams::crr), json::field("eta", &RoadParams::eta),
-                          json::field("rho", &RoadParams::rho)};
+        return std::tuple{json::field("mass_kg", &Self::mass_kg), json::field("cda_m2", &Self::cda_m2),
+                          json::field("crr", &Self::crr), json::field("eta", &Self::eta),
+                          json::field("rho", &Self::rho)};
     }
     friend bool operator==(const RoadParams &, const RoadParams &) = default;
 };
 
 } // namespace taldo::core
+
+TALDO_COMPILED_RECORD(taldo::core::RoadParams);

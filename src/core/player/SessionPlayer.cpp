@@ -1,5 +1,6 @@
 #include "core/player/SessionPlayer.h"
 
+#include "core/support/RecordCoding.h"
 #include "core/support/Rounding.h"
 
 #include <algorithm>

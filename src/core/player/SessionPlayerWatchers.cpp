@@ -3,6 +3,7 @@
 
 #include "core/player/CadenceBand.h"
 #include "core/player/SessionPlayer.h"
+#include "core/support/RecordCoding.h"
 #include "core/support/Rounding.h"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #include "core/player/VirtualRoad.h"
 
+#include "core/support/RecordCoding.h"
+
 #include <cmath>
 
 namespace taldo::core {

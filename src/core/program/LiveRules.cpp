@@ -1,6 +1,7 @@
 #include "core/program/LiveRules.h"
 
 #include <cmath>
+#include "core/support/RecordCoding.h"
 
 namespace taldo::core {
 
@@ -46,3 +47,5 @@ LiveRules LiveRules::finiteOrDefault() const
 }
 
 } // namespace taldo::core
+
+TALDO_RECORD_CODER(taldo::core::LiveRules);

@@ -50,9 +50,10 @@ struct LiveRules {
     LiveRules finiteOrDefault() const;
 
     // All 22 keys are required in the JSON form (unlike the map form).
+    template <class Self = LiveRules>
     static auto fields()
     {
-        using R = LiveRules;
+        using R = Self;
         return std::tuple{json::field("erg_transition_s", &R::erg_transition_s),
                           json::field("spiral_cadence_rpm", &R::spiral_cadence_rpm),
                           json::field("spiral_cadence_s", &R::spiral_cadence_s),
@@ -81,3 +82,5 @@ struct LiveRules {
 };
 
 } // namespace taldo::core
+
+TALDO_COMPILED_RECORD(taldo::core::LiveRules);

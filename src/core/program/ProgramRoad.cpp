@@ -1,6 +1,7 @@
 #include "core/program/ProgramRoad.h"
 
 #include <cmath>
+#include "core/support/RecordCoding.h"
 
 namespace taldo::core {
 
@@ -17,3 +18,7 @@ bool ProgramRoad::isUsable(const std::optional<ProgramRoad> &road)
 }
 
 } // namespace taldo::core
+
+TALDO_RECORD_CODER(taldo::core::ProgramRoadValue);
+TALDO_RECORD_CODER(taldo::core::ProgramRoad);
+TALDO_RECORD_CODER(taldo::core::CachedRoad);

@@ -18,9 +18,10 @@ struct ProgramRoadValue {
     std::string source;
 
     static constexpr std::string_view schemaName = "TrainerRoadValueOut";
+    template <class Self = ProgramRoadValue>
     static auto fields()
     {
-        using V = ProgramRoadValue;
+        using V = Self;
         return std::tuple{json::field("value", &V::value), json::field("unit", &V::unit),
                           json::field("date", &V::date), json::field("source", &V::source)};
     }
@@ -45,9 +46,10 @@ struct ProgramRoad {
     static bool isUsable(const std::optional<ProgramRoad> &road);
 
     static constexpr std::string_view schemaName = "TrainerRoadOut";
+    template <class Self = ProgramRoad>
     static auto fields()
     {
-        using R = ProgramRoad;
+        using R = Self;
         return std::tuple{json::field("mass_kg", &R::mass_kg), json::field("rider_kg", &R::rider_kg),
                           json::field("bike_kg", &R::bike_kg),  json::field("cda_m2", &R::cda_m2),
                           json::field("crr", &R::crr),          json::field("eta", &R::eta),
@@ -61,11 +63,16 @@ struct CachedRoad {
     std::optional<ProgramRoad> road;
     std::optional<std::string> road_missing;
 
+    template <class Self = CachedRoad>
     static auto fields()
     {
-        return std::tuple{json::field("road", &CachedRoad::road), json::field("road_missing", &CachedRoad::road_missing)};
+        return std::tuple{json::field("road", &Self::road), json::field("road_missing", &Self::road_missing)};
     }
     friend bool operator==(const CachedRoad &, const CachedRoad &) = default;
 };
 
 } // namespace taldo::core
+
+TALDO_COMPILED_RECORD(taldo::core::ProgramRoadValue);
+TALDO_COMPILED_RECORD(taldo::core::ProgramRoad);
+TALDO_COMPILED_RECORD(taldo::core::CachedRoad);

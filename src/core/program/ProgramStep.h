@@ -40,9 +40,10 @@ struct ProgramStep {
 
     static constexpr std::string_view schemaName = "TrainerStepOut";
     static std::vector<std::string_view> addedKeys() { return {"ramp_to_w"}; }
+    template <class Self = ProgramStep>
     static auto fields()
     {
-        using S = ProgramStep;
+        using S = Self;
         return std::tuple{json::field("index", &S::index),
                           json::field("kind", &S::kind),
                           json::field("name", &S::name),
@@ -66,3 +67,5 @@ struct ProgramStep {
 };
 
 } // namespace taldo::core
+
+TALDO_COMPILED_RECORD(taldo::core::ProgramStep);

@@ -1,5 +1,6 @@
 #include "core/program/RoadResolver.h"
 
+#include "core/support/RecordCoding.h"
 #include "core/support/Rounding.h"
 
 #include <cmath>

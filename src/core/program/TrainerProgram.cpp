@@ -1,6 +1,7 @@
 #include "core/program/TrainerProgram.h"
 
 #include "core/support/Rounding.h"
+#include "core/support/RecordCoding.h"
 
 namespace taldo::core {
 
@@ -39,3 +40,8 @@ TrainerProgram TrainerProgram::ergNormalised() const
 }
 
 } // namespace taldo::core
+
+TALDO_RECORD_CODER(taldo::core::Zone);
+TALDO_RECORD_CODER(taldo::core::ThresholdUsed);
+TALDO_RECORD_CODER(taldo::core::WBalModel);
+TALDO_RECORD_CODER(taldo::core::TrainerProgram);

@@ -21,9 +21,10 @@ struct Zone {
     std::optional<double> hi;
 
     static constexpr std::string_view schemaName = "TrainerZoneOut";
+    template <class Self = Zone>
     static auto fields()
     {
-        return std::tuple{json::field("name", &Zone::name), json::field("lo", &Zone::lo), json::field("hi", &Zone::hi)};
+        return std::tuple{json::field("name", &Self::name), json::field("lo", &Self::lo), json::field("hi", &Self::hi)};
     }
     friend bool operator==(const Zone &, const Zone &) = default;
 };
@@ -38,9 +39,10 @@ struct ThresholdUsed {
     std::optional<std::string> source;
 
     static constexpr std::string_view schemaName = "TrainerThresholdOut";
+    template <class Self = ThresholdUsed>
     static auto fields()
     {
-        using T = ThresholdUsed;
+        using T = Self;
         return std::tuple{json::field("metric", &T::metric), json::field("value", &T::value),
                           json::field("unit", &T::unit),     json::field("effective_from", &T::effective_from),
                           json::field("origin", &T::origin), json::field("source", &T::source)};
@@ -55,11 +57,12 @@ struct WBalModel {
     std::string source;
 
     static constexpr std::string_view schemaName = "WBalModelOut";
+    template <class Self = WBalModel>
     static auto fields()
     {
-        return std::tuple{json::field("model", &WBalModel::model),
-                          json::field("recovery_scale", &WBalModel::recovery_scale),
-                          json::field("source", &WBalModel::source)};
+        return std::tuple{json::field("model", &Self::model),
+                          json::field("recovery_scale", &Self::recovery_scale),
+                          json::field("source", &Self::source)};
     }
     friend bool operator==(const WBalModel &, const WBalModel &) = default;
 };
@@ -102,9 +105,10 @@ struct TrainerProgram {
     TrainerProgram ergNormalised() const;
 
     static constexpr std::string_view schemaName = "TrainerProgramOut";
+    template <class Self = TrainerProgram>
     static auto fields()
     {
-        using P = TrainerProgram;
+        using P = Self;
         return std::tuple{json::field("kind", &P::kind),
                           json::field("title", &P::title),
                           json::field("planned_id", &P::planned_id),
@@ -129,3 +133,8 @@ struct TrainerProgram {
 };
 
 } // namespace taldo::core
+
+TALDO_COMPILED_RECORD(taldo::core::Zone);
+TALDO_COMPILED_RECORD(taldo::core::ThresholdUsed);
+TALDO_COMPILED_RECORD(taldo::core::WBalModel);
+TALDO_COMPILED_RECORD(taldo::core::TrainerProgram);

@@ -2,6 +2,7 @@
 
 #include "core/structure/StructureError.h"
 #include "core/structure/WorkoutText.h"
+#include "core/support/RecordCoding.h"
 
 namespace taldo::core::LibrarySeeds {
 

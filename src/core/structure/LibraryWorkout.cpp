@@ -1,4 +1,5 @@
 #include "core/structure/LibraryWorkout.h"
+#include "core/support/RecordCoding.h"
 
 namespace taldo::core {
 
@@ -70,3 +71,5 @@ LibraryWorkout LibraryWorkout::fromFileJson(std::string_view text)
 }
 
 } // namespace taldo::core
+
+TALDO_RECORD_CODER(taldo::core::LibraryWorkout);

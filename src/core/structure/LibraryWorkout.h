@@ -47,19 +47,20 @@ struct LibraryWorkout {
     Instant updated_at{};
 
     // Database form: numeric dates.
+    template <class Self = LibraryWorkout>
     static auto fields()
     {
-        return std::tuple{json::field("id", &LibraryWorkout::id),
-                          json::field("name", &LibraryWorkout::name),
-                          json::field("description", &LibraryWorkout::description),
-                          json::field("sport", &LibraryWorkout::sport),
-                          json::field("structure", &LibraryWorkout::structure),
-                          json::field("revision", &LibraryWorkout::revision),
-                          json::field("folder", &LibraryWorkout::folder),
-                          json::field("tags", &LibraryWorkout::tags),
-                          json::field("origin", &LibraryWorkout::origin),
-                          json::field("created_at", &LibraryWorkout::created_at),
-                          json::field("updated_at", &LibraryWorkout::updated_at)};
+        return std::tuple{json::field("id", &Self::id),
+                          json::field("name", &Self::name),
+                          json::field("description", &Self::description),
+                          json::field("sport", &Self::sport),
+                          json::field("structure", &Self::structure),
+                          json::field("revision", &Self::revision),
+                          json::field("folder", &Self::folder),
+                          json::field("tags", &Self::tags),
+                          json::field("origin", &Self::origin),
+                          json::field("created_at", &Self::created_at),
+                          json::field("updated_at", &Self::updated_at)};
     }
 
     // The content of the database row; throws json::EncodeError for a non-finite number.
@@ -86,3 +87,5 @@ struct ImportedWorkout {
 };
 
 } // namespace taldo::core
+
+TALDO_COMPILED_RECORD(taldo::core::LibraryWorkout);

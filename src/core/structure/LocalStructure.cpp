@@ -1,4 +1,5 @@
 #include "core/structure/LocalStructure.h"
+#include "core/support/RecordCoding.h"
 
 namespace taldo::core::json {
 
@@ -38,3 +39,9 @@ Json Coder<LocalStructure>::encode(const LocalStructure &s) const
 }
 
 } // namespace taldo::core::json
+
+TALDO_RECORD_CODER(taldo::core::Target);
+TALDO_RECORD_CODER(taldo::core::Ramp);
+TALDO_RECORD_CODER(taldo::core::CadenceRange);
+TALDO_RECORD_CODER(taldo::core::LocalStep);
+TALDO_RECORD_CODER(taldo::core::Repeat);

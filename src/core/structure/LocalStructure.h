@@ -53,10 +53,11 @@ struct Target {
     double hi = 0;
     std::string unit{};
 
+    template <class Self = Target>
     static auto fields()
     {
-        return std::tuple{json::field("type", &Target::type), json::field("lo", &Target::lo),
-                          json::field("hi", &Target::hi), json::field("unit", &Target::unit)};
+        return std::tuple{json::field("type", &Self::type), json::field("lo", &Self::lo),
+                          json::field("hi", &Self::hi), json::field("unit", &Self::unit)};
     }
     friend bool operator==(const Target &, const Target &) = default;
 };
@@ -67,7 +68,8 @@ struct Ramp {
     double from = 0;
     double to = 0;
 
-    static auto fields() { return std::tuple{json::field("from", &Ramp::from), json::field("to", &Ramp::to)}; }
+    template <class Self = Ramp>
+    static auto fields() { return std::tuple{json::field("from", &Self::from), json::field("to", &Self::to)}; }
     friend bool operator==(const Ramp &, const Ramp &) = default;
 };
 
@@ -76,7 +78,8 @@ struct CadenceRange {
     double lo = 0;
     double hi = 0;
 
-    static auto fields() { return std::tuple{json::field("lo", &CadenceRange::lo), json::field("hi", &CadenceRange::hi)}; }
+    template <class Self = CadenceRange>
+    static auto fields() { return std::tuple{json::field("lo", &Self::lo), json::field("hi", &Self::hi)}; }
     friend bool operator==(const CadenceRange &, const CadenceRange &) = default;
 };
 
@@ -91,13 +94,14 @@ struct LocalStep {
     std::optional<std::string> notes{};
     std::optional<Control> control{};
 
+    template <class Self = LocalStep>
     static auto fields()
     {
-        return std::tuple{json::field("kind", &LocalStep::kind),         json::field("duration_s", &LocalStep::duration_s),
-                          json::field("distance_m", &LocalStep::distance_m), json::field("target", &LocalStep::target),
-                          json::field("ramp", &LocalStep::ramp),         json::field("cadence", &LocalStep::cadence),
-                          json::field("name", &LocalStep::name),         json::field("notes", &LocalStep::notes),
-                          json::field("control", &LocalStep::control)};
+        return std::tuple{json::field("kind", &Self::kind),         json::field("duration_s", &Self::duration_s),
+                          json::field("distance_m", &Self::distance_m), json::field("target", &Self::target),
+                          json::field("ramp", &Self::ramp),         json::field("cadence", &Self::cadence),
+                          json::field("name", &Self::name),         json::field("notes", &Self::notes),
+                          json::field("control", &Self::control)};
     }
     friend bool operator==(const LocalStep &, const LocalStep &) = default;
 };
@@ -107,7 +111,8 @@ struct Repeat {
     std::int64_t times = 1;
     std::vector<LocalStep> steps{};
 
-    static auto fields() { return std::tuple{json::field("times", &Repeat::times), json::field("steps", &Repeat::steps)}; }
+    template <class Self = Repeat>
+    static auto fields() { return std::tuple{json::field("times", &Self::times), json::field("steps", &Self::steps)}; }
     friend bool operator==(const Repeat &, const Repeat &) = default;
 };
 
@@ -154,3 +159,9 @@ struct Coder<LocalStructure> {
 
 } // namespace json
 } // namespace taldo::core
+
+TALDO_COMPILED_RECORD(taldo::core::Target);
+TALDO_COMPILED_RECORD(taldo::core::Ramp);
+TALDO_COMPILED_RECORD(taldo::core::CadenceRange);
+TALDO_COMPILED_RECORD(taldo::core::LocalStep);
+TALDO_COMPILED_RECORD(taldo::core::Repeat);

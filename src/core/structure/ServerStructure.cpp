@@ -4,6 +4,7 @@
 #include "core/structure/StructureError.h"
 #include "core/structure/StructureValidator.h"
 #include "core/structure/TimelineCompiler.h"
+#include "core/support/RecordCoding.h"
 #include "core/support/Rounding.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "core/structure/TimelineCompiler.h"
 
 #include "core/structure/StructureValidator.h"
+#include "core/support/RecordCoding.h"
 #include "core/support/Rounding.h"
 #include "core/support/Text.h"
 

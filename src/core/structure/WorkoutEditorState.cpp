@@ -3,6 +3,7 @@
 #include "core/structure/StructureError.h"
 #include "core/structure/StructureValidator.h"
 #include "core/structure/WorkoutText.h"
+#include "core/support/RecordCoding.h"
 
 namespace taldo::core {
 

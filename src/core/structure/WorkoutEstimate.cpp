@@ -1,6 +1,7 @@
 #include "core/structure/WorkoutEstimate.h"
 
 #include "core/structure/StructureValidator.h"
+#include "core/support/RecordCoding.h"
 
 #include <algorithm>
 #include <cmath>

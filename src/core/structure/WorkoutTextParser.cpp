@@ -3,6 +3,7 @@
 #include "core/structure/StructureError.h"
 #include "core/structure/StructureValidator.h"
 #include "core/structure/WorkoutTextLexer.h"
+#include "core/support/RecordCoding.h"
 #include "core/support/Text.h"
 
 #include <array>

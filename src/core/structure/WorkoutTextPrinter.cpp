@@ -1,6 +1,7 @@
 #include "core/structure/WorkoutText.h"
 
 #include "core/structure/StructureError.h"
+#include "core/support/RecordCoding.h"
 #include "core/support/Text.h"
 
 #include <cmath>

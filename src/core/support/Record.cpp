@@ -1,5 +1,7 @@
 #include "core/support/Record.h"
 
+#include "core/support/RecordCoding.h"
+
 namespace taldo::core::json {
 
 bool nestedDeeperThan(const Json &j, std::size_t levels)
@@ -135,6 +137,8 @@ Instant IsoInstantCoder::decode(const Json &j) const
         return *i;
     throw DecodeError({}, "not an ISO 8601 date");
 }
+
+Json IsoInstantCoder::encode(const Instant &v) const { return v.iso8601(fractional); }
 
 Json parse(std::string_view text)
 {

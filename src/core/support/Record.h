@@ -7,10 +7,11 @@
 //       std::optional<double> low;
 //       std::int64_t count = 1;
 //       static constexpr std::string_view schemaName = "Target";   // optional
+//       template <class Self = Target>
 //       static auto fields()
 //       {
-//           return std::tuple{field("type", &Target::type), field("low", &Target::low),
-//                             field("count", &Target::count, 1)};   // default when missing or null
+//           return std::tuple{field("type", &Self::type), field("low", &Self::low),
+//                             field("count", &Self::count, 1)};   // default when missing or null
 //       }
 //       friend bool operator==(const Target &, const Target &) = default;
 //   };
@@ -39,6 +40,11 @@
 //
 // and taldo::core::toString(kind) / taldo::core::parseEnum<StepKind>(text) work.
 //
+// fields() is a template over the record itself so that its body (a tuple of
+// one Field per key, costly to instantiate) is only instantiated where a
+// record is coded, not in every file that merely includes the record; a
+// record of a header also has its coder compiled once (TALDO_COMPILED_RECORD).
+//
 // A type with its own JSON form specialises json::Coder<T> (decode, encode
 // and a `kind` text for describe()). A single field can use another coder:
 // field("created_at", &W::createdAt, IsoInstantCoder{}).
@@ -46,7 +52,7 @@
 #include "core/support/Instant.h"
 #include "core/support/Uuid.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cmath>
 #include <cstdint>
@@ -157,189 +163,14 @@ double readNumber(const Json &j);
 Json writeNumber(double value);
 } // namespace detail
 
-template <>
-struct Coder<bool> {
-    static constexpr std::string_view kind = "boolean";
-    bool decode(const Json &j) const
-    {
-        if (!j.is_boolean())
-            wrongType(j, "boolean");
-        return j.get<bool>();
-    }
-    Json encode(bool v) const { return v; }
-};
-
-template <class I>
-struct Coder<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
-    static constexpr std::string_view kind = "integer";
-    I decode(const Json &j) const
-    {
-        if constexpr (std::is_unsigned_v<I>)
-            return static_cast<I>(detail::readUnsigned(j, std::numeric_limits<I>::max()));
-        else
-            return static_cast<I>(detail::readInteger(j, std::numeric_limits<I>::min(), std::numeric_limits<I>::max()));
-    }
-    Json encode(I v) const { return v; }
-};
-
-template <>
-struct Coder<double> {
-    static constexpr std::string_view kind = "number";
-    double decode(const Json &j) const { return detail::readNumber(j); }
-    Json encode(double v) const { return detail::writeNumber(v); }
-};
-
-template <>
-struct Coder<std::string> {
-    static constexpr std::string_view kind = "string";
-    std::string decode(const Json &j) const
-    {
-        if (!j.is_string())
-            wrongType(j, "string");
-        return j.get<std::string>();
-    }
-    Json encode(const std::string &v) const { return v; }
-};
-
-// Any JSON value nested no deeper than maxNesting, kept as it is (null included).
-template <>
-struct Coder<Json> {
-    static constexpr std::string_view kind = "any";
-    Json decode(const Json &j) const
-    {
-        if (nestedDeeperThan(j, maxNesting))
-            throw DecodeError({}, tooDeep());
-        return j;
-    }
-    Json encode(const Json &v) const
-    {
-        if (nestedDeeperThan(v, maxNesting))
-            throw EncodeError(tooDeep());
-        return v;
-    }
-};
-
-template <NamedEnum E>
-struct Coder<E> {
-    static constexpr std::string_view kind = "string";
-    E decode(const Json &j) const
-    {
-        if (!j.is_string())
-            wrongType(j, "string");
-        if (auto v = parseEnum<E>(j.get_ref<const std::string &>()))
-            return *v;
-        throw DecodeError({}, "unknown value \"" + j.get<std::string>() + "\"");
-    }
-    Json encode(E v) const { return std::string(toString(v)); }
-};
-
-template <>
-struct Coder<Uuid> {
-    static constexpr std::string_view kind = "string";
-    Uuid decode(const Json &j) const;
-    Json encode(const Uuid &v) const { return v.toString(); }
-};
-
-// Instants default to seconds since 2001-01-01 as a number.
-template <>
-struct Coder<Instant> {
-    static constexpr std::string_view kind = "number";
-    Instant decode(const Json &j) const { return {detail::readNumber(j)}; }
-    Json encode(const Instant &v) const { return detail::writeNumber(v.secondsSinceReference); }
-};
-
 // Instants as ISO 8601 text in UTC ("2024-03-05T10:00:00Z"); reads fractions and offsets.
 struct IsoInstantCoder {
     static constexpr std::string_view kind = "string";
     bool fractional = false;
     Instant decode(const Json &j) const;
-    Json encode(const Instant &v) const { return v.iso8601(fractional); }
+    Json encode(const Instant &v) const;
 };
 
-template <class T>
-struct Coder<std::optional<T>> {
-    static constexpr std::string_view kind = Coder<T>::kind;
-    std::optional<T> decode(const Json &j) const
-    {
-        if (j.is_null())
-            return std::nullopt;
-        return Coder<T>{}.decode(j);
-    }
-    Json encode(const std::optional<T> &v) const { return v ? Coder<T>{}.encode(*v) : Json(nullptr); }
-};
-
-template <class T>
-struct Coder<std::vector<T>> {
-    static constexpr std::string_view kind = "array";
-    std::vector<T> decode(const Json &j) const
-    {
-        if (!j.is_array())
-            wrongType(j, "array");
-        std::vector<T> out;
-        out.reserve(j.size());
-        std::size_t index = 0;
-        for (const auto &element : j) {
-            try {
-                out.push_back(Coder<T>{}.decode(element));
-            } catch (const DecodeError &e) {
-                throw e.within("[" + std::to_string(index) + "]");
-            }
-            ++index;
-        }
-        return out;
-    }
-    Json encode(const std::vector<T> &v) const
-    {
-        Json out = Json::array();
-        for (const auto &element : v)
-            out.push_back(Coder<T>{}.encode(element));
-        return out;
-    }
-};
-
-// A set is an array in ascending order; repeated elements read as one.
-template <class T>
-struct Coder<std::set<T>> {
-    static constexpr std::string_view kind = "array";
-    std::set<T> decode(const Json &j) const
-    {
-        auto elements = Coder<std::vector<T>>{}.decode(j);
-        return {std::make_move_iterator(elements.begin()), std::make_move_iterator(elements.end())};
-    }
-    Json encode(const std::set<T> &v) const
-    {
-        Json out = Json::array();
-        for (const auto &element : v)
-            out.push_back(Coder<T>{}.encode(element));
-        return out;
-    }
-};
-
-template <class T>
-struct Coder<std::map<std::string, T>> {
-    static constexpr std::string_view kind = "object";
-    std::map<std::string, T> decode(const Json &j) const
-    {
-        if (!j.is_object())
-            wrongType(j, "object");
-        std::map<std::string, T> out;
-        for (const auto &[key, value] : j.items()) {
-            try {
-                out.emplace(key, Coder<T>{}.decode(value));
-            } catch (const DecodeError &e) {
-                throw e.within(key);
-            }
-        }
-        return out;
-    }
-    Json encode(const std::map<std::string, T> &v) const
-    {
-        Json out = Json::object();
-        for (const auto &[key, value] : v)
-            out[key] = Coder<T>{}.encode(value);
-        return out;
-    }
-};
 
 // ---- fields and records ------------------------------------------------------
 
@@ -383,63 +214,30 @@ Field<Owner, Member, Coder<Member>> field(std::string_view key, Member Owner::*m
     return {key, member, {}, Member(std::move(fallback))};
 }
 
-template <Record T>
-struct Coder<T> {
+// A record whose coder is compiled once, in its header's own source file,
+// instead of in every file that codes it. The header declares it after the
+// record's namespace:
+//
+//   TALDO_COMPILED_RECORD(taldo::core::Target);
+//
+// and the header's .cpp file defines it:
+//
+//   #include "core/support/RecordCoding.h"
+//   TALDO_RECORD_CODER(taldo::core::Target);
+//
+// A file that codes the record then calls that definition.
+template <class T>
+struct CompiledRecord {
     static constexpr std::string_view kind = "object";
-
-    T decode(const Json &j) const
-    {
-        if (!j.is_object())
-            wrongType(j, "object");
-        T out{};
-        std::apply([&](const auto &...f) { (decodeField(j, out, f), ...); }, T::fields());
-        return out;
-    }
-
-    Json encode(const T &v) const
-    {
-        Json out = Json::object();
-        std::apply([&](const auto &...f) { (encodeField(out, v, f), ...); }, T::fields());
-        return out;
-    }
-
-private:
-    template <class F>
-    static void decodeField(const Json &j, T &out, const F &f)
-    {
-        const auto it = j.find(f.key);
-        const bool absent = it == j.end() || it->is_null();
-        if (absent) {
-            if (f.fallback)
-                out.*(f.member) = *f.fallback;
-            else if constexpr (F::optional)
-                out.*(f.member) = std::nullopt;
-            else
-                throw DecodeError(std::string(f.key), it == j.end() ? "missing required key" : "null for a required key");
-            return;
-        }
-        try {
-            out.*(f.member) = f.coder.decode(*it);
-        } catch (const DecodeError &e) {
-            throw e.within(f.key);
-        }
-    }
-
-    template <class F>
-    static void encodeField(Json &out, const T &v, const F &f)
-    {
-        const auto &value = v.*(f.member);
-        if constexpr (F::optional) {
-            if (!value)
-                return;
-        }
-        try {
-            out[std::string(f.key)] = f.coder.encode(value);
-        } catch (const EncodeError &e) {
-            throw EncodeError(std::string(f.key) + ": " + e.what());
-        }
-    }
+    T decode(const Json &j) const;
+    Json encode(const T &v) const;
+    T decodeText(std::string_view text) const;
+    std::string encodeText(const T &v) const;
 };
+
+#define TALDO_COMPILED_RECORD(...)                                                                                     \
+    template <>                                                                                                        \
+    struct taldo::core::json::Coder<__VA_ARGS__> : taldo::core::json::CompiledRecord<__VA_ARGS__> {}
 
 // ---- entry points --------------------------------------------------------------
 
@@ -455,14 +253,25 @@ T decode(const Json &j)
     return Coder<T>{}.decode(j);
 }
 
+namespace detail {
+// Text coding of the types that are not records compiled once: defined in
+// RecordCoding.h, which a file coding such a type includes.
+template <class T>
+struct TextCoding;
+} // namespace detail
+
 template <class T>
 T decodeText(std::string_view text)
 {
-    return decode<T>(parse(text));
+    if constexpr (requires { Coder<T>{}.decodeText(text); })
+        return Coder<T>{}.decodeText(text);
+    else
+        return detail::TextCoding<T>::decode(text);
 }
 
+// A Json value (the return type is the complete one of RecordCoding.h).
 template <class T>
-Json encode(const T &value)
+auto encode(const T &value)
 {
     return Coder<T>{}.encode(value);
 }
@@ -470,7 +279,10 @@ Json encode(const T &value)
 template <class T>
 std::string encodeText(const T &value)
 {
-    return dump(encode(value));
+    if constexpr (requires { Coder<T>{}.encodeText(value); })
+        return Coder<T>{}.encodeText(value);
+    else
+        return detail::TextCoding<T>::encode(value);
 }
 
 // What describe() says of one key of a record.

@@ -4,6 +4,7 @@
 #include "api/models/ActivityDetail.h"
 #include "api/models/CarriedTss.h"
 #include "api/models/WeatherOut.h"
+#include "core/support/RecordCoding.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "api/models/ActivityFuelOut.h"
 #include "api/models/DoneFuelOut.h"
 #include "api/models/SweatCellOut.h"
+#include "core/support/RecordCoding.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "api/models/Lap.h"
 #include "api/models/RaceFlag.h"
 #include "api/models/TpUploadInfo.h"
+#include "core/support/RecordCoding.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include "RecordCases.h"
 #include "api/models/CalibRegisterIn.h"
+#include "core/support/RecordCoding.h"
 
 #include <gtest/gtest.h>
 

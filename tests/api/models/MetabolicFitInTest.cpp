@@ -4,6 +4,7 @@
 #include "api/models/MetabolicCandidatesOut.h"
 #include "api/models/MetabolicProtocolOut.h"
 #include "api/models/MetabolicTrialOut.h"
+#include "core/support/RecordCoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "api/models/MetabolicProfileOut.h"
 
 #include "MetabolicJson.h"
+#include "core/support/RecordCoding.h"
 
 #include <gtest/gtest.h>
 

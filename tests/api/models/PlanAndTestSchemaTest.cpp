@@ -80,6 +80,7 @@
 #include "api/models/ZoneTotals.h"
 
 #include "SchemaFixture.h"
+#include "core/support/RecordCoding.h"
 
 // Each record's declaration against the schema fixture: every key with its
 // presence and JSON kind, in the declared order, which is the sorted order.

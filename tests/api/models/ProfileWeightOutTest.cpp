@@ -1,6 +1,7 @@
 #include "api/models/ProfileWeightOut.h"
 
 #include "RecordCases.h"
+#include "core/support/RecordCoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/support/Record.h"
+#include "core/support/RecordCoding.h"
 
 #include <gtest/gtest.h>
 #include <initializer_list>

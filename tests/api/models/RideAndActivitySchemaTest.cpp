@@ -39,6 +39,7 @@
 #include "api/models/WeatherOut.h"
 
 #include "SchemaFixture.h"
+#include "core/support/RecordCoding.h"
 
 // Each ride and activity record's declaration against the schema fixture
 // (every key with its presence and JSON kind, in declared order, which is the

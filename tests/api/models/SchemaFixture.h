@@ -7,6 +7,7 @@
 
 #include "support/TestPaths.h"
 #include "core/support/Record.h"
+#include "core/support/RecordCoding.h"
 
 #include <gtest/gtest.h>
 

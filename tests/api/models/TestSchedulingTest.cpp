@@ -3,6 +3,7 @@
 #include "api/models/CalibScheduleTestIn.h"
 #include "api/models/MetabolicScheduleIn.h"
 #include "api/models/MetabolicScheduleOut.h"
+#include "core/support/RecordCoding.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "RecordCases.h"
 #include "api/models/Health.h"
 #include "api/models/Me.h"
+#include "core/support/RecordCoding.h"
 
 #include <gtest/gtest.h>
 

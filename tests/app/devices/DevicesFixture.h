@@ -9,6 +9,7 @@
 #include "ble/sim/SimulatedHeartRate.h"
 #include "ble/sim/SimulatedPowerMeter.h"
 #include "ble/sim/SimulatedTrainer.h"
+#include "core/support/RecordCoding.h"
 #include "store/Paths.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>

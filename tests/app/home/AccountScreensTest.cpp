@@ -2,6 +2,7 @@
 
 #include "app/screens/account/LoginScreen.h"
 #include "app/screens/account/SettingsScreen.h"
+#include "core/support/RecordCoding.h"
 #include "store/Database.h"
 #include "store/SettingsRepository.h"
 

@@ -5,6 +5,7 @@
 #include "api/models/ProfileOut.h"
 #include "api/models/TrainerSessionsOut.h"
 #include "app/models/HomeModel.h"
+#include "core/support/RecordCoding.h"
 
 namespace taldo::app::test {
 namespace {

@@ -5,6 +5,7 @@
 #include "app/support/SentenceStart.h"
 #include "core/structure/StructureError.h"
 #include "core/structure/WorkoutText.h"
+#include "core/support/RecordCoding.h"
 #include "runtime/ManualClock.h"
 #include "runtime/Tasks.h"
 #include "store/Database.h"

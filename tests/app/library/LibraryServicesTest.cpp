@@ -2,6 +2,7 @@
 
 #include "core/structure/LibrarySeeds.h"
 #include "core/structure/WorkoutText.h"
+#include "core/support/RecordCoding.h"
 #include "store/LibraryRepository.h"
 #include "store/SettingsRepository.h"
 #include "api/models/ThresholdsOut.h"

@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 
+#include "core/support/RecordCoding.h"
 #include "design/BuildInfo.h"
 #include "store/SettingsRepository.h"
 

@@ -4,6 +4,7 @@
 #include "ble/DeviceManager.h"
 #include "ble/sim/SimulatedCentral.h"
 #include "ble/sim/SimulatedHeartRate.h"
+#include "core/support/RecordCoding.h"
 #include "store/SettingsRepository.h"
 
 namespace taldo::app::test {

@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 
 #include "app/support/LogExport.h"
+#include "core/support/RecordCoding.h"
 #include "runtime/LogSink.h"
 #include "store/Database.h"
 

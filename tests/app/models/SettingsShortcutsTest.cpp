@@ -2,6 +2,7 @@
 
 #include "app/screens/account/SettingsScreen.h"
 #include "app/support/TrainingPreferences.h"
+#include "core/support/RecordCoding.h"
 
 namespace taldo::app::test {
 namespace {

@@ -9,6 +9,7 @@
 #include "api/models/TrainerRidesOut.h"
 #include "api/models/TrainerSessionsOut.h"
 #include "app/models/SyncModel.h"
+#include "core/support/RecordCoding.h"
 
 namespace taldo::app::test {
 namespace {

@@ -1,6 +1,7 @@
 #include "app/support/ShortcutAction.h"
 #include "app/support/TrainingPreferences.h"
 #include "core/support/Record.h"
+#include "core/support/RecordCoding.h"
 #include "runtime/Tasks.h"
 #include "store/SettingsRepository.h"
 

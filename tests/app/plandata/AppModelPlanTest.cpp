@@ -1,5 +1,6 @@
 #include "PlanAppFixture.h"
 
+#include "core/support/RecordCoding.h"
 #include "store/RideRepository.h"
 #include "sync/DeletePlannedPayload.h"
 #include "sync/OutboxPayload.h"

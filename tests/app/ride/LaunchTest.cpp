@@ -2,6 +2,7 @@
 
 #include "api/models/ProfileOut.h"
 #include "core/program/RoadResolver.h"
+#include "core/support/RecordCoding.h"
 #include "session/SessionCore.h"
 #include "store/Paths.h"
 #include "store/Recovery.h"

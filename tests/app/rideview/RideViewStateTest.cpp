@@ -2,6 +2,7 @@
 #include "app/screens/workout/RideSettingsSheet.h"
 #include "app/screens/workout/WorkoutSetupState.h"
 #include "app/screens/workout/WorkoutViewState.h"
+#include "core/support/RecordCoding.h"
 
 #include <QCoreApplication>
 #include <QQuickItem>

@@ -1,4 +1,4 @@
-#include "app/screens/tests/MessageTone.h"
+#include "app/support/MessageTone.h"
 #include "app/screens/tests/MetabolicTestCard.h"
 #include "app/screens/tests/ScheduleTarget.h"
 #include "app/screens/tests/TestCard.h"

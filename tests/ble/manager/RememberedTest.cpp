@@ -1,6 +1,7 @@
 #include "ManagerFixture.h"
 
 #include "ble/RememberedDevices.h"
+#include "core/support/RecordCoding.h"
 #include "store/Database.h"
 #include "store/SettingsRepository.h"
 

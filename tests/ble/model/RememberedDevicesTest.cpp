@@ -1,5 +1,7 @@
 #include "ble/RememberedDevices.h"
 
+#include "core/support/RecordCoding.h"
+
 #include <gtest/gtest.h>
 
 namespace taldo::ble {

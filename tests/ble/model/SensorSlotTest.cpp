@@ -3,6 +3,7 @@
 #include "ble/SensorField.h"
 #include "ble/TrainerCommand.h"
 #include "ble/Transport.h"
+#include "core/support/RecordCoding.h"
 
 #include <gtest/gtest.h>
 

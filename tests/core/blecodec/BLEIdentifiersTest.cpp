@@ -1,5 +1,6 @@
 #include "core/blecodec/BLEIdentifiers.h"
 #include "Hex.h"
+#include "core/support/RecordCoding.h"
 
 #include <gtest/gtest.h>
 

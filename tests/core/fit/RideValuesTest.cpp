@@ -1,5 +1,7 @@
 #include "core/fit/FitActivity.h"
 
+#include "core/support/RecordCoding.h"
+
 #include <gtest/gtest.h>
 
 namespace taldo::core {

@@ -1,6 +1,7 @@
 #include "core/metabolic/HRCalibrator.h"
 #include "core/metabolic/QV7.h"
 #include "core/metabolic/QV7Live.h"
+#include "core/support/RecordCoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 #include "RideScript.h"
 
+#include "core/support/RecordCoding.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

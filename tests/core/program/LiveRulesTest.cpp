@@ -1,5 +1,7 @@
 #include "core/program/LiveRules.h"
 
+#include "core/support/RecordCoding.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,5 +1,7 @@
 #include "core/program/TrainerProgram.h"
 
+#include "core/support/RecordCoding.h"
+
 #include <gtest/gtest.h>
 
 namespace taldo::core {

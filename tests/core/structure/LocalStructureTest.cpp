@@ -1,5 +1,6 @@
 #include "core/structure/LocalStructure.h"
 #include "core/structure/StructureError.h"
+#include "core/support/RecordCoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "core/structure/StructureError.h"
 #include "core/structure/TimelineCompiler.h"
 #include "core/structure/WorkoutText.h"
+#include "core/support/RecordCoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 #include "core/support/Record.h"
 
+#include "core/support/RecordCoding.h"
+
 #include <gtest/gtest.h>
 
 #include <array>

@@ -1,4 +1,5 @@
 #include "session/JsRound.h"
+#include "core/support/RecordCoding.h"
 #include "session/SourceArbiter.h"
 #include "session/Sources.h"
 

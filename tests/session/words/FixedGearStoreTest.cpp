@@ -1,6 +1,7 @@
 #include "session/FixedGearStore.h"
 
 #include "core/support/Record.h"
+#include "core/support/RecordCoding.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

@@ -1,5 +1,7 @@
 #include "OutboxFixture.h"
 
+#include "core/support/RecordCoding.h"
+
 namespace taldo::sync::testing {
 namespace {
 

@@ -1,5 +1,6 @@
 #include "OutboxFixture.h"
 
+#include "core/support/RecordCoding.h"
 #include "support/LogCapture.h"
 
 namespace taldo::sync::testing {

@@ -1,5 +1,6 @@
 #include "OutboxFixture.h"
 
+#include "core/support/RecordCoding.h"
 #include "core/support/Text.h"
 
 namespace taldo::sync::testing {

@@ -1,6 +1,7 @@
 #include "OutboxFixture.h"
 
 #include "api/models/TrainerSessionsOut.h"
+#include "core/support/RecordCoding.h"
 #include "core/support/Text.h"
 
 namespace taldo::sync::testing {

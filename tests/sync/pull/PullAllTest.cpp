@@ -1,6 +1,7 @@
 #include "PullFixture.h"
 
 #include "api/models/TrainerRideDetailOut.h"
+#include "core/support/RecordCoding.h"
 
 namespace taldo::sync::testing {
 namespace {

@@ -2,6 +2,7 @@
 
 #include "core/program/ProgramRoad.h"
 #include "core/program/RoadResolver.h"
+#include "core/support/RecordCoding.h"
 #include "sync/SessionFingerprint.h"
 
 namespace taldo::sync::testing {

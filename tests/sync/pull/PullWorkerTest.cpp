@@ -1,5 +1,6 @@
 #include "PullFixture.h"
 
+#include "core/support/RecordCoding.h"
 #include "support/FailureOf.h"
 #include "support/LogCapture.h"
 

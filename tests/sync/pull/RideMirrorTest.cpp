@@ -5,6 +5,7 @@
 #include "api/models/TrainerRideDetailOut.h"
 #include "core/fit/FitActivityEncoder.h"
 #include "core/fit/FitSessionReader.h"
+#include "core/support/RecordCoding.h"
 #include "core/support/Text.h"
 #include "store/Paths.h"
 #include "sync/RideMirror.h"

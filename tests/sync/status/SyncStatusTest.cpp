@@ -1,4 +1,5 @@
 #include "sync/PullWorker.h"
+#include "core/support/RecordCoding.h"
 #include "sync/Reachability.h"
 #include "sync/SyncFixture.h"
 #include "sync/SyncStatus.h"

@@ -5,6 +5,7 @@
 #include "app/support/PausePolicySetting.h"
 #include "app/support/PowerSourceSetting.h"
 #include "app/screens/workout/ShortcutMap.h"
+#include "app/support/QtText.h"
 #include "app/support/ShortcutAction.h"
 #include "design/Theme.h"
 #include "runtime/LogCategories.h"
@@ -17,14 +18,13 @@ namespace taldo::app {
 
 namespace {
 
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 template <class Array>
 QStringList labels(const Array &values)
 {
     QStringList out;
     for (const auto value : values)
-        out.push_back(q(label(value)));
+        out.push_back(qs(label(value)));
     return out;
 }
 
@@ -90,7 +90,7 @@ void SettingsScreen::setRecording(const QVariant &recording)
 
 QString SettingsScreen::accountText() const
 {
-    return m_app ? q(SettingsView::accountText(m_app->authState())) : QStringLiteral("Sin cuenta");
+    return m_app ? qs(SettingsView::accountText(m_app->authState())) : QStringLiteral("Sin cuenta");
 }
 bool SettingsScreen::locked() const { return m_app && std::holds_alternative<sync::Locked>(m_app->authState()); }
 bool SettingsScreen::signedOut() const
@@ -101,7 +101,7 @@ QString SettingsScreen::accountNote() const
 {
     if (!m_app)
         return {};
-    return q(SettingsView::accountNote(m_app->authState(), recording()).value_or(""));
+    return qs(SettingsView::accountNote(m_app->authState(), recording()).value_or(""));
 }
 
 void SettingsScreen::signIn()
@@ -153,8 +153,8 @@ int SettingsScreen::pausePolicy() const { return indexOf(allPausePolicies, m_pre
 int SettingsScreen::maxEffortMode() const { return indexOf(allMaxEffortModes, m_prefs.maxEffort.mode); }
 int SettingsScreen::powerSource() const { return indexOf(allPowerSources, m_prefs.powerSource); }
 int SettingsScreen::dropPolicy() const { return indexOf(allDropPolicies, m_prefs.dropPolicy); }
-QString SettingsScreen::maxEffortText() const { return q(SettingsView::maxEffortText(m_prefs.maxEffort)); }
-QString SettingsScreen::retentionText() const { return q(SettingsView::retentionText(m_prefs.retentionDays)); }
+QString SettingsScreen::maxEffortText() const { return qs(SettingsView::maxEffortText(m_prefs.maxEffort)); }
+QString SettingsScreen::retentionText() const { return qs(SettingsView::retentionText(m_prefs.retentionDays)); }
 
 void SettingsScreen::change(TrainingPreferences next)
 {
@@ -253,8 +253,8 @@ QVariantList SettingsScreen::shortcutRows() const
     for (const auto &info : shortcutTable) {
         const auto stored = m_prefs.shortcuts.find(std::string(info.rawValue));
         out.push_back(QVariantMap{
-            {"action", q(info.rawValue)},
-            {"label", q(info.label)},
+            {"action", qs(info.rawValue)},
+            {"label", qs(info.label)},
             {"placeholder", ShortcutMap::displayKey(info.defaultKey)},
             {"text", ShortcutMap::displayKey(SettingsView::shortcutText(m_prefs, info.rawValue))},
             {"stored", stored != m_prefs.shortcuts.end() ? QVariant(ShortcutMap::displayKey(stored->second)) : QVariant()}});
@@ -278,14 +278,14 @@ void SettingsScreen::resetShortcuts()
 
 // ---- endpoints ----
 
-QString SettingsScreen::apiBasePlaceholder() const { return m_app ? q(m_app->config().apiBase.text()) : QString(); }
+QString SettingsScreen::apiBasePlaceholder() const { return m_app ? qs(m_app->config().apiBase.text()) : QString(); }
 QString SettingsScreen::supabasePlaceholder() const
 {
-    return m_app ? q(m_app->config().supabaseURL.text()) : QString();
+    return m_app ? qs(m_app->config().supabaseURL.text()) : QString();
 }
 QString SettingsScreen::anonKeyMask() const
 {
-    return m_app ? q(SettingsView::keyMask(m_app->config().supabaseAnonKey)) : QString();
+    return m_app ? qs(SettingsView::keyMask(m_app->config().supabaseAnonKey)) : QString();
 }
 
 bool SettingsScreen::restartNeeded() const

@@ -1,5 +1,6 @@
 #include "app/screens/account/SettingsView.h"
 
+#include "app/support/QtText.h"
 #include "app/support/ShortcutAction.h"
 #include "core/support/Text.h"
 
@@ -14,7 +15,6 @@ namespace taldo::app {
 
 namespace {
 
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 } // namespace
 
@@ -70,7 +70,7 @@ std::string SettingsView::shortcutText(const TrainingPreferences &prefs, std::st
 
 std::string SettingsView::keyMask(std::string_view key)
 {
-    const QString text = q(key);
+    const QString text = qs(key);
     std::vector<qsizetype> bounds;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     for (qsizetype at = finder.toNextBoundary(); at != -1; at = finder.toNextBoundary())
@@ -89,19 +89,19 @@ std::string SettingsView::keyMask(std::string_view key)
 
 void SettingsView::storeEndpoint(QSettings &defaults, std::string_view key, std::string_view text)
 {
-    const std::string trimmed = q(text).trimmed().toStdString();
+    const std::string trimmed = qs(text).trimmed().toStdString();
     const api::Config &builtIn = api::Config::default_();
     const bool isDefault = (key == api::Config::apiBaseKey && trimmed == builtIn.apiBase.text()) ||
                            (key == api::Config::supabaseURLKey && trimmed == builtIn.supabaseURL.text());
     if (trimmed.empty() || isDefault)
-        defaults.remove(q(key));
+        defaults.remove(qs(key));
     else
-        defaults.setValue(q(key), QString::fromStdString(trimmed));
+        defaults.setValue(qs(key), QString::fromStdString(trimmed));
 }
 
 std::string SettingsView::endpointField(const QSettings &defaults, std::string_view key, const api::Url &running)
 {
-    const QVariant stored = defaults.value(q(key));
+    const QVariant stored = defaults.value(qs(key));
     return stored.isValid() ? stored.toString().toStdString() : running.text();
 }
 

@@ -1,5 +1,6 @@
 #include "app/screens/cockpit/MetricStrip.h"
 
+#include "app/support/QtText.h"
 #include "design/Components.h"
 #include "design/Fonts.h"
 #include "design/Tokens.h"
@@ -17,7 +18,6 @@ double advance(const QFont &font, const QString &text)
     return QFontMetricsF(font).horizontalAdvance(text);
 }
 
-QString qs(const std::string &s) { return QString::fromStdString(s); }
 
 } // namespace
 

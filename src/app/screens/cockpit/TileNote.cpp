@@ -1,6 +1,6 @@
 #include "app/screens/cockpit/TileNote.h"
 
-#include "app/screens/plan/WholeNumber.h"
+#include "app/support/WholeNumber.h"
 #include "design/Tokens.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "app/screens/cockpit/WorkoutCopy.h"
 
-#include "app/screens/plan/WholeNumber.h"
+#include "app/support/WholeNumber.h"
 #include "core/plan/PlanHelpers.h"
 #include "core/support/Rounding.h"
 #include "core/support/Text.h"

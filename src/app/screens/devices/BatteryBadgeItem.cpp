@@ -1,6 +1,7 @@
 #include "app/screens/devices/BatteryBadgeItem.h"
 
 #include "app/screens/devices/BatteryBadge.h"
+#include "app/support/QtText.h"
 
 #include <QPainter>
 
@@ -8,7 +9,6 @@ namespace taldo::app {
 
 namespace {
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 } // namespace
 

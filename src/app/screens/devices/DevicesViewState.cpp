@@ -4,6 +4,7 @@
 #include "app/screens/devices/DevicesView.h"
 #include "app/screens/devices/PrimarySourcesView.h"
 #include "app/screens/devices/SourcePriorityView.h"
+#include "app/support/QtText.h"
 #include "runtime/LogCategories.h"
 #include "runtime/Tasks.h"
 
@@ -17,7 +18,6 @@ namespace {
 using namespace std::chrono_literals;
 using ble::SensorSlot;
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QString optionalText(const std::optional<std::string> &text)
 {

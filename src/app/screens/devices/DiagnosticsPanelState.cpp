@@ -2,6 +2,7 @@
 
 #include "app/models/ManagerCall.h"
 #include "app/screens/devices/DiagnosticsPanel.h"
+#include "app/support/QtText.h"
 #include "design/BuildInfo.h"
 #include "runtime/LogCategories.h"
 #include "runtime/Tasks.h"
@@ -17,7 +18,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QCoro::Task<std::vector<ble::BleTrace>> readTrace(AppModel &app)
 {

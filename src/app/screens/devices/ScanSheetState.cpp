@@ -3,6 +3,7 @@
 #include "app/screens/devices/DeviceRow.h"
 #include "app/screens/devices/DevicesView.h"
 #include "app/screens/devices/ScanSheet.h"
+#include "app/support/QtText.h"
 #include "runtime/LogCategories.h"
 #include "runtime/Tasks.h"
 
@@ -10,7 +11,6 @@ namespace taldo::app {
 
 namespace {
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "app/screens/devices/SpinDownSheetState.h"
 
 #include "app/screens/devices/SpinDownSheet.h"
+#include "app/support/QtText.h"
 #include "runtime/LogCategories.h"
 #include "runtime/Tasks.h"
 
@@ -8,7 +9,6 @@ namespace taldo::app {
 
 namespace {
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 } // namespace
 

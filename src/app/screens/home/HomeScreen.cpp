@@ -2,6 +2,7 @@
 
 #include "app/screens/home/HomeView.h"
 #include "app/screens/sync/SyncView.h"
+#include "app/support/QtText.h"
 #include "core/plan/PlanHelpers.h"
 #include "design/Format.h"
 #include "design/Tokens.h"
@@ -15,8 +16,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QString q(const std::string &text) { return QString::fromStdString(text); }
-QVariantMap chip(const ChipText &chip) { return {{"text", q(chip.text)}, {"tone", static_cast<int>(chip.tone)}}; }
+QVariantMap chip(const ChipText &chip) { return {{"text", qs(chip.text)}, {"tone", static_cast<int>(chip.tone)}}; }
 QVariant chipOrNull(const std::optional<ChipText> &c) { return c ? QVariant(chip(*c)) : QVariant(); }
 
 QVariantList chipList(const std::vector<ChipText> &list)
@@ -27,14 +27,14 @@ QVariantList chipList(const std::vector<ChipText> &list)
     return out;
 }
 
-QVariant text(const std::optional<std::string> &t) { return t ? QVariant(q(*t)) : QVariant(); }
+QVariant text(const std::optional<std::string> &t) { return t ? QVariant(qs(*t)) : QVariant(); }
 
 QVariantList tileList(const std::vector<StatTileText> &list)
 {
     QVariantList out;
     for (const auto &tile : list)
         out.push_back(QVariantMap{
-            {"label", q(tile.label)}, {"value", text(tile.value)}, {"unit", text(tile.unit)}, {"note", text(tile.note)}});
+            {"label", qs(tile.label)}, {"value", text(tile.value)}, {"unit", text(tile.unit)}, {"note", text(tile.note)}});
     return out;
 }
 
@@ -118,8 +118,8 @@ bool HomeScreen::signedOut() const
 
 core::Instant HomeScreen::now() const { return m_app ? m_app->clock().wall() : core::Instant{}; }
 
-QString HomeScreen::greeting() const { return m_home ? q(HomeView::greeting(m_home->name())) : QStringLiteral("Hola"); }
-QString HomeScreen::dateLine() const { return m_home ? q(HomeView::dateLine(m_home->today())) : QString(); }
+QString HomeScreen::greeting() const { return m_home ? qs(HomeView::greeting(m_home->name())) : QStringLiteral("Hola"); }
+QString HomeScreen::dateLine() const { return m_home ? qs(HomeView::dateLine(m_home->today())) : QString(); }
 
 QVariant HomeScreen::headerChip() const
 {
@@ -128,7 +128,7 @@ QVariant HomeScreen::headerChip() const
 
 QString HomeScreen::todayLabel() const
 {
-    return m_home ? q(HomeView::todayLabel(m_home->session(), m_home->today())) : QStringLiteral("Próxima sesión");
+    return m_home ? qs(HomeView::todayLabel(m_home->session(), m_home->today())) : QStringLiteral("Próxima sesión");
 }
 
 QVariant HomeScreen::freshnessChip() const
@@ -145,12 +145,12 @@ QString HomeScreen::body() const
 
 QString HomeScreen::noSessionText() const
 {
-    return q(HomeView::noSessionText(m_home && m_home->sessionsFetchedAt()));
+    return qs(HomeView::noSessionText(m_home && m_home->sessionsFetchedAt()));
 }
 
 QString HomeScreen::title() const
 {
-    return m_home && m_home->session() ? q(HomeView::title(*m_home->session())) : QString();
+    return m_home && m_home->session() ? qs(HomeView::title(*m_home->session())) : QString();
 }
 
 QVariantList HomeScreen::chips() const
@@ -184,13 +184,13 @@ QVariant HomeScreen::blocks() const
 
 QString HomeScreen::programNote() const
 {
-    return m_home ? q(HomeView::programNote(m_home->program().has_value(), m_home->programMissing()).value_or(""))
+    return m_home ? qs(HomeView::programNote(m_home->program().has_value(), m_home->programMissing()).value_or(""))
                   : QString();
 }
 
 bool HomeScreen::openEnabled() const { return m_home && HomeView::openEnabled(m_home->busy(), m_home->programMissing()); }
 bool HomeScreen::resultsShown() const { return m_home && m_home->doneRide().has_value(); }
-QString HomeScreen::message() const { return m_home ? q(m_home->message().value_or("")) : QString(); }
+QString HomeScreen::message() const { return m_home ? qs(m_home->message().value_or("")) : QString(); }
 
 bool HomeScreen::weekShown() const { return m_home && m_home->week(); }
 
@@ -199,14 +199,14 @@ QVariant HomeScreen::weekValue() const
     if (!weekShown())
         return {};
     const auto pct = HomeView::weekPct(*m_home->week());
-    return pct ? QVariant(q(design::Format::pct(pct, 0))) : QVariant();
+    return pct ? QVariant(qs(design::Format::pct(pct, 0))) : QVariant();
 }
 
-QString HomeScreen::weekChip() const { return q(HomeView::weekChip(m_home ? m_home->week() : std::nullopt)); }
-QString HomeScreen::sessionsLine() const { return weekShown() ? q(HomeView::sessionsLine(*m_home->week())) : QString(); }
+QString HomeScreen::weekChip() const { return qs(HomeView::weekChip(m_home ? m_home->week() : std::nullopt)); }
+QString HomeScreen::sessionsLine() const { return weekShown() ? qs(HomeView::sessionsLine(*m_home->week())) : QString(); }
 QString HomeScreen::tssLine() const
 {
-    return weekShown() ? q(HomeView::tssLine(*m_home->week()).value_or("")) : QString();
+    return weekShown() ? qs(HomeView::tssLine(*m_home->week()).value_or("")) : QString();
 }
 
 QColor HomeScreen::weekColor(int scheme) const
@@ -225,7 +225,7 @@ QString HomeScreen::blockedWrites() const { return QString::number(m_home ? m_ho
 bool HomeScreen::blockedShown() const { return m_home && m_home->blockedWrites() >= 1; }
 QString HomeScreen::lastPull() const
 {
-    return q(HomeView::lastPullText(m_home ? m_home->lastPull() : std::nullopt, now()));
+    return qs(HomeView::lastPullText(m_home ? m_home->lastPull() : std::nullopt, now()));
 }
 bool HomeScreen::guestNoteShown() const { return signedOut(); }
 
@@ -236,9 +236,9 @@ QVariantList HomeScreen::deviceRows() const
         return out;
     for (const auto &device : m_home->devices()) {
         const auto row = HomeView::deviceRow(device);
-        out.push_back(QVariantMap{{"id", q(row.id)},
-                                  {"name", q(row.name)},
-                                  {"slot", q(row.slot)},
+        out.push_back(QVariantMap{{"id", qs(row.id)},
+                                  {"name", qs(row.name)},
+                                  {"slot", qs(row.slot)},
                                   {"battery", row.battery ? QVariant(static_cast<int>(*row.battery)) : QVariant()},
                                   {"chip", chip(row.chip)}});
     }
@@ -248,21 +248,21 @@ QVariantList HomeScreen::deviceRows() const
 bool HomeScreen::metabolicShown() const { return m_home && m_home->metabolic(); }
 QString HomeScreen::metabolicChip() const
 {
-    return metabolicShown() ? q(HomeView::metabolicChip(*m_home->metabolic())) : QString();
+    return metabolicShown() ? qs(HomeView::metabolicChip(*m_home->metabolic())) : QString();
 }
 QVariantList HomeScreen::metabolicTiles() const
 {
     return metabolicShown() ? tileList(HomeView::metabolicTiles(*m_home->metabolic())) : QVariantList();
 }
-QString HomeScreen::archetype() const { return metabolicShown() ? q(m_home->metabolic()->archetype.title) : QString(); }
+QString HomeScreen::archetype() const { return metabolicShown() ? qs(m_home->metabolic()->archetype.title) : QString(); }
 QString HomeScreen::explanation() const
 {
-    return metabolicShown() ? q(m_home->metabolic()->archetype.explanation) : QString();
+    return metabolicShown() ? qs(m_home->metabolic()->archetype.explanation) : QString();
 }
-QString HomeScreen::metabolicNote() const { return m_home ? q(m_home->metabolicNote().value_or("")) : QString(); }
+QString HomeScreen::metabolicNote() const { return m_home ? qs(m_home->metabolicNote().value_or("")) : QString(); }
 QString HomeScreen::metabolicEmpty() const
 {
-    return q(HomeView::metabolicEmpty(m_home ? m_home->metabolicNote() : std::nullopt));
+    return qs(HomeView::metabolicEmpty(m_home ? m_home->metabolicNote() : std::nullopt));
 }
 
 void HomeScreen::openInTrainer()

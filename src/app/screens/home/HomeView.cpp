@@ -1,7 +1,7 @@
 #include "app/screens/home/HomeView.h"
 
 #include "app/screens/plan/FreshnessChip.h"
-#include "app/screens/plan/WholeNumber.h"
+#include "app/support/WholeNumber.h"
 #include "app/support/SentenceStart.h"
 #include "core/plan/PlanHelpers.h"
 #include "core/program/LiveRules.h"

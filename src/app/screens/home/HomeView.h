@@ -4,7 +4,7 @@
 #include "api/models/PlanWeek.h"
 #include "api/models/TrainerSessionOut.h"
 #include "app/models/HomeModel.h"
-#include "app/screens/plan/ChipText.h"
+#include "app/support/ChipText.h"
 #include "app/screens/results/StatTileText.h"
 #include "app/support/WorkoutLaunch.h"
 #include "core/program/TrainerProgram.h"

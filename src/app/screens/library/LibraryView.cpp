@@ -6,6 +6,7 @@
 #include "app/screens/library/ScheduleSheet.h"
 #include "app/screens/library/WorkoutListModel.h"
 #include "app/support/QmlStructure.h"
+#include "app/support/QtText.h"
 #include "runtime/Tasks.h"
 #include "sync/FileThread.h"
 
@@ -313,10 +314,6 @@ void LibraryView::importFile()
 }
 
 // ---- for QML -------------------------------------------------------------------
-
-namespace {
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-} // namespace
 
 QVariantList LibraryView::folderRows() const
 {

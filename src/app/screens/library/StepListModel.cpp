@@ -6,6 +6,7 @@
 #include "app/screens/library/RepeatStepsModel.h"
 #include "app/screens/library/StepFormRow.h"
 #include "app/screens/library/StepListEditor.h"
+#include "app/support/QtText.h"
 #include "app/support/SentenceStart.h"
 
 #include <QStringList>
@@ -20,7 +21,6 @@ using Row = StepFormRow;
 
 namespace {
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 std::optional<core::Uuid> uuid(const QString &text) { return core::Uuid::parse(text.toStdString()); }
 

@@ -1,12 +1,9 @@
 #include "app/screens/library/WorkoutEditorView.h"
 
 #include "app/models/WorkoutDraft.h"
+#include "app/support/QtText.h"
 
 namespace taldo::app {
-
-namespace {
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-} // namespace
 
 WorkoutEditorView::WorkoutEditorView(QObject *parent) : QObject(parent) {}
 

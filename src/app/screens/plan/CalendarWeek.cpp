@@ -1,6 +1,6 @@
 #include "app/screens/plan/CalendarWeek.h"
 
-#include "app/screens/plan/WholeNumber.h"
+#include "app/support/WholeNumber.h"
 #include "core/plan/PlanHelpers.h"
 #include "design/Format.h"
 #include "sync/PullWorker.h"

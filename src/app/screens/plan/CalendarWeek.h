@@ -2,7 +2,7 @@
 
 #include "app/models/PlanChip.h"
 #include "app/models/PlanModel.h"
-#include "app/screens/plan/ChipText.h"
+#include "app/support/ChipText.h"
 
 #include <optional>
 #include <string>

@@ -6,7 +6,7 @@
 #include "app/models/PlanChip.h"
 #include "app/screens/plan/CalendarMonth.h"
 #include "app/screens/plan/CalendarWeek.h"
-#include "app/screens/plan/ChipText.h"
+#include "app/support/ChipText.h"
 
 #include <QString>
 #include <QVariantList>

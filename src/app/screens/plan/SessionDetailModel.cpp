@@ -5,6 +5,7 @@
 #include "app/screens/plan/EditPlannedSheet.h"
 #include "app/screens/plan/PlanViewData.h"
 #include "app/screens/plan/SessionDetailSections.h"
+#include "app/support/QtText.h"
 #include "core/plan/PlanHelpers.h"
 #include "runtime/Tasks.h"
 #include "sync/OutboxWorker.h"
@@ -15,7 +16,6 @@ namespace {
 
 using S = SessionDetailSections;
 
-QString qs(const std::string &s) { return QString::fromStdString(s); }
 QVariant optionalText(const std::optional<std::string> &s) { return s ? QVariant(qs(*s)) : QVariant(); }
 
 QStringList list(const std::vector<std::string> &lines)

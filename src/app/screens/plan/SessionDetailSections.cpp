@@ -1,7 +1,8 @@
 #include "app/screens/plan/SessionDetailSections.h"
 
-#include "app/screens/plan/WholeNumber.h"
+#include "app/support/WholeNumber.h"
 #include "core/program/LiveRules.h"
+#include "core/support/RecordCoding.h"
 #include "core/support/Text.h"
 #include "design/Format.h"
 #include "sync/PullWorker.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/models/ActivityFuelOut.h"
-#include "app/screens/plan/ChipText.h"
+#include "app/support/ChipText.h"
 #include "app/screens/results/StatTileText.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/screens/plan/ChipText.h"
+#include "app/support/ChipText.h"
 #include "core/fit/FitDevice.h"
 #include "core/program/TrainerProgram.h"
 #include "store/RideRecord.h"

@@ -3,7 +3,7 @@
 #include "api/models/MetabolicOut.h"
 #include "api/models/MetabolicProfileOut.h"
 #include "api/models/MetabolicTrialOut.h"
-#include "app/screens/plan/ChipText.h"
+#include "app/support/ChipText.h"
 #include "app/screens/results/StatTileText.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "app/screens/results/ResultFigures.h"
 
-#include "app/screens/plan/WholeNumber.h"
+#include "app/support/WholeNumber.h"
 #include "core/support/Text.h"
 
 #include <cmath>

@@ -8,6 +8,7 @@
 #include "app/screens/results/ResultsView.h"
 #include "app/screens/results/TestResultView.h"
 #include "app/screens/results/UploadCard.h"
+#include "app/support/QtText.h"
 #include "design/Tokens.h"
 #include "runtime/Tasks.h"
 
@@ -15,10 +16,9 @@ namespace taldo::app {
 
 namespace {
 
-QString q(const std::string &text) { return QString::fromStdString(text); }
-QVariant q(const std::optional<std::string> &text) { return text ? QVariant(q(*text)) : QVariant(); }
+QVariant optionalText(const std::optional<std::string> &text) { return text ? QVariant(qs(*text)) : QVariant(); }
 
-QVariantMap chip(const ChipText &chip) { return {{"text", q(chip.text)}, {"tone", static_cast<int>(chip.tone)}}; }
+QVariantMap chip(const ChipText &chip) { return {{"text", qs(chip.text)}, {"tone", static_cast<int>(chip.tone)}}; }
 
 QVariantList chips(const std::vector<ChipText> &list)
 {
@@ -32,8 +32,8 @@ QVariantList tiles(const std::vector<StatTileText> &list)
 {
     QVariantList out;
     for (const auto &tile : list)
-        out.push_back(QVariantMap{{"label", q(tile.label)}, {"value", q(tile.value)}, {"unit", q(tile.unit)},
-                                  {"note", q(tile.note)}});
+        out.push_back(QVariantMap{{"label", optionalText(tile.label)}, {"value", optionalText(tile.value)}, {"unit", optionalText(tile.unit)},
+                                  {"note", optionalText(tile.note)}});
     return out;
 }
 
@@ -41,7 +41,7 @@ QStringList texts(const std::vector<std::string> &list)
 {
     QStringList out;
     for (const auto &text : list)
-        out.push_back(q(text));
+        out.push_back(qs(text));
     return out;
 }
 
@@ -208,8 +208,8 @@ QVariantList ResultsScreen::historyRows() const
     const auto now = m_app->clock().wall();
     for (const auto &ride : m_results.history()) {
         const auto row = ResultsView::historyRow(ride, now);
-        out.push_back(QVariantMap{{"id", q(ride.id.toString())}, {"title", q(row.title)}, {"start", q(row.start)},
-                                  {"time", q(row.time)}, {"power", q(row.power)}, {"chip", chip(row.chip)}});
+        out.push_back(QVariantMap{{"id", qs(ride.id.toString())}, {"title", qs(row.title)}, {"start", qs(row.start)},
+                                  {"time", qs(row.time)}, {"power", qs(row.power)}, {"chip", chip(row.chip)}});
     }
     return out;
 }
@@ -219,9 +219,9 @@ QVariantMap ResultsScreen::header() const
     const auto &record = m_results.record();
     if (!record || !m_app)
         return {};
-    return {{"title", q(record->program.title)},
-            {"provenance", q(ResultsView::provenance(*record))},
-            {"start", q(ResultsView::startLabel(*record, m_app->clock().wall()))},
+    return {{"title", qs(record->program.title)},
+            {"provenance", optionalText(ResultsView::provenance(*record))},
+            {"start", qs(ResultsView::startLabel(*record, m_app->clock().wall()))},
             {"chips", chips(ResultsView::headerChips(*record, m_results.isMetabolicVisit()))}};
 }
 
@@ -244,7 +244,7 @@ QVariantMap ResultsScreen::uploadCard() const
     const auto buttons = UploadCard::buttons(*record, in);
     const auto &message = m_results.message();
     return {{"chip", chip(UploadCard::chip(in.state))},
-            {"failure", q(UploadCard::failureLine(in.state))},
+            {"failure", optionalText(UploadCard::failureLine(in.state))},
             {"tiles", tiles(UploadCard::tiles(*record, m_app->clock().wall()))},
             {"upload", button(buttons.upload)},
             {"retry", button(buttons.retry)},
@@ -252,8 +252,8 @@ QVariantMap ResultsScreen::uploadCard() const
             {"discard", button(buttons.discard)},
             {"lines", texts(UploadCard::lines(*record, in))},
             {"confirm", UploadCard::confirmationShown(*record, in)},
-            {"question", q(std::string(UploadCard::discardQuestion))},
-            {"message", message ? QVariant(q(message->text)) : QVariant()},
+            {"question", qs(std::string(UploadCard::discardQuestion))},
+            {"message", message ? QVariant(qs(message->text)) : QVariant()},
             {"messageIsError", message && message->isError}};
 }
 
@@ -268,8 +268,8 @@ QVariantList ResultsScreen::complianceRows() const
         const auto &average = summary->stepAverages[i];
         const auto row = IntervalComplianceView::row(record->program, average);
         out.push_back(QVariantMap{
-            {"title", q(row.title)}, {"label", q(row.label)}, {"target", q(row.target)}, {"mean", q(row.mean)},
-            {"compliance", q(row.compliance)}, {"fill", row.fill}, {"mark", IntervalComplianceView::markFraction}, {"accessibleName", q(row.accessibleName)},
+            {"title", qs(row.title)}, {"label", optionalText(row.label)}, {"target", qs(row.target)}, {"mean", qs(row.mean)},
+            {"compliance", qs(row.compliance)}, {"fill", row.fill}, {"mark", IntervalComplianceView::markFraction}, {"accessibleName", qs(row.accessibleName)},
             {"darkColor", IntervalComplianceView::color(average.compliancePct, design::ColorScheme::dark)},
             {"lightColor", IntervalComplianceView::color(average.compliancePct, design::ColorScheme::light)}});
     }
@@ -284,7 +284,7 @@ QVariantList ResultsScreen::zoneRows() const
     if (!record || !summary)
         return out;
     for (const auto &row : ResultsView::zoneRows(summary->timeInZones_s, record->program.power_zones))
-        out.push_back(QVariantMap{{"name", q(row.name)}, {"fraction", row.fraction}, {"time", q(row.time)},
+        out.push_back(QVariantMap{{"name", qs(row.name)}, {"fraction", row.fraction}, {"time", qs(row.time)},
                                   {"darkColor", ResultsView::zoneColor(row, design::ColorScheme::dark)},
                                   {"lightColor", ResultsView::zoneColor(row, design::ColorScheme::light)}});
     return out;
@@ -297,12 +297,12 @@ QVariantMap ResultsScreen::laps() const
         return {};
     QVariantList lapRows, pauseRows, changeRows;
     for (const auto &row : LapsView::lapRows(*record))
-        lapRows.push_back(QVariantMap{{"number", q(row.number)}, {"step", q(row.step)}, {"start", q(row.start)},
-                                      {"duration", q(row.duration)}, {"trigger", chip(row.trigger)}});
+        lapRows.push_back(QVariantMap{{"number", qs(row.number)}, {"step", qs(row.step)}, {"start", qs(row.start)},
+                                      {"duration", qs(row.duration)}, {"trigger", chip(row.trigger)}});
     for (const auto &row : LapsView::pauseRows(*record))
-        pauseRows.push_back(QVariantMap{{"when", q(row.when)}, {"length", q(row.length)}});
+        pauseRows.push_back(QVariantMap{{"when", qs(row.when)}, {"length", qs(row.length)}});
     for (const auto &row : LapsView::changeRows(*record))
-        changeRows.push_back(QVariantMap{{"time", q(row.time)}, {"label", q(row.label)}, {"step", q(row.step)}});
+        changeRows.push_back(QVariantMap{{"time", qs(row.time)}, {"label", qs(row.label)}, {"step", optionalText(row.step)}});
     return {{"laps", lapRows}, {"pauses", pauseRows}, {"changes", changeRows}};
 }
 
@@ -314,13 +314,13 @@ QVariantMap ResultsScreen::platform() const
     const auto &problems = m_results.remoteProblems();
     const auto found = [&](const char *key) {
         const auto it = problems.find(key);
-        return it == problems.end() ? QVariant() : QVariant(q(it->second));
+        return it == problems.end() ? QVariant() : QVariant(qs(it->second));
     };
     return {{"shown", shown},
             {"remoteChips", chips(RemoteSummaryView::chips(m_results.remote(), isOnline))},
             {"remoteTiles", tiles(RemoteSummaryView::tiles(m_results.remote()))},
             {"remoteProblem", found("ride")},
-            {"duplicate", q(RemoteSummaryView::duplicateLine(m_results.remote()))},
+            {"duplicate", optionalText(RemoteSummaryView::duplicateLine(m_results.remote()))},
             {"fuelChips", chips(FuelView::chips(m_results.fuel(), isOnline))},
             {"fuelTiles", tiles(FuelView::tiles(m_results.fuel()))},
             {"fuelLines", texts(FuelView::lines(m_results.fuel()))},
@@ -335,11 +335,11 @@ QVariantMap ResultsScreen::testResult() const
     QVariantList results, issues, segments;
     if (evaluation) {
         for (const auto &row : TestResultView::resultRows(*evaluation))
-            results.push_back(QVariantMap{{"label", q(row.label)}, {"value", q(row.value)}, {"inForce", q(row.inForce)}});
+            results.push_back(QVariantMap{{"label", qs(row.label)}, {"value", qs(row.value)}, {"inForce", qs(row.inForce)}});
         for (const auto &line : TestResultView::issueLines(*evaluation))
-            issues.push_back(QVariantMap{{"text", q(line.text)}, {"alert", line.alert}});
+            issues.push_back(QVariantMap{{"text", qs(line.text)}, {"alert", line.alert}});
         for (const auto &row : TestResultView::segmentRows(*evaluation))
-            segments.push_back(QVariantMap{{"label", q(row.label)}, {"figures", q(row.figures)}, {"hr", q(row.hr)}});
+            segments.push_back(QVariantMap{{"label", qs(row.label)}, {"figures", qs(row.figures)}, {"hr", optionalText(row.hr)}});
     }
     const auto &registered = m_results.registered();
     return {{"shown", shown},
@@ -351,7 +351,7 @@ QVariantMap ResultsScreen::testResult() const
             {"versions", registered ? texts(TestResultView::versionLines(*registered)) : QStringList()},
             {"registerShown", TestResultView::registerShown(evaluation, registered)},
             {"registerEnabled", TestResultView::commandEnabled(m_results.busy().has_value(), online(), signedOut())},
-            {"waiting", q(TestResultView::waitingText(online(), signedOut()))},
+            {"waiting", qs(TestResultView::waitingText(online(), signedOut()))},
             {"problems", texts(TestResultView::problems(m_results.remoteProblems()))}};
 }
 
@@ -365,7 +365,7 @@ QVariantMap ResultsScreen::metabolicTrial() const
     if (const auto &preview = m_results.preview()) {
         const auto current = m_results.metabolic() ? m_results.metabolic()->current : std::nullopt;
         for (const auto &change : MetabolicTrialView::changes(current, *preview))
-            changes.push_back(QVariantMap{{"label", q(change.label)}, {"text", q(MetabolicTrialView::changeText(change))}});
+            changes.push_back(QVariantMap{{"label", qs(change.label)}, {"text", qs(MetabolicTrialView::changeText(change))}});
     }
     const auto section = MetabolicTrialView::section(accepted, m_results.preview().has_value(),
                                                      m_results.savedProfile().has_value());
@@ -374,8 +374,8 @@ QVariantMap ResultsScreen::metabolicTrial() const
             {"hasTrial", trial.has_value()},
             {"trialTiles", trial ? tiles(MetabolicTrialView::trialTiles(*trial)) : QVariantList()},
             {"trialChips", trial ? chips(MetabolicTrialView::trialChips(*trial)) : QVariantList()},
-            {"trialNote", trial ? q(trial->note) : QVariant()},
-            {"noTrial", q(MetabolicTrialView::noTrialText(m_results.metabolic().has_value()))},
+            {"trialNote", trial ? optionalText(trial->note) : QVariant()},
+            {"noTrial", qs(MetabolicTrialView::noTrialText(m_results.metabolic().has_value()))},
             {"section", static_cast<int>(section)},
             {"changes", changes},
             {"enabled", TestResultView::commandEnabled(m_results.busy().has_value(), online(), signedOut())},

@@ -2,7 +2,7 @@
 
 #include "api/models/CalibEvaluationOut.h"
 #include "api/models/CalibRegisteredOut.h"
-#include "app/screens/plan/ChipText.h"
+#include "app/support/ChipText.h"
 
 #include <map>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/models/UploadState.h"
-#include "app/screens/plan/ChipText.h"
+#include "app/support/ChipText.h"
 #include "app/screens/results/StatTileText.h"
 #include "core/support/Instant.h"
 #include "store/RideRecord.h"

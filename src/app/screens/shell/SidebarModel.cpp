@@ -1,6 +1,7 @@
 #include "app/screens/shell/SidebarModel.h"
 
 #include "app/support/Design.h"
+#include "app/support/QtText.h"
 #include "core/support/Record.h"
 
 #include <QVariantMap>
@@ -27,7 +28,6 @@ std::string_view themeName(design::Theme theme)
     return "Sal";
 }
 
-QString qs(const std::string &text) { return QString::fromStdString(text); }
 
 } // namespace
 

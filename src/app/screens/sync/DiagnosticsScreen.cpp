@@ -1,5 +1,6 @@
 #include "app/screens/sync/DiagnosticsScreen.h"
 
+#include "app/support/QtText.h"
 #include "design/BuildInfo.h"
 #include "runtime/Tasks.h"
 
@@ -11,7 +12,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QString q(const std::string &text) { return QString::fromStdString(text); }
 
 } // namespace
 
@@ -52,26 +52,26 @@ void DiagnosticsScreen::setRecording(const QVariant &recording)
     emit viewChanged();
 }
 
-QString DiagnosticsScreen::version() const { return q(design::BuildInfo::version()); }
-QString DiagnosticsScreen::build() const { return q(design::BuildInfo::build()); }
-QString DiagnosticsScreen::commit() const { return q(design::BuildInfo::commit()); }
+QString DiagnosticsScreen::version() const { return qs(design::BuildInfo::version()); }
+QString DiagnosticsScreen::build() const { return qs(design::BuildInfo::build()); }
+QString DiagnosticsScreen::commit() const { return qs(design::BuildInfo::commit()); }
 QString DiagnosticsScreen::localContract() const
 {
-    return q(DiagnosticsView::localContract(design::BuildInfo::contractHash()));
+    return qs(DiagnosticsView::localContract(design::BuildInfo::contractHash()));
 }
-QString DiagnosticsScreen::serverHash() const { return q(DiagnosticsView::serverHash(m_contract)); }
+QString DiagnosticsScreen::serverHash() const { return qs(DiagnosticsView::serverHash(m_contract)); }
 
 QVariantMap DiagnosticsScreen::contractChip() const
 {
     const ChipText chip = DiagnosticsView::contractChip(m_contract);
-    return {{"text", q(chip.text)}, {"tone", static_cast<int>(chip.tone)}};
+    return {{"text", qs(chip.text)}, {"tone", static_cast<int>(chip.tone)}};
 }
 
 QVariantList DiagnosticsScreen::syncRows() const
 {
     QVariantList out;
     for (const auto &row : DiagnosticsView::syncRows(m_snapshot))
-        out.push_back(QVariantMap{{"label", q(row.label)}, {"value", q(row.value)}});
+        out.push_back(QVariantMap{{"label", qs(row.label)}, {"value", qs(row.value)}});
     return out;
 }
 
@@ -79,15 +79,15 @@ QVariantList DiagnosticsScreen::latencyRows() const
 {
     QVariantList out;
     for (const auto &row : DiagnosticsView::latencyRows(m_latency))
-        out.push_back(QVariantMap{{"label", q(row.label)},
-                                  {"figures", QStringList{q(row.p50), q(row.p95), q(row.p99), q(row.max), q(row.n)}}});
+        out.push_back(QVariantMap{{"label", qs(row.label)},
+                                  {"figures", QStringList{qs(row.p50), qs(row.p95), qs(row.p99), qs(row.max), qs(row.n)}}});
     return out;
 }
 
 QVariantMap DiagnosticsScreen::logNote() const
 {
     const auto note = DiagnosticsView::logNote(recording(), m_exportedTo);
-    return {{"text", q(note.text)}, {"ink", q(note.ink)}, {"isPath", note.isPath}};
+    return {{"text", qs(note.text)}, {"ink", qs(note.ink)}, {"isPath", note.isPath}};
 }
 
 void DiagnosticsScreen::shown()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/models/AppModel.h"
-#include "app/screens/plan/ChipText.h"
+#include "app/support/ChipText.h"
 #include "core/support/Instant.h"
 #include "session/LatencyMeter.h"
 #include "sync/SyncStatusSnapshot.h"

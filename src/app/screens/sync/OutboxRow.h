@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/screens/plan/ChipText.h"
+#include "app/support/ChipText.h"
 #include "app/support/BannerLine.h"
 #include "app/support/LogExport.h"
 #include "core/support/Instant.h"

@@ -2,6 +2,7 @@
 
 #include "app/screens/sync/OutboxRow.h"
 #include "app/screens/sync/SyncView.h"
+#include "app/support/QtText.h"
 #include "runtime/Tasks.h"
 #include "sync/PullWorker.h"
 
@@ -9,8 +10,7 @@ namespace taldo::app {
 
 namespace {
 
-QString q(const std::string &text) { return QString::fromStdString(text); }
-QVariantMap chip(const ChipText &chip) { return {{"text", q(chip.text)}, {"tone", static_cast<int>(chip.tone)}}; }
+QVariantMap chip(const ChipText &chip) { return {{"text", qs(chip.text)}, {"tone", static_cast<int>(chip.tone)}}; }
 
 } // namespace
 
@@ -87,10 +87,10 @@ QString SyncScreen::lockBanner() const
 {
     if (!m_app)
         return {};
-    return q(SyncView::lockBanner(SyncView::shownAuth(m_sync->snapshot(), m_app->authState())).value_or(""));
+    return qs(SyncView::lockBanner(SyncView::shownAuth(m_sync->snapshot(), m_app->authState())).value_or(""));
 }
 
-QString SyncScreen::messageText() const { return hasMessage() ? q(m_sync->message()->text) : QString(); }
+QString SyncScreen::messageText() const { return hasMessage() ? qs(m_sync->message()->text) : QString(); }
 int SyncScreen::messageTone() const { return hasMessage() ? static_cast<int>(m_sync->message()->tone) : 0; }
 
 bool SyncScreen::resumeShown() const
@@ -102,7 +102,7 @@ QString SyncScreen::emptyQueueText() const
 {
     if (m_sync && !m_sync->active().empty())
         return {};
-    return q(SyncView::emptyQueueText(m_sync && m_sync->snapshot()));
+    return qs(SyncView::emptyQueueText(m_sync && m_sync->snapshot()));
 }
 
 QVariantList SyncScreen::rows(const std::vector<store::OutboxItem> &items) const
@@ -110,12 +110,12 @@ QVariantList SyncScreen::rows(const std::vector<store::OutboxItem> &items) const
     QVariantList out;
     for (const auto &item : items) {
         const auto f = OutboxRow::face(item, m_sync->now(), m_sync->busy().contains(item.id), signedIn());
-        out.push_back(QVariantMap{{"id", q(item.id.toString())},
-                                  {"title", q(f.title)},
+        out.push_back(QVariantMap{{"id", qs(item.id.toString())},
+                                  {"title", qs(f.title)},
                                   {"chip", chip(f.chip)},
-                                  {"attempts", q(f.attempts)},
-                                  {"timing", q(f.timing)},
-                                  {"error", f.error ? QVariant(q(*f.error)) : QVariant()},
+                                  {"attempts", qs(f.attempts)},
+                                  {"timing", qs(f.timing)},
+                                  {"error", f.error ? QVariant(qs(*f.error)) : QVariant()},
                                   {"buttonLine", f.buttonLine},
                                   {"retryShown", f.retryShown},
                                   {"retryEnabled", f.retryEnabled},
@@ -133,8 +133,8 @@ QVariantList SyncScreen::pullCells() const
     QVariantList out;
     for (const auto name : sync::PullWorker::resources)
         out.push_back(QVariantMap{
-            {"label", q(SyncModel::resourceLabel(name))},
-            {"value", q(m_sync ? SyncView::pullValue(m_sync->snapshot(), name, m_sync->now()) : "—")}});
+            {"label", qs(SyncModel::resourceLabel(name))},
+            {"value", qs(m_sync ? SyncView::pullValue(m_sync->snapshot(), name, m_sync->now()) : "—")}});
     return out;
 }
 

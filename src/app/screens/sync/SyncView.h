@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/screens/plan/ChipText.h"
+#include "app/support/ChipText.h"
 #include "core/support/Instant.h"
 #include "sync/AuthState.h"
 #include "sync/SyncStatusSnapshot.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/models/CalibProtocolOut.h"
-#include "app/screens/plan/ChipText.h"
+#include "app/support/ChipText.h"
 
 #include <string>
 #include <vector>

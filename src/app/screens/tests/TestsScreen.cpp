@@ -5,19 +5,19 @@
 #include "app/screens/tests/TestCard.h"
 #include "app/screens/tests/TestsView.h"
 #include "app/support/LocalDate.h"
+#include "app/support/QtText.h"
 #include "runtime/Tasks.h"
 
 namespace taldo::app {
 
 namespace {
 
-QString q(const std::string &text) { return QString::fromStdString(text); }
 
 QVariantList chipList(const std::vector<ChipText> &chips)
 {
     QVariantList out;
     for (const auto &chip : chips)
-        out.push_back(QVariantMap{{"text", q(chip.text)}, {"tone", static_cast<int>(chip.tone)}});
+        out.push_back(QVariantMap{{"text", qs(chip.text)}, {"tone", static_cast<int>(chip.tone)}});
     return out;
 }
 
@@ -25,7 +25,7 @@ QStringList texts(const std::vector<std::string> &list)
 {
     QStringList out;
     for (const auto &text : list)
-        out.push_back(q(text));
+        out.push_back(qs(text));
     return out;
 }
 
@@ -112,13 +112,13 @@ QVariant TestsScreen::hint() const
     if (!m_app)
         return {};
     const auto hint = TestsView::headerHint(signedOut(), m_app->reachability().isOnline());
-    return hint ? QVariant(q(*hint)) : QVariant();
+    return hint ? QVariant(qs(*hint)) : QVariant();
 }
 
 QVariant TestsScreen::message() const
 {
     const auto &message = m_tests.message();
-    return message ? QVariant(q(message->text)) : QVariant();
+    return message ? QVariant(qs(message->text)) : QVariant();
 }
 
 int TestsScreen::messageTone() const
@@ -133,13 +133,13 @@ QVariantList TestsScreen::testCards() const
     const bool isOnline = online();
     for (const auto &protocol : m_tests.protocols()) {
         const bool busy = m_tests.isBusy(protocol.id);
-        out.push_back(QVariantMap{{"id", q(protocol.id)},
-                                  {"name", q(protocol.name)},
+        out.push_back(QVariantMap{{"id", qs(protocol.id)},
+                                  {"name", qs(protocol.name)},
                                   {"chips", chipList(TestCard::chips(protocol))},
-                                  {"measures", q(protocol.measures)},
+                                  {"measures", qs(protocol.measures)},
                                   {"howTo", texts(protocol.how_to)},
                                   {"invalidation", texts(protocol.invalidation)},
-                                  {"derivation", q(protocol.derivation)},
+                                  {"derivation", qs(protocol.derivation)},
                                   {"doNowEnabled", TestCard::doNowEnabled(busy)},
                                   {"scheduleEnabled", TestCard::scheduleEnabled(busy, isOnline)}});
     }
@@ -154,20 +154,20 @@ QVariantMap TestsScreen::metabolicCard() const
     const auto &battery = metabolic->protocol;
     QVariantList visits, planned;
     for (const auto &row : MetabolicTestCard::visitRows(battery))
-        visits.push_back(QVariantMap{{"name", q(row.name)}, {"detail", q(row.detail)}});
+        visits.push_back(QVariantMap{{"name", qs(row.name)}, {"detail", qs(row.detail)}});
     const std::string today = LocalDate::isoDay(m_app->clock().wall());
     for (const auto &row : MetabolicTestCard::plannedRows(m_tests.upcomingVisits(), today, m_tests.busy()))
-        planned.push_back(QVariantMap{{"id", q(row.id)}, {"text", q(row.text)}, {"enabled", row.enabled}});
+        planned.push_back(QVariantMap{{"id", qs(row.id)}, {"text", qs(row.text)}, {"enabled", row.enabled}});
     const bool scheduleEnabled = MetabolicTestCard::scheduleEnabled(online(), m_tests.busy());
     return {{"shown", true},
-            {"name", q(battery.name)},
-            {"purpose", q(battery.purpose)},
+            {"name", qs(battery.name)},
+            {"purpose", qs(battery.purpose)},
             {"visits", visits},
             {"planned", planned},
             {"standardize", texts(battery.standardize)},
             {"safety", texts(battery.safety)},
             {"acceptance", texts(battery.acceptance)},
-            {"retest", q(battery.retest)},
+            {"retest", qs(battery.retest)},
             {"scheduleEnabled", scheduleEnabled}};
 }
 
@@ -181,17 +181,17 @@ QVariantMap TestsScreen::sheet() const
     if (!m_target)
         return {};
     const auto note = m_target->note();
-    return {{"id", q(m_target->id())}, {"name", q(m_target->name())}, {"note", note ? QVariant(q(*note)) : QVariant()}};
+    return {{"id", qs(m_target->id())}, {"name", qs(m_target->name())}, {"note", note ? QVariant(qs(*note)) : QVariant()}};
 }
 
-QString TestsScreen::today() const { return m_app ? q(LocalDate::isoDay(m_app->clock().wall())) : QString(); }
+QString TestsScreen::today() const { return m_app ? qs(LocalDate::isoDay(m_app->clock().wall())) : QString(); }
 
 void TestsScreen::closeMessage() { m_tests.setMessage(std::nullopt); }
 
 void TestsScreen::openSchedule(const QString &protocolId)
 {
     for (const auto &protocol : m_tests.protocols())
-        if (q(protocol.id) == protocolId) {
+        if (qs(protocol.id) == protocolId) {
             m_target = ScheduleTarget{protocol};
             emit schedulingChanged();
             return;
@@ -236,7 +236,7 @@ void TestsScreen::doNow(const QString &protocolId)
     if (!m_app)
         return;
     for (const auto &protocol : m_tests.protocols())
-        if (q(protocol.id) == protocolId) {
+        if (qs(protocol.id) == protocolId) {
             runtime::detach(
                 [self = QPointer<TestsScreen>(this), app = QPointer<AppModel>(m_app), protocol]() -> QCoro::Task<void> {
                     if (self && app)
@@ -252,7 +252,7 @@ void TestsScreen::doVisit(const QString &plannedId)
     if (!m_app)
         return;
     for (const auto &visit : m_tests.upcomingVisits())
-        if (q(visit.id) == plannedId) {
+        if (qs(visit.id) == plannedId) {
             runtime::detach(
                 [self = QPointer<TestsScreen>(this), app = QPointer<AppModel>(m_app), visit]() -> QCoro::Task<void> {
                     if (self && app)

@@ -1,4 +1,5 @@
 #include "app/screens/workout/ShortcutMap.h"
+#include "app/support/QtText.h"
 
 #include <QStringList>
 
@@ -8,7 +9,6 @@ namespace {
 
 constexpr std::string_view commandMark = "⌘";
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 bool isControl(char32_t c) { return c < 0x20 || c == 0x7f; }
 

@@ -5,6 +5,7 @@
 #include "app/screens/workout/RideStrip.h"
 #include "app/screens/workout/RideTiles.h"
 #include "app/session/SessionModel.h"
+#include "app/support/QtText.h"
 #include "runtime/Tasks.h"
 #include "session/PowerSource.h"
 
@@ -15,7 +16,6 @@ namespace taldo::app {
 
 namespace {
 
-QString qs(const std::string &text) { return QString::fromStdString(text); }
 
 QVariantMap chipMap(const RideHeader::Chip &chip)
 {

@@ -1,0 +1,5 @@
+#include "sync/UploadRidePayload.h"
+
+#include "core/support/RecordCoding.h"
+
+TALDO_RECORD_CODER(taldo::sync::UploadRidePayload);
