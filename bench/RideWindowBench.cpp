@@ -34,6 +34,7 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -94,17 +95,24 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// Runs the event loop until `done` holds, at most `limit` ms; true when it held.
+// Runs the event loop until `done` holds, at most `limit` ms; true when it
+// held. The loop sleeps between events, as the application's does, and looks
+// at `done` twenty times a second.
 bool runUntil(const std::function<bool()> &done, int limit)
 {
+    if (done())
+        return true;
+    QEventLoop loop;
     QElapsedTimer since;
     since.start();
-    while (!done()) {
-        if (since.elapsed() > limit)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done() || since.elapsed() > limit)
+            loop.quit();
+    });
+    check.start(50);
+    loop.exec();
+    return done();
 }
 
 const char *graphicsApiName(QSGRendererInterface::GraphicsApi api)
