@@ -5,7 +5,9 @@
 //
 // - steadyRide: the real main window in simulation mode, a steady workout
 //   started from the ride screen and ridden for two minutes of real time
-//   (TALDO_BENCH_RIDE_SECONDS overrides). Reports the CPU time per ride minute
+//   (TALDO_BENCH_RIDE_SECONDS overrides; TALDO_BENCH_WORKOUT rides another
+//   workout text, its lines parted by ";", and TALDO_BENCH_THEME=sal in the
+//   light scheme, for a look at the window). Reports the CPU time per ride minute
 //   and the median and largest share of one core over each second, the frames
 //   the window drew per second, the snapshots it was handed per second, the
 //   snapshot-to-frame latency (p50, p99, largest) and the median and peak
@@ -166,9 +168,14 @@ void steadyRide(benchmark::State &state)
             state.SkipWithError("the application did not start");
             break;
         }
+        if (qEnvironmentVariable("TALDO_BENCH_THEME") == QStringLiteral("sal"))
+            runtime::syncWait(model.setTheme(design::Theme::sal));
         // Half an hour at one power: nothing but the ride's own figures moves.
+        const QString workout = qEnvironmentVariableIsSet("TALDO_BENCH_WORKOUT")
+                                    ? qEnvironmentVariable("TALDO_BENCH_WORKOUT").replace(u';', u'\n')
+                                    : QStringLiteral("30m 180w");
         app::WorkoutLaunch launch;
-        launch.program = core::TimelineCompiler::compile(core::WorkoutText::parse("30m 180w"),
+        launch.program = core::TimelineCompiler::compile(core::WorkoutText::parse(workout.toStdString()),
                                                          core::Thresholds{.ftp_w = 250}, core::LiveRules{},
                                                          "Constante", "library", "2024-01-01");
         model.setPendingLaunch(std::move(launch));
