@@ -4,6 +4,7 @@
 #include "app/support/AppEnvironment.h"
 #include "app/support/QmlImports.h"
 #include "design/Fonts.h"
+#include "runtime/LogCategories.h"
 #include "runtime/LogFile.h"
 #include "runtime/LogSink.h"
 
@@ -67,7 +68,12 @@ int main(int argc, char *argv[])
 
     if (parser.isSet(quitAfterFirstFrame)) {
         QObject::connect(
-            window, &QQuickWindow::frameSwapped, &app, [&qmlWarned] { QCoreApplication::exit(qmlWarned ? 1 : 0); },
+            window, &QQuickWindow::frameSwapped, &app,
+            [&qmlWarned] {
+                // Read by the start-up benchmark, which times the launch to this line.
+                qCInfo(runtime::lcApp, "first frame drawn");
+                QCoreApplication::exit(qmlWarned ? 1 : 0);
+            },
             Qt::QueuedConnection);
     }
     return QGuiApplication::exec();

@@ -31,6 +31,10 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qgetenv("QT_QPA_PLATFORM") == "offscreen")
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + screen.c_str());
     qputenv("QT_SCALE_FACTOR", "1");
+    // A frame a window asks for is drawn at the event loop's next pass rather
+    // than after a few milliseconds of real time: how many frames a test sees
+    // depends on what it did, never on how fast it ran.
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     ::setenv("LC_ALL", "C.UTF-8", 1);
     std::setlocale(LC_ALL, "C.UTF-8");
     taldo::app::Snapshot::useSoftwareRenderer();

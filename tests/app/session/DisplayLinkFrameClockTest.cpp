@@ -6,6 +6,7 @@
 #include "session/TimerFrameClock.h"
 
 #include <QQuickWindow>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -44,24 +45,30 @@ TEST(DisplayLinkFrameClock, TicksFromTheTimerWithoutAWindow)
     EXPECT_EQ(clock.pendingSleeps(), 0u);
 }
 
-// A shown window paces the ticks with its frames, the clock standing still;
-// the timer stays quiet while frames come.
-TEST(DisplayLinkFrameClock, TicksWithTheWindowsFrames)
+// A window's screen sets the pace: one tick per refresh of the clock, none
+// asked of the window itself (it draws only what changed).
+TEST(DisplayLinkFrameClock, TicksAtTheRefreshOfTheWindowsScreen)
 {
     runtime::ManualClock clock;
     QQuickWindow window;
     window.resize(64, 64);
-    window.show();
+    ASSERT_TRUE(window.screen());
+    const auto period = DisplayLinkFrameClock::refreshPeriod(&window);
+    const double hertz = window.screen()->refreshRate();
+    EXPECT_NEAR(std::chrono::duration<double>(period).count(), hertz >= 10 && hertz <= 1000 ? 1 / hertz : 1 / 60.0,
+                1e-6);
+    EXPECT_EQ(DisplayLinkFrameClock::refreshPeriod(nullptr), session::TimerFrameClock::sixtyHertz);
     DisplayLinkFrameClock frames(&window, clock);
-    int swapped = 0;
     {
         auto stream = frames.frames();
-        QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { ++swapped; });
-        for (int i = 0; i < 3; ++i)
-            ASSERT_TRUE(runtime::syncWait(stream.next()));
+        const auto start = clock.now();
+        clock.advance(period);
+        const auto tick = runtime::syncWait(stream.next());
+        ASSERT_TRUE(tick);
+        EXPECT_EQ(*tick - start, period);
     }
-    EXPECT_GE(swapped, 2) << "each tick asked for the next frame";
     settle(clock);
+    EXPECT_EQ(clock.pendingSleeps(), 0u);
 }
 
 // Dropping the stream stops its timer (no sleep left behind); two clocks
