@@ -179,7 +179,8 @@ std::optional<double> ZWOReader::number(const AttributeMap &attrs, const std::st
         return std::nullopt;
     const auto value = text::parseDecimal(trimHorizontal(it->second));
     if (!value || !std::isfinite(*value))
-        throw StructureError("el valor '" + it->second + "' de " + attribute + " en " + element + " no es un número");
+        throw StructureError("el valor '" + text::excerpt(it->second) + "' de " + attribute + " en " +
+                             element + " no es un número");
     return value;
 }
 

@@ -25,7 +25,7 @@ Range range(std::string_view s, std::string_view label)
 {
     if (auto r = readRange(s))
         return *r;
-    fail("'" + std::string(s) + "' no es un valor ni un rango válido para " + std::string(label));
+    fail("'" + text::excerpt(s) + "' no es un valor ni un rango válido para " + std::string(label));
 }
 
 std::string_view dropSuffix(std::string_view s, std::string_view suffix)
@@ -82,7 +82,8 @@ LocalStep parseStep(std::string_view line)
     LocalStep step{.kind = StepKind::work, .name = std::move(name), .notes = std::move(notes)};
     const auto length = parseLength(*first);
     if (!length)
-        fail("'" + std::string(*first) + "' no es una duración ni una distancia (10', 30\", 1:30, 1h, 5km, 800m, open)");
+        fail("'" + text::excerpt(*first) +
+             "' no es una duración ni una distancia (10', 30\", 1:30, 1h, 5km, 800m, open)");
     if (length->kind == Length::Kind::duration)
         step.duration_s = length->value;
     else if (length->kind == Length::Kind::distance)
@@ -149,10 +150,10 @@ LocalStep parseStep(std::string_view line)
         } else if (word.ends_with("%") || word.ends_with("w")) {
             const auto r = readRange(word.substr(0, word.size() - 1));
             if (!r)
-                fail("no se entiende '" + std::string(word) + "'");
+                fail("no se entiende '" + text::excerpt(word) + "'");
             setTarget({TargetType::power, r->lo, r->hi, word.ends_with("%") ? "pct_ftp" : "w"});
         } else {
-            fail("no se entiende '" + std::string(word) + "'");
+            fail("no se entiende '" + text::excerpt(word) + "'");
         }
     }
 

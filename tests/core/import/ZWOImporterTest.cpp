@@ -205,6 +205,13 @@ TEST(ZWOImporter, Numbers)
         EXPECT_EQ(errorOf(file(std::string("<SteadyState Duration=\"60\" Power=\"") + row.value + "\"/>")), row.error)
             << row.value;
     EXPECT_EQ(errorOf(file("<SteadyState Power=\"0.5\"/>")), "a steadystate le falta el atributo duration");
+    // A long value, or a long sport type, is quoted by its first characters.
+    const std::string word(100'000, 'x');
+    EXPECT_EQ(errorOf(file("<SteadyState Duration=\"60\" Power=\"" + word + "\"/>")),
+              "el valor '" + std::string(40, 'x') + "\u2026" + bad);
+    EXPECT_EQ(errorOf(file("<FreeRide Duration=\"60\"/>", "<sportType>" + word + "</sportType>")),
+              "solo se admiten entrenamientos de bicicleta (el archivo es de tipo '" + std::string(40, 'x') +
+                  "\u2026')");
     // A cadence beside CadenceLow must still be a number.
     EXPECT_EQ(errorOf(file("<SteadyState Duration=\"60\" Cadence=\"?\" CadenceLow=\"90\"/>")),
               "el valor '?' de cadence en steadystate no es un número");

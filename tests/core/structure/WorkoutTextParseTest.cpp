@@ -270,6 +270,30 @@ TEST(WorkoutTextParse, LimitsStopTheReadingAtOnce)
     EXPECT_EQ(WorkoutText::parse("2x (\n" + steps.substr(0, 50 * 7) + ")").items[0].asRepeat()->steps.size(), 50u);
 }
 
+// An error quotes at most the first 40 characters of the word it is about,
+// cut between characters and followed by "…", however long the word.
+TEST(WorkoutTextParse, LongWordsAreQuotedByTheirBeginning)
+{
+    const std::string word = std::string(39, 'a') + "\u00F1\u00F1" + std::string(1'000'000, 'a');
+    const std::string quoted = std::string(39, 'a') + "\u00F1\u2026";
+    const struct {
+        std::string text;
+        std::string message;
+    } rows[] = {
+        {word, "'" + quoted + kLengthHelp},
+        {"10' " + word, "no se entiende '" + quoted + "'"},
+        {"10' " + word + "w", "no se entiende '" + quoted + "'"},
+        {"10' hr " + word, "'" + quoted + "' no es un valor ni un rango válido para hr"},
+        {"10' pace 270-300 " + word, "la unidad '" + quoted + "' no corresponde a un objetivo de tipo pace"},
+        {"10' " + std::string(40, 'b'), "no se entiende '" + std::string(40, 'b') + "'"},
+    };
+    for (const auto &row : rows) {
+        const auto e = errorOf(row.text);
+        EXPECT_EQ(e.message(), row.message) << row.message;
+        EXPECT_EQ(e.line(), 1) << row.message;
+    }
+}
+
 TEST(WorkoutTextParse, HugeValuesAreRefusedNotOverflowed)
 {
     // Finite but absurd values are the validator's to judge; nothing overflows here.
