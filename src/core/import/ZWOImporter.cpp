@@ -135,6 +135,9 @@ ImportedWorkout ZWOImporter::parse(std::span<const std::uint8_t> data)
     }
     if (reader.items().empty())
         throw StructureError("el archivo ZWO no contiene pasos de entrenamiento");
+    if (reader.refusal())
+        throw *reader.refusal();
+    StructureValidator::validateItemCount(reader.blockCount());
     LocalStructure structure{reader.items()};
     StructureValidator::validate(structure);
 
