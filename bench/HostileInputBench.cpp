@@ -10,6 +10,7 @@
 #include "core/import/ZWOImporter.h"
 #include "core/structure/StructureError.h"
 #include "core/structure/WorkoutText.h"
+#include "sync/WorkoutFiles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -157,13 +158,35 @@ void textBench(benchmark::State &state, const std::string &text)
     measure(state, text.size(), [&] { benchmark::DoNotOptimize(WorkoutText::parse(text)); });
 }
 
-// Far more items than the limit: refused at the first item past it.
+void jsonBench(benchmark::State &state, const std::string &text)
+{
+    const auto file = bytes(text);
+    measure(state, file.size(), [&] {
+        benchmark::DoNotOptimize(
+            taldo::sync::WorkoutFiles::importWorkout(file, "json", "Archivo", Instant{}));
+    });
+}
+
+const std::string jsonStep =
+    R"({"kind":"work","duration_s":60,"target":{"type":"power","lo":50,"hi":50,"unit":"pct_ftp"}})";
+
+// Far more items than the limit: refused by their count, nothing past the
+// limit converted.
 void BM_FitEmptySteps(benchmark::State &state) { fitBench(state, 27); }
 void BM_ZwoSteadyBlocks(benchmark::State &state) { zwoBench(state, R"(<SteadyState Duration="60" Power="0.5"/>)"); }
 void BM_MrcPoints(benchmark::State &state) { mrcBench(state, mrcPoints()); }
 void BM_TextStepLines(benchmark::State &state) { textBench(state, repeated("", "1' 50%\n", "")); }
+void BM_JsonItems(benchmark::State &state)
+{
+    jsonBench(state, repeated("[" + jsonStep, "," + jsonStep, "]"));
+}
+void BM_JsonExportedItems(benchmark::State &state)
+{
+    jsonBench(state, repeated(R"({"name":"Exportado","structure":[)" + jsonStep, "," + jsonStep, "]}"));
+}
 
-// Nothing to stop at: the whole input is read.
+// Nothing to stop at: the whole input is read (but for the text events of
+// one block, cut short at the notes a step may carry).
 void BM_FitOtherMessages(benchmark::State &state) { fitBench(state, 20); }
 void BM_ZwoIgnoredElements(benchmark::State &state) { zwoBench(state, R"(<MaxEffort Duration="1"/>)"); }
 void BM_ZwoTextEventsInOneBlock(benchmark::State &state)
@@ -176,18 +199,27 @@ void BM_MrcCues(benchmark::State &state)
     mrcBench(state, repeated("[COURSE DATA]\n0 50\n10 50\n[COURSE TEXT]\n", "30 \"a\"\n", ""));
 }
 void BM_TextOneLongLine(benchmark::State &state) { textBench(state, repeated("10'", " rest", "")); }
+void BM_TextOneLongWord(benchmark::State &state) { textBench(state, repeated("10' ", "a", "")); }
+void BM_JsonOneLongNote(benchmark::State &state)
+{
+    jsonBench(state, repeated(R"([{"kind":"work","duration_s":60,"notes":")", "a", "\"}]"));
+}
 void BM_TextLongRepeatBlock(benchmark::State &state) { textBench(state, repeated("3x (\n", "1' 50%\n", ")\n")); }
 
 BENCHMARK(BM_FitEmptySteps)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZwoSteadyBlocks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MrcPoints)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextStepLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonItems)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonExportedItems)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FitOtherMessages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZwoIgnoredElements)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZwoTextEventsInOneBlock)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZwoDeepNesting)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MrcCues)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextOneLongLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextOneLongWord)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonOneLongNote)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextLongRepeatBlock)->Unit(benchmark::kMillisecond);
 
 } // namespace

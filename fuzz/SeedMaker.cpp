@@ -79,6 +79,13 @@ void workoutTexts()
     };
     for (const char *text : examples)
         write("WorkoutText", "example-" + std::to_string(++n), text);
+    // Past the item limit, with lines that are only counted; a long word.
+    std::string many;
+    for (int i = 0; i < 210; ++i)
+        many += "1' 50%\n";
+    write("WorkoutText", "hostile-many-items", many + "3x 1' 50% / nada\n2x (\n1' 50%\n)\n)\n");
+    write("WorkoutText", "hostile-long-word",
+          "10' 50%\n10' " + std::string(300, 'a') + "\u00F1" + std::string(300, 'a'));
 }
 
 void zwoFiles()
@@ -101,6 +108,19 @@ void zwoFiles()
     };
     for (const char *file : files)
         write("ZwoImport", "file-" + std::to_string(++n), file);
+    // Past the item limit; text events past the notes a step may carry.
+    std::string blocks;
+    for (int i = 0; i < 210; ++i)
+        blocks += "<FreeRide Duration=\"60\"/>";
+    write("ZwoImport", "hostile-many-blocks",
+          "<w><workout>" + blocks +
+              "<IntervalsT Repeat=\"2\"><textevent message=\"a\"/></IntervalsT></workout></w>");
+    std::string events;
+    for (int i = 0; i < 3; ++i)
+        events += "<textevent message=\"" + std::string(700, 'a') + "\"/>";
+    write("ZwoImport", "hostile-long-notes",
+          "<w><workout><FreeRide Duration=\"60\"/><SteadyState Duration=\"60\" Power=\"0.5\">" + events +
+              "</SteadyState></workout></w>");
 }
 
 void mrcFiles()
@@ -114,6 +134,14 @@ void mrcFiles()
     write("MrcImport", "mrc", std::string(1, '\0') + mrc);
     write("MrcImport", "erg", std::string(1, '\1') + erg);
     write("MrcImport", "text-first", std::string(1, '\0') + "[COURSE TEXT]\n10 \"a\"\n[COURSE DATA]\n0 50\n1 60\n");
+    // An interval file past the item limit: 262 blocks joined by jumps.
+    std::string intervals = "[COURSE HEADER]\nMINUTES WATTS\n[END COURSE HEADER]\n[COURSE DATA]\n0\t100\n";
+    for (int i = 0; i < 262; ++i) {
+        const std::string watts = i % 2 ? "280" : "140";
+        intervals +=
+            std::to_string(i * 2) + "\t" + watts + "\n" + std::to_string(i * 2 + 2) + "\t" + watts + "\n";
+    }
+    write("MrcImport", "hostile-many-segments", std::string(1, '\1') + intervals + "[END COURSE DATA]\n");
 }
 
 // A FIT file's records as the wrapping input form: any first byte but a header size.
@@ -148,6 +176,14 @@ void fitFiles()
     const Bytes workout = w.bytes(false);
     write("FitWorkout", "workout", workout);
     write("FitWorkout", "workout-records", wrapped(workout));
+
+    // Past the item limit, then a marker that folds more steps than a repeat may hold.
+    FitWriter many;
+    for (int i = 0; i < 260; ++i)
+        many.message(27, {FitField::numeric(1, T::enum_, 0), FitField::numeric(2, T::uint32, 60000)});
+    many.message(27, {FitField::numeric(1, T::enum_, 6), FitField::numeric(2, T::uint32, 100),
+                      FitField::numeric(4, T::uint32, 2)});
+    write("FitWorkout", "hostile-many-steps", wrapped(many.bytes(false)));
 
     FitActivity a;
     a.start = 1'700'000'000'000;
@@ -246,6 +282,24 @@ void journals()
               std::string(1, '\1') + line.substr(0, line.rfind(',')));
     }
     write("JournalReader", "journal", journal + "\n" + "{\"notice\":{\"_0\":\"x\"}},00000000\n" + journal);
+}
+
+void workoutJsons()
+{
+    int n = 0;
+    for (const auto &w : LibrarySeeds::workouts(Instant{7.5e8}))
+        write("WorkoutJson", "export-" + std::to_string(++n), w.fileJson());
+    const std::string step =
+        R"({"kind":"work","duration_s":600,"target":{"type":"power","lo":90,"hi":95,"unit":"pct_ftp"}})";
+    const std::string repeat = R"({"repeat":{"times":3,"steps":[{"kind":"rest","duration_s":60}]}})";
+    write("WorkoutJson", "bare", "[" + step + "," + repeat + "]");
+    write("WorkoutJson", "planned", R"({"name":"Sesión","description":"x","structure":[)" + step + "]}");
+    // Past the item limit, in items of no use; a repeated and an escaped key.
+    std::string items = "[";
+    for (int i = 0; i < 262; ++i)
+        items += std::string(i ? "," : "") + "1";
+    write("WorkoutJson", "hostile-many-items", R"({"name":"[x]","structure":)" + items + "]}");
+    write("WorkoutJson", "repeated-key", R"({"structure":)" + items + R"(],"structure":[)" + step + "]}");
 }
 
 template <store::sql::TableRecord T>
@@ -354,6 +408,7 @@ int main(int argc, char **argv)
     zwoFiles();
     mrcFiles();
     fitFiles();
+    workoutJsons();
     blePayloads();
     cadenceSequences();
     journals();

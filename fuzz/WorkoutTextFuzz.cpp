@@ -1,6 +1,6 @@
 // The workout text language: whatever is typed is either refused with a
-// StructureError naming one of its lines or none, or read into a valid
-// structure; a structure the printer can
+// StructureError naming one of its lines or none, whose message quotes little
+// of the text, or read into a valid structure; a structure the printer can
 // carry prints to a text that reads back to the same structure and prints
 // the same again; estimates and compiling never fail otherwise.
 
@@ -26,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     } catch (const StructureError &e) {
         const auto lines = std::count(text.begin(), text.end(), '\n') + 1;
         FUZZ_CHECK(!e.line() || (*e.line() >= 1 && *e.line() <= lines));
+        FUZZ_CHECK(e.message().size() <= 400);
         return 0;
     }
     StructureValidator::validate(structure);

@@ -1,7 +1,7 @@
-// ZWO import: any bytes are either refused with a StructureError or read
-// into a valid bike workout of power targets in percent of FTP, within the
-// item limit, that the exporter can write; the same document in UTF-16 reads
-// the same.
+// ZWO import: any bytes are either refused with a StructureError whose
+// message quotes little of the file, or read into a valid bike workout of
+// power targets in percent of FTP, within the item limit, that the exporter
+// can write; the same document in UTF-16 reads the same.
 
 #include "Fuzz.h"
 
@@ -35,6 +35,7 @@ std::variant<ImportedWorkout, std::string> read(std::span<const std::uint8_t> by
     try {
         return ZWOImporter::parse(bytes);
     } catch (const StructureError &e) {
+        FUZZ_CHECK(e.message().size() <= 400);
         return e.message();
     }
 }

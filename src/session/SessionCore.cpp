@@ -7,6 +7,7 @@
 #include "session/CommandQueue.h"
 #include "session/ControlArbiter.h"
 #include "session/RidePersistence.h"
+#include "session/StorableProgram.h"
 #include "session/TelemetryRing.h"
 #include "store/JournalWriter.h"
 #include "store/Paths.h"
@@ -177,7 +178,9 @@ QCoro::Task<std::shared_ptr<SessionCore>> SessionCore::create(Options o)
     Start s{};
     s.devices = o.devices;
     s.clock = o.clock;
-    s.program = o.restore ? o.restore->record.program : o.program;
+    // A new ride's program is first made storable, so that its record can
+    // always be written; a resumed one comes from a record already stored.
+    s.program = o.restore ? o.restore->record.program : storableProgram(o.program);
     const bool isTest = !o.isMetabolicVisit && s.program.isTest();
     if (isTest)
         s.program = s.program.ergNormalised();

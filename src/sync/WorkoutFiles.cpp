@@ -3,6 +3,8 @@
 #include "core/fit/FitWorkoutReader.h"
 #include "core/import/MRCImporter.h"
 #include "core/import/ZWOImporter.h"
+#include "core/structure/JsonItemCount.h"
+#include "core/structure/LibraryWorkoutFile.h"
 #include "core/structure/StructureError.h"
 #include "core/structure/StructureValidator.h"
 #include "core/support/RecordCoding.h"
@@ -53,26 +55,43 @@ std::string asText(std::span<const std::uint8_t> data)
     return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
 }
 
+// The three JSON forms are tried in turn on one decoded document. A file
+// past the item limit is refused by its count alone, before it is decoded:
+// decoding costs many times the file in time and memory.
 Read fromJson(std::span<const std::uint8_t> data)
 {
     const std::string_view text(reinterpret_cast<const char *>(data.data()), data.size());
+    const auto notAWorkout = [] {
+        return core::StructureError(
+            "el archivo JSON no es un entrenamiento exportado ni una estructura de TALDO");
+    };
+    const auto count = core::jsonItemCount(text);
+    if (!count)
+        throw notAWorkout();
+    core::StructureValidator::validateItemCount(*count);
+    core::json::Json document;
+    try {
+        document = core::json::parse(text);
+    } catch (const core::json::DecodeError &) {
+        throw notAWorkout();
+    }
+
     Read read;
     try {
-        auto exported = core::LibraryWorkout::fromFileJson(text);
+        auto exported = core::LibraryWorkoutFile::decode(document);
         read = {std::move(exported.name), std::move(exported.description), std::move(exported.structure),
                 exported.origin, std::move(exported.folder), std::move(exported.tags)};
     } catch (const core::json::DecodeError &) {
         try {
-            read.structure = core::json::decodeText<core::LocalStructure>(text);
+            read.structure = core::json::decode<core::LocalStructure>(document);
         } catch (const core::json::DecodeError &) {
             try {
-                auto planned = core::json::decodeText<PlannedJSON>(text);
+                auto planned = core::json::decode<PlannedJSON>(document);
                 read.name = std::move(planned.name);
                 read.description = planned.description.value_or("");
                 read.structure = std::move(planned.structure);
             } catch (const core::json::DecodeError &) {
-                throw core::StructureError(
-                    "el archivo JSON no es un entrenamiento exportado ni una estructura de TALDO");
+                throw notAWorkout();
             }
         }
     }

@@ -123,11 +123,16 @@ LocalStep map(const RawStep &raw)
     return step;
 }
 
-// Turns the raw steps into items as they are read, so that a file far past
-// the item limit is refused before it is read whole. A repeat marker can only
+// Turns the raw steps into items as they are read. A repeat marker can only
 // reach back to the steps after the previous marker (its range would
 // otherwise cover that marker or a folded block), and those are the last
 // items of the list, all plain steps.
+//
+// A marker folds its steps into one item, so a list past the item limit may
+// still end within it, but only when one marker folds more steps than a
+// repeat may hold. From `hopeless` items on, the file is refused whatever
+// follows: the rest is only counted (markers are still followed, steps are
+// not converted), for the refusal to state the file's real number of items.
 class Builder {
 public:
     // Holds the first error of a step or marker; the walk goes on so that a
@@ -140,49 +145,89 @@ public:
             if (raw.durationType == repeatUntilStepsComplete)
                 marker(raw);
             else
-                m_items.push_back(LocalItem::step(map(raw)));
+                step(raw);
         } catch (const StructureError &e) {
             m_failure = e;
             return;
         }
         ++m_read;
-        // A marker folds at most a full repeat's worth of steps into one
-        // item: with this many items no continuation fits the limit.
-        constexpr auto hopeless = StructureValidator::maxItems + StructureValidator::repeatSteps.hi;
-        if (static_cast<std::int64_t>(m_items.size()) >= hopeless)
-            StructureValidator::validateItemCount(static_cast<std::int64_t>(m_items.size()));
     }
 
+    // The items the structure check is to judge.
     std::vector<LocalItem> take()
     {
         if (m_failure)
             throw *m_failure;
-        return std::move(m_items);
+        if (!m_counting)
+            return std::move(m_items);
+        StructureValidator::validateItemCount(static_cast<std::int64_t>(m_count));
+        return withStandIn();
     }
 
 private:
+    static constexpr auto hopeless =
+        static_cast<std::size_t>(StructureValidator::maxItems + StructureValidator::repeatSteps.hi);
+
+    // The first repeat that brought a counted list back within the limit.
+    struct Oversized {
+        std::size_t position;
+        std::uint32_t times;
+    };
+
+    void step(const RawStep &raw)
+    {
+        ++m_count;
+        if (m_counting)
+            return;
+        m_items.push_back(LocalItem::step(map(raw)));
+        m_counting = m_count >= hopeless;
+    }
+
     void marker(const RawStep &raw)
     {
         if (!raw.durationValue || *raw.durationValue >= m_read || *raw.durationValue < m_tailFirst)
             throw StructureError(badRepeat);
         const std::uint32_t times = raw.targetValue.value_or(0);
+        const std::size_t first = m_tailItem + (*raw.durationValue - m_tailFirst);
         if (times >= 2) {
-            const auto first = m_items.begin() + static_cast<std::ptrdiff_t>(m_tailItem + (*raw.durationValue - m_tailFirst));
-            std::vector<LocalStep> block;
-            for (auto it = first; it != m_items.end(); ++it)
-                block.push_back(*it->asStep());
-            m_items.erase(first, m_items.end());
-            m_items.push_back(LocalItem::repeat(times, std::move(block)));
+            if (!m_counting) {
+                const auto begin = m_items.begin() + static_cast<std::ptrdiff_t>(first);
+                std::vector<LocalStep> block;
+                for (auto it = begin; it != m_items.end(); ++it)
+                    block.push_back(*it->asStep());
+                m_items.erase(begin, m_items.end());
+                m_items.push_back(LocalItem::repeat(times, std::move(block)));
+            } else if (first < static_cast<std::size_t>(StructureValidator::maxItems) && !m_oversized) {
+                m_oversized = Oversized{first, times};
+            }
+            m_count = first + 1;
         }
         m_tailFirst = m_read + 1;
-        m_tailItem = m_items.size();
+        m_tailItem = m_count;
+    }
+
+    // A counted list back within the limit holds a repeat of more steps than
+    // a repeat may have, so the check refuses that repeat or an item before
+    // it. Those items are the first ones read, and a stand-in repeat of one
+    // step too many is refused as the whole repeat would be.
+    std::vector<LocalItem> withStandIn()
+    {
+        if (!m_oversized)
+            return std::move(m_items);
+        m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(m_oversized->position), m_items.end());
+        const auto tooMany = static_cast<std::size_t>(StructureValidator::repeatSteps.hi + 1);
+        m_items.push_back(LocalItem::repeat(m_oversized->times, std::vector<LocalStep>(tooMany)));
+        return std::move(m_items);
     }
 
     std::vector<LocalItem> m_items;
     std::optional<StructureError> m_failure;
+    std::size_t m_count = 0;     // items, also those only counted
+    bool m_counting = false;
+    std::optional<Oversized> m_oversized;
     std::size_t m_read = 0;      // raw steps read, markers included
     std::size_t m_tailFirst = 0; // the first raw step after the last marker
-    std::size_t m_tailItem = 0;  // and its position in m_items
+    std::size_t m_tailItem = 0;  // and its position in the list
 };
 
 void consume(const FitContainer::Definition &def, std::span<const std::uint8_t> bytes,

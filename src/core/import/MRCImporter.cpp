@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -173,11 +174,15 @@ ImportedWorkout MRCImporter::parse(std::string_view text, WorkoutOrigin origin)
     std::string fileName;
     std::optional<Point> last;
     std::vector<Segment> segments;
+    // Every segment, also those past the item limit: such a file is refused
+    // whatever the rest holds, so its segments are only counted, for the
+    // refusal to state how many there are.
+    std::int64_t segmentCount = 0;
     double start = 0;
     bool anyCue = false;
 
     // First the header and the segments: a segment needs only the point
-    // before it, and the first segment past the item limit ends the reading.
+    // before it.
     scan(text, [&](Section section, std::size_t lineNumber, std::string_view line) {
         switch (section) {
         case Section::header: {
@@ -203,11 +208,10 @@ ImportedWorkout MRCImporter::parse(std::string_view text, WorkoutOrigin origin)
             if (!minutes || !value || *minutes < 0 || *value < 0)
                 throw StructureError("línea de datos no válida en el archivo", static_cast<std::int64_t>(lineNumber));
             const Point point{*minutes, *value};
-            if (last && point.minutes > last->minutes) {
+            if (last && point.minutes > last->minutes && ++segmentCount <= StructureValidator::maxItems) {
                 const double duration = roundHalfAwayFromZero((point.minutes - last->minutes) * 60 * 100) / 100;
                 segments.push_back({duration, last->value, point.value, start, std::nullopt, 0});
                 start += duration;
-                StructureValidator::validateItemCount(static_cast<std::int64_t>(segments.size()));
             }
             last = point;
             break;
@@ -218,6 +222,7 @@ ImportedWorkout MRCImporter::parse(std::string_view text, WorkoutOrigin origin)
     });
     if (segments.empty())
         throw StructureError("el archivo no contiene segmentos en [COURSE DATA]");
+    StructureValidator::validateItemCount(segmentCount);
 
     // Then the cues, now that the segments' times are known, in file order.
     // A cue belongs to the segment whose time it falls in; the segments

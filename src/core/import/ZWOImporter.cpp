@@ -131,10 +131,14 @@ ImportedWorkout ZWOImporter::parse(std::span<const std::uint8_t> data)
     if (const auto sport = reader.fields().find("sporttype"); sport != reader.fields().end()) {
         const std::string type = text::lowercased(sport->second);
         if (!type.empty() && type != "bike")
-            throw StructureError("solo se admiten entrenamientos de bicicleta (el archivo es de tipo '" + type + "')");
+            throw StructureError("solo se admiten entrenamientos de bicicleta (el archivo es de tipo '" +
+                                 text::excerpt(type) + "')");
     }
     if (reader.items().empty())
         throw StructureError("el archivo ZWO no contiene pasos de entrenamiento");
+    if (reader.refusal())
+        throw *reader.refusal();
+    StructureValidator::validateItemCount(reader.blockCount());
     LocalStructure structure{reader.items()};
     StructureValidator::validate(structure);
 

@@ -68,13 +68,12 @@ std::optional<Target> heldPower(const ZWOReader::AttributeMap &attrs, const std:
     return Target{TargetType::power, std::min(a, b), std::max(a, b), "pct_ftp"};
 }
 
-// Joins the messages of a block's text events. Once the notes are longer
-// than a step may carry the step is refused whatever follows, so the rest is
-// not kept: a block of endless text events costs no more than that.
-void addNote(ZWOReader::Pending &block, const std::string &message)
+// Joins the message of a text event to its block's notes; true once the
+// notes are longer than a step may carry.
+bool addNote(ZWOReader::Pending &block, const std::string &message)
 {
-    if (message.empty() || block.noteCodePoints > StructureValidator::maxNotesCodePoints)
-        return;
+    if (message.empty())
+        return false;
     std::string &notes = block.notes ? *block.notes : block.notes.emplace();
     if (!notes.empty()) {
         notes += " \xC2\xB7 ";
@@ -82,6 +81,7 @@ void addNote(ZWOReader::Pending &block, const std::string &message)
     }
     notes += message;
     block.noteCodePoints += text::codePointCount(message);
+    return block.noteCodePoints > StructureValidator::maxNotesCodePoints;
 }
 
 } // namespace
@@ -114,7 +114,8 @@ bool ZWOReader::startElement(std::string_view elementName, const std::function<A
         return true;
     }
     if (m_depth == 3 && m_inWorkout) {
-        if (std::find(blocks().begin(), blocks().end(), name) != blocks().end()) {
+        if (std::find(blocks().begin(), blocks().end(), name) != blocks().end() &&
+            ++m_blocks <= StructureValidator::maxItems) {
             AttributeMap attrs;
             for (const auto &[key, value] : attributes())
                 attrs.emplace(lower(key), value);
@@ -125,11 +126,33 @@ bool ZWOReader::startElement(std::string_view elementName, const std::function<A
     if (m_depth == 4 && m_inWorkout && name == "textevent" && m_pending) {
         for (const auto &[key, value] : attributes())
             if (lower(key) == "message") {
-                addNote(*m_pending, value);
+                if (addNote(*m_pending, value)) {
+                    // The step is refused whatever follows: a block of
+                    // endless text events is not read to its end.
+                    refuseLongNotes();
+                    return false;
+                }
                 break;
             }
     }
     return true;
+}
+
+void ZWOReader::refuseLongNotes()
+{
+    const Pending block = std::move(*m_pending);
+    m_pending.reset();
+    try {
+        append(block);
+    } catch (const StructureError &e) {
+        m_failure = e;
+        return;
+    }
+    try {
+        StructureValidator::validate(LocalStructure{m_items});
+    } catch (const StructureError &e) {
+        m_refusal = e;
+    }
 }
 
 void ZWOReader::characters(std::string_view text)
@@ -154,8 +177,6 @@ bool ZWOReader::endElement(std::string_view elementName)
         if (block && !m_failure) {
             try {
                 append(*block);
-                // Every block is one item: stop at the first one past the limit.
-                StructureValidator::validateItemCount(static_cast<std::int64_t>(m_items.size()));
             } catch (const StructureError &e) {
                 m_failure = e;
                 goOn = false;
@@ -180,7 +201,8 @@ std::optional<double> ZWOReader::number(const AttributeMap &attrs, const std::st
         return std::nullopt;
     const auto value = text::parseDecimal(trimHorizontal(it->second));
     if (!value || !std::isfinite(*value))
-        throw StructureError("el valor '" + it->second + "' de " + attribute + " en " + element + " no es un número");
+        throw StructureError("el valor '" + text::excerpt(it->second) + "' de " + attribute + " en " +
+                             element + " no es un número");
     return value;
 }
 

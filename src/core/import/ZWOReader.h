@@ -16,9 +16,11 @@ namespace taldo::core {
 // The event handler of one ZWO parse: takes the XML parser's element, text
 // and error events, collects the header fields it uses (name, description
 // and sport type, at depth 2) and turns every recognised block inside a
-// depth-2 `workout` element into steps, stopping at the first block past the
-// item limit. Element and attribute names are compared lowercased. The first
-// error is kept; the driver stops the parser when an event returns false.
+// depth-2 `workout` element into steps. Past the item limit the workout is
+// refused whatever follows, so further blocks are only counted, for the
+// refusal to state how many there are. Element and attribute names are
+// compared lowercased. The first error is kept; the driver stops the parser
+// when an event returns false.
 class ZWOReader {
 public:
     using Attributes = std::vector<std::pair<std::string, std::string>>;
@@ -40,8 +42,9 @@ public:
     // refused as not valid XML rather than held in memory.
     static constexpr std::int64_t maxDepth = 256;
 
-    // False when the parse must stop (nested too deep). The attributes are
-    // asked for only for the elements that use them.
+    // False when the parse must stop (nested too deep, or a block's notes
+    // longer than a step may carry). The attributes are asked for only for
+    // the elements that use them.
     bool startElement(std::string_view name, const std::function<Attributes()> &attributes);
     // True while character data is kept (inside a used header element).
     bool collectsText() const { return m_headerKey.has_value(); }
@@ -51,8 +54,13 @@ public:
     void parseError();
 
     const std::vector<LocalItem> &items() const { return m_items; }
+    // The recognised blocks, also those past the item limit that were only counted.
+    std::int64_t blockCount() const { return m_blocks; }
     const std::map<std::string, std::string> &fields() const { return m_fields; }
     const std::optional<StructureError> &failure() const { return m_failure; }
+    // The structure check's error for the blocks read when the parse stopped
+    // at notes too long for a step; it comes after the reading errors.
+    const std::optional<StructureError> &refusal() const { return m_refusal; }
 
     // Turns one finished block into items; throws StructureError.
     void append(const Pending &block);
@@ -64,9 +72,13 @@ public:
     static std::optional<CadenceRange> cadence(const AttributeMap &attrs, const std::string &element);
 
 private:
+    void refuseLongNotes();
+
     std::vector<LocalItem> m_items;
+    std::int64_t m_blocks = 0;
     std::map<std::string, std::string> m_fields;
     std::optional<StructureError> m_failure;
+    std::optional<StructureError> m_refusal;
     std::int64_t m_depth = 0;
     bool m_inWorkout = false;
     std::optional<std::string> m_headerKey;

@@ -1,6 +1,11 @@
 #include "core/structure/LibraryWorkout.h"
 #include "core/support/RecordCoding.h"
 
+#include "core/structure/LibraryWorkoutFile.h"
+
+#include <tuple>
+#include <utility>
+
 namespace taldo::core {
 
 namespace {
@@ -9,16 +14,37 @@ constexpr std::array<const char *, 2> kDateKeys{"created_at", "updated_at"};
 
 // Whole-second ISO 8601 only: a fraction of a second is refused, as the
 // exported file never carries one.
-Instant readFileDate(const json::Json &j, const char *key)
+struct FileDateCoder {
+    static constexpr std::string_view kind = "string";
+    Instant decode(const json::Json &j) const
+    {
+        if (!j.is_string())
+            json::wrongType(j, "string");
+        const auto &text = j.get_ref<const std::string &>();
+        const auto instant = text.find('.') == std::string::npos ? Instant::parseIso8601(text) : std::nullopt;
+        if (!instant)
+            throw json::DecodeError({}, "not an ISO 8601 date with whole seconds");
+        return *instant;
+    }
+};
+
+// The dates are the record's last two fields.
+constexpr std::size_t undatedFields = std::tuple_size_v<decltype(LibraryWorkout::fields())> - 2;
+
+template <std::size_t... I>
+auto fileFields(std::index_sequence<I...>)
 {
-    if (!j.is_string())
-        throw json::DecodeError(key, "expected string, found " + json::typeName(j));
-    const auto &text = j.get_ref<const std::string &>();
-    const auto instant = text.find('.') == std::string::npos ? Instant::parseIso8601(text) : std::nullopt;
-    if (!instant)
-        throw json::DecodeError(key, "not an ISO 8601 date with whole seconds");
-    return *instant;
+    const auto database = LibraryWorkout::fields();
+    return std::tuple{std::get<I>(database)...,
+                      json::field("created_at", &LibraryWorkout::created_at, FileDateCoder{}),
+                      json::field("updated_at", &LibraryWorkout::updated_at, FileDateCoder{})};
 }
+
+// The exported file's form of the record: the database form's fields, the
+// dates read as the file writes them.
+struct FileForm : LibraryWorkout {
+    static auto fields() { return fileFields(std::make_index_sequence<undatedFields>{}); }
+};
 
 } // namespace
 
@@ -53,21 +79,12 @@ std::string LibraryWorkout::fileJson() const
 
 LibraryWorkout LibraryWorkout::fromFileJson(std::string_view text)
 {
-    json::Json j = json::parse(text);
-    if (!j.is_object())
-        json::wrongType(j, "object");
-    Instant dates[2];
-    for (std::size_t i = 0; i < kDateKeys.size(); ++i) {
-        const auto it = j.find(kDateKeys[i]);
-        if (it == j.end() || it->is_null())
-            throw json::DecodeError(kDateKeys[i], it == j.end() ? "missing required key" : "null for a required key");
-        dates[i] = readFileDate(*it, kDateKeys[i]);
-        *it = 0;
-    }
-    auto out = json::decode<LibraryWorkout>(j);
-    out.created_at = dates[0];
-    out.updated_at = dates[1];
-    return out;
+    return LibraryWorkoutFile::decode(json::parse(text));
+}
+
+LibraryWorkout LibraryWorkoutFile::decode(const json::Json &document)
+{
+    return json::decode<FileForm>(document);
 }
 
 } // namespace taldo::core

@@ -21,7 +21,8 @@ void checkTarget(const Target &t)
         fail("un objetivo necesita un mínimo de 0 o más y un máximo mayor que 0");
     const auto &units = unitsByType().at(t.type);
     if (!units.contains(t.unit))
-        fail("la unidad '" + t.unit + "' no corresponde a un objetivo de tipo " + std::string(toString(t.type)));
+        fail("la unidad '" + text::excerpt(t.unit) + "' no corresponde a un objetivo de tipo " +
+             std::string(toString(t.type)));
     if (t.lo > t.hi)
         fail("el mínimo del objetivo no puede superar el máximo");
     if (t.type == TargetType::rpe && !(1 <= t.lo && t.lo <= t.hi && t.hi <= 10))

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -26,7 +27,7 @@ Range range(std::string_view s, std::string_view label)
 {
     if (auto r = readRange(s))
         return *r;
-    fail("'" + std::string(s) + "' no es un valor ni un rango válido para " + std::string(label));
+    fail("'" + text::excerpt(s) + "' no es un valor ni un rango válido para " + std::string(label));
 }
 
 std::string_view dropSuffix(std::string_view s, std::string_view suffix)
@@ -83,7 +84,8 @@ LocalStep parseStep(std::string_view line)
     LocalStep step{.kind = StepKind::work, .name = std::move(name), .notes = std::move(notes)};
     const auto length = parseLength(*first);
     if (!length)
-        fail("'" + std::string(*first) + "' no es una duración ni una distancia (10', 30\", 1:30, 1h, 5km, 800m, open)");
+        fail("'" + text::excerpt(*first) +
+             "' no es una duración ni una distancia (10', 30\", 1:30, 1h, 5km, 800m, open)");
     if (length->kind == Length::Kind::duration)
         step.duration_s = length->value;
     else if (length->kind == Length::Kind::distance)
@@ -150,10 +152,10 @@ LocalStep parseStep(std::string_view line)
         } else if (word.ends_with("%") || word.ends_with("w")) {
             const auto r = readRange(word.substr(0, word.size() - 1));
             if (!r)
-                fail("no se entiende '" + std::string(word) + "'");
+                fail("no se entiende '" + text::excerpt(word) + "'");
             setTarget({TargetType::power, r->lo, r->hi, word.ends_with("%") ? "pct_ftp" : "w"});
         } else {
-            fail("no se entiende '" + std::string(word) + "'");
+            fail("no se entiende '" + text::excerpt(word) + "'");
         }
     }
 
@@ -197,20 +199,31 @@ std::optional<Header> repeatHeader(std::string_view line)
     return Header{*times, trimmed(line.substr(i))};
 }
 
-struct OpenBlock {
+// The steps of a repeat being read. Once the text is only counted its steps
+// are not read, and only their number is kept.
+struct RepeatSteps {
     std::int64_t times = 0;
-    std::int64_t headerLine = 0;
     std::vector<LocalStep> steps;
+    std::int64_t count = 0;
+
+    // A repeat past the most steps it may hold is refused at once with the
+    // repeat check's error, rather than after the rest of a hostile text.
+    void add(std::optional<LocalStep> step)
+    {
+        if (count == StructureValidator::repeatSteps.hi)
+            StructureValidator::validateRepeat(times, count + 1);
+        if (step)
+            steps.push_back(std::move(*step));
+        ++count;
+    }
+    void check() const { StructureValidator::validateRepeat(times, count); }
+    LocalItem item() { return LocalItem::repeat(times, std::move(steps)); }
 };
 
-// A repeat past the most steps it may hold is refused at once with the
-// repeat check's error, rather than after the rest of a hostile text.
-void addRepeatStep(std::vector<LocalStep> &steps, std::int64_t times, LocalStep step)
-{
-    if (static_cast<std::int64_t>(steps.size()) == StructureValidator::repeatSteps.hi)
-        StructureValidator::validateRepeat(times, StructureValidator::repeatSteps.hi + 1);
-    steps.push_back(std::move(step));
-}
+struct OpenBlock {
+    RepeatSteps repeat;
+    std::int64_t headerLine = 0;
+};
 
 // Runs `f`, giving `line` to an error that has none.
 template <class F>
@@ -225,11 +238,12 @@ auto atLine(std::int64_t line, F f)
     }
 }
 
-std::vector<LocalStep> oneLineRepeat(std::int64_t times, std::string_view rest)
+// The pieces of a one-line repeat, read as steps when `read` is set.
+RepeatSteps oneLineRepeat(std::int64_t times, std::string_view rest, bool read)
 {
     if (rest.size() >= 2 && rest.front() == '(' && rest.back() == ')')
         rest = rest.substr(1, rest.size() - 2);
-    std::vector<LocalStep> steps;
+    RepeatSteps repeat{times, {}, 0};
     std::size_t start = 0;
     while (start <= rest.size()) {
         std::size_t slash = rest.find('/', start);
@@ -237,25 +251,45 @@ std::vector<LocalStep> oneLineRepeat(std::int64_t times, std::string_view rest)
             slash = rest.size();
         const auto piece = trimmed(rest.substr(start, slash - start));
         if (!piece.empty())
-            addRepeatStep(steps, times, parseStep(piece));
+            repeat.add(read ? std::optional(parseStep(piece)) : std::nullopt);
         start = slash + 1;
     }
-    return steps;
+    repeat.check();
+    return repeat;
 }
 
-// Appends an item; the first one past the item limit ends the reading with
-// the final check's error, before the rest of a hostile text is read.
-void addItem(LocalStructure &out, LocalItem item)
-{
-    out.items.push_back(std::move(item));
-    StructureValidator::validateItemCount(static_cast<std::int64_t>(out.items.size()));
-}
+// The items of a text as its lines give them. A text with more items than a
+// workout may hold is refused whatever its other lines say, so once the
+// limit is reached the rest is only counted: its lines are still told apart
+// (steps, repeats, brackets) but no step is read, and the refusal states the
+// text's real number of items.
+class Items {
+public:
+    bool reading() const { return m_count < StructureValidator::maxItems; }
+    // Nothing stands for an item that was only counted.
+    void add(std::optional<LocalItem> item)
+    {
+        if (item && reading())
+            m_structure.items.push_back(std::move(*item));
+        ++m_count;
+    }
+    LocalStructure take()
+    {
+        StructureValidator::validateItemCount(m_count);
+        StructureValidator::validate(m_structure);
+        return std::move(m_structure);
+    }
+
+private:
+    LocalStructure m_structure;
+    std::int64_t m_count = 0;
+};
 
 } // namespace
 
 LocalStructure parse(std::string_view text)
 {
-    LocalStructure out;
+    Items items;
     std::optional<OpenBlock> block;
     std::int64_t lineNumber = 0;
     std::size_t pos = 0;
@@ -276,36 +310,34 @@ LocalStructure parse(std::string_view text)
         if (line == ")") {
             if (!block)
                 throw StructureError("hay un ')' sin repetición abierta", lineNumber);
-            atLine(block->headerLine, [&] {
-                StructureValidator::validateRepeat(block->times, static_cast<std::int64_t>(block->steps.size()));
-            });
-            addItem(out, LocalItem::repeat(block->times, std::move(block->steps)));
+            atLine(block->headerLine, [&] { block->repeat.check(); });
+            items.add(block->repeat.item());
             block.reset();
         } else if (const auto header = repeatHeader(line)) {
             if (block)
                 throw StructureError("una repetición no puede contener otra repetición", lineNumber);
             if (header->rest == "(") {
-                block = OpenBlock{header->times, lineNumber, {}};
+                block = OpenBlock{RepeatSteps{header->times, {}, 0}, lineNumber};
             } else {
-                auto steps = atLine(lineNumber, [&] {
-                    auto read = oneLineRepeat(header->times, header->rest);
-                    StructureValidator::validateRepeat(header->times, static_cast<std::int64_t>(read.size()));
-                    return read;
-                });
-                addItem(out, LocalItem::repeat(header->times, std::move(steps)));
+                auto repeat = atLine(
+                    lineNumber, [&] { return oneLineRepeat(header->times, header->rest, items.reading()); });
+                items.add(repeat.item());
             }
         } else {
-            auto step = atLine(lineNumber, [&] { return parseStep(line); });
+            std::optional<LocalStep> step;
+            if (items.reading())
+                step = atLine(lineNumber, [&] { return parseStep(line); });
             if (block)
-                atLine(block->headerLine, [&] { addRepeatStep(block->steps, block->times, std::move(step)); });
+                atLine(block->headerLine, [&] { block->repeat.add(std::move(step)); });
+            else if (step)
+                items.add(LocalItem::step(std::move(*step)));
             else
-                addItem(out, LocalItem::step(std::move(step)));
+                items.add(std::nullopt);
         }
     }
     if (block)
         throw StructureError("la repetición no se cierra con ')'", block->headerLine);
-    StructureValidator::validate(out);
-    return out;
+    return items.take();
 }
 
 } // namespace taldo::core::WorkoutText

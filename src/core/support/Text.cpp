@@ -89,6 +89,12 @@ std::string_view prefixCodePoints(std::string_view s, std::size_t count)
     return s.substr(0, end);
 }
 
+std::string excerpt(std::string_view s, std::size_t maxCodePoints)
+{
+    const std::string_view head = prefixCodePoints(s, maxCodePoints);
+    return head.size() == s.size() ? std::string(s) : std::string(head) + "\u2026";
+}
+
 bool isValidUtf8(std::string_view s)
 {
     for (std::size_t i = 0; i < s.size();) {

@@ -20,6 +20,10 @@ std::string_view prefixBytes(std::string_view s, std::size_t maxBytes);
 // The first `count` characters (Unicode scalar values).
 std::string_view prefixCodePoints(std::string_view s, std::size_t count);
 
+// A piece of `s` short enough to quote in a message: `s` itself when it has
+// at most `maxCodePoints` characters, else its first ones followed by "…".
+std::string excerpt(std::string_view s, std::size_t maxCodePoints = 40);
+
 // True when `s` is well-formed UTF-8.
 bool isValidUtf8(std::string_view s);
 

@@ -209,12 +209,22 @@ TEST(FitWorkoutReader, NamesAndEmptyFiles)
     EXPECT_NE(errorOf(workoutFile({}, {timed(0)})), "");
 }
 
-// A file far past the item limit is refused as soon as no repeat marker
-// could bring it back under the limit (a repeat folds at most 50 steps into
-// one item); what follows, even a damaged record, is never read.
-TEST(FitWorkoutReader, RefusedOnceNoRepeatCanBringItUnderTheLimit)
+// A file past the item limit is refused with its real number of items.
+// Once no marker could bring it back within the limit with a valid repeat
+// (a repeat folds at most 50 steps into one item), the rest is only counted:
+// markers are still followed, steps are not converted, and a damaged record
+// is still reported first.
+TEST(FitWorkoutReader, PastTheItemLimitItemsAreCounted)
 {
-    const Bytes file = workoutFile({}, std::vector<StepSpec>(300, timed(1000)));
+    const std::string tooMany = "un entrenamiento tiene como máximo 200 elementos y este tiene ";
+    const auto withSteps = [](std::vector<StepSpec> steps,
+                              std::initializer_list<std::pair<std::size_t, StepSpec>> at) {
+        for (const auto &[position, spec] : at)
+            steps.insert(steps.begin() + static_cast<std::ptrdiff_t>(position), spec);
+        return workoutFile({}, steps);
+    };
+    const std::vector<StepSpec> steps300(300, timed(1000));
+    const Bytes file = workoutFile({}, steps300);
     // The same with a data message of a local type never defined at its end
     // (data size and CRC made right).
     const std::size_t header = file.at(0);
@@ -226,12 +236,31 @@ TEST(FitWorkoutReader, RefusedOnceNoRepeatCanBringItUnderTheLimit)
     const auto crc = FitCRC::crc(damaged);
     damaged.push_back(static_cast<std::uint8_t>(crc));
     damaged.push_back(static_cast<std::uint8_t>(crc >> 8));
-    const std::string tooMany = "un entrenamiento tiene como máximo 200 elementos y este tiene 250";
-    EXPECT_EQ(errorOf(file), tooMany);
-    EXPECT_EQ(errorOf(damaged), tooMany);
-    // Below that the whole file is read and the validator counts every item.
-    EXPECT_EQ(errorOf(workoutFile({}, std::vector<StepSpec>(249, timed(1000)))),
-              "un entrenamiento tiene como máximo 200 elementos y este tiene 249");
+    const StepSpec mixed{0, 1000, 4, {}, 95, 1250, {}};
+    const struct {
+        const char *what;
+        Bytes file;
+        std::string error;
+    } rows[] = {
+        {"300 steps", file, tooMany + "300"},
+        {"damaged", damaged, "el archivo FIT está incompleto o dañado"},
+        {"249 steps", workoutFile({}, std::vector<StepSpec>(249, timed(1000))), tooMany + "249"},
+        {"counted fold", withSteps(steps300, {{300, marker(260, 3)}}), tooMany + "261"},
+        {"counted step", withSteps(steps300, {{280, mixed}}), tooMany + "301"},
+        {"read step", withSteps(steps300, {{10, mixed}}), "el paso mezcla vatios y % FTP"},
+        {"counted bad marker", withSteps(steps300, {{300, marker(400, 2)}}), badRepeat},
+        // A marker that folds more steps than a repeat may hold brings the
+        // count back within the limit: the check refuses that repeat, or an
+        // item before it.
+        {"oversized", withSteps(steps300, {{300, marker(100, 2)}}),
+         "elemento 101: una repetición contiene de 1 a 50 pasos"},
+        {"oversized times", withSteps(steps300, {{300, marker(100, 150)}}),
+         "elemento 101: una repetición se hace de 1 a 100 veces"},
+        {"before oversized", withSteps(steps300, {{5, timed(0)}, {301, marker(100, 2)}}),
+         "elemento 6: la duración debe ser mayor que 0"},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(errorOf(row.file), row.error) << row.what;
     // 249 steps whose last 50 are repeated make 200 items: a valid workout.
     std::vector<StepSpec> folded(249, timed(1000));
     folded.push_back(marker(199, 2));

@@ -158,23 +158,43 @@ TEST(MRCImporter, ValidatorVerdictIsPassedOn)
     EXPECT_NE(errorOf(course(data)).message().find("200"), std::string::npos);
 }
 
-// A hostile file with very many points and cues is refused at the first
-// segment past the item limit; nothing after it is read.
-TEST(MRCImporter, ManyPointsAndCuesAreRefusedAtTheItemLimit)
+// A file past the item limit is refused with its real number of segments:
+// the rest is only counted, with its data lines still checked, and its cues
+// are never matched.
+TEST(MRCImporter, PastTheItemLimitSegmentsAreCounted)
 {
-    const std::string tooMany = "un entrenamiento tiene como máximo 200 elementos y este tiene 201";
+    // Interval files as training software writes them: a warm-up ramp, then
+    // blocks of a few minutes held at one power, joined by vertical jumps.
+    const auto intervals = [](int segments) {
+        std::string data = "0.00\t100\n10.00\t180\n";
+        double minute = 10;
+        for (int i = 1; i < segments; ++i) {
+            data += std::to_string(minute) + "\t" + (i % 2 ? "280" : "140") + "\n";
+            minute += 2.5;
+            data += std::to_string(minute) + "\t" + (i % 2 ? "280" : "140") + "\n";
+        }
+        return course(data, "VERSION = 2\nUNITS = ENGLISH\nMINUTES WATTS\n", "600\t\"Primer bloque\"\n");
+    };
+    for (const int segments : {201, 262, 348}) {
+        const auto e = errorOf(intervals(segments), WorkoutOrigin::erg);
+        EXPECT_EQ(e.message(),
+                  "un entrenamiento tiene como máximo 200 elementos y este tiene " + std::to_string(segments));
+        EXPECT_FALSE(e.line());
+    }
+    EXPECT_EQ(MRCImporter::parse(intervals(200), WorkoutOrigin::erg).structure.items.size(), 200u);
+
     std::string data;
     std::string cues;
     for (int i = 0; i < 400'000; ++i) {
         data += std::to_string(i) + " 50\n";
         cues += std::to_string(i * 60) + " \"a\"\n";
     }
-    EXPECT_EQ(errorOf(course(data, "", cues)).message(), tooMany);
-    const auto e = errorOf(course(data.substr(0, data.find("202 50")) + "bad\n"));
-    EXPECT_EQ(e.message(), tooMany);
-    EXPECT_FALSE(e.line());
-    // Up to the limit a later bad line is still reported.
-    EXPECT_EQ(errorOf(course(data.substr(0, data.find("201 50")) + "bad\n")).message(), badLine);
+    EXPECT_EQ(errorOf(course(data, "", cues)).message(),
+              "un entrenamiento tiene como máximo 200 elementos y este tiene 399999");
+    // A bad data line comes first, wherever it is.
+    const auto bad = errorOf(course(data.substr(0, data.find("300000 50")) + "bad\n"));
+    EXPECT_EQ(bad.message(), badLine);
+    EXPECT_EQ(bad.line(), 300'000 + 4);
 }
 
 // Cues are matched once the segments are known, wherever their section is;

@@ -205,6 +205,13 @@ TEST(ZWOImporter, Numbers)
         EXPECT_EQ(errorOf(file(std::string("<SteadyState Duration=\"60\" Power=\"") + row.value + "\"/>")), row.error)
             << row.value;
     EXPECT_EQ(errorOf(file("<SteadyState Power=\"0.5\"/>")), "a steadystate le falta el atributo duration");
+    // A long value, or a long sport type, is quoted by its first characters.
+    const std::string word(100'000, 'x');
+    EXPECT_EQ(errorOf(file("<SteadyState Duration=\"60\" Power=\"" + word + "\"/>")),
+              "el valor '" + std::string(40, 'x') + "\u2026" + bad);
+    EXPECT_EQ(errorOf(file("<FreeRide Duration=\"60\"/>", "<sportType>" + word + "</sportType>")),
+              "solo se admiten entrenamientos de bicicleta (el archivo es de tipo '" + std::string(40, 'x') +
+                  "\u2026')");
     // A cadence beside CadenceLow must still be a number.
     EXPECT_EQ(errorOf(file("<SteadyState Duration=\"60\" Cadence=\"?\" CadenceLow=\"90\"/>")),
               "el valor '?' de cadence en steadystate no es un número");
@@ -304,16 +311,21 @@ TEST(ZWOImporter, UntrustedXml)
     EXPECT_EQ(errorOf(laughs), notXml);
 }
 
-// A file far past the item limit is refused at the first block past it;
-// what follows, even broken XML, is never read.
-TEST(ZWOImporter, RefusedAtTheFirstBlockPastTheItemLimit)
+// A file past the item limit is refused with its real number of blocks: the
+// rest is only counted, its attributes and text events unread, while the
+// errors that come before the structure check still do.
+TEST(ZWOImporter, PastTheItemLimitBlocksAreCounted)
 {
     std::string blocks;
     for (int i = 0; i < 201; ++i)
         blocks += "<FreeRide Duration=\"60\"/>";
-    const std::string tooMany = "un entrenamiento tiene como máximo 200 elementos y este tiene 201";
-    EXPECT_EQ(errorOf("<w><workout>" + blocks + "<broken"), tooMany);
-    EXPECT_EQ(errorOf(file(blocks + blocks, "<sportType>run</sportType>")), tooMany);
+    const std::string tooMany = "un entrenamiento tiene como máximo 200 elementos y este tiene ";
+    EXPECT_EQ(errorOf(file(blocks)), tooMany + "201");
+    const std::string broken = "<IntervalsT Repeat=\"x\"><textevent message=\"a\"/></IntervalsT>";
+    EXPECT_EQ(errorOf(file(blocks + blocks + broken)), tooMany + "403");
+    EXPECT_EQ(errorOf("<w><workout>" + blocks + "<broken"), notXml);
+    EXPECT_EQ(errorOf(file(blocks + blocks, "<sportType>run</sportType>")),
+              "solo se admiten entrenamientos de bicicleta (el archivo es de tipo 'run')");
     EXPECT_EQ(parse(file(blocks.substr(blocks.find('/') + 2))).structure.items.size(), 200u);
 }
 
@@ -343,8 +355,18 @@ TEST(ZWOImporter, LongNotesAndLargeDocuments)
     std::string events;
     for (int i = 0; i < 3000; ++i)
         events += event;
-    EXPECT_EQ(errorOf(file("<FreeRide Duration=\"60\">" + events + "</FreeRide>")),
-              "elemento 1: las notas de un paso tienen como máximo 2000 caracteres");
+    const std::string tooLong = "las notas de un paso tienen como máximo 2000 caracteres";
+    EXPECT_EQ(errorOf(file("<FreeRide Duration=\"60\">" + events + "</FreeRide>")), "elemento 1: " + tooLong);
+    // The reading stops at the text event that crosses the limit: the rest
+    // of the file is never read, and the check judges the blocks so far.
+    const std::string endless = "<FreeRide Duration=\"60\">" + events + "<broken";
+    EXPECT_EQ(errorOf(file("<FreeRide Duration=\"30\"/>" + endless)), "elemento 2: " + tooLong);
+    EXPECT_EQ(errorOf(file("<FreeRide Duration=\"0\"/>" + endless)),
+              "elemento 1: la duración debe ser mayor que 0");
+    EXPECT_EQ(errorOf(file("<SteadyState>" + events + "<broken")),
+              "a steadystate le falta el atributo duration");
+    EXPECT_EQ(errorOf(file(endless, "<sportType>run</sportType>")),
+              "solo se admiten entrenamientos de bicicleta (el archivo es de tipo 'run')");
     EXPECT_EQ(first(file("<FreeRide Duration=\"60\">" + events.substr(0, 500 * event.size()) + "</FreeRide>")).notes->size(),
               500 + 499 * 4u);
 

@@ -235,11 +235,12 @@ TEST(WorkoutTextParse, StructureLimitsHaveNoLine)
     EXPECT_EQ(e.line(), std::nullopt);
 }
 
-// A text far past a limit is refused as soon as the limit is passed, with the
-// error the whole text would get from it; what follows is never read.
-TEST(WorkoutTextParse, LimitsStopTheReadingAtOnce)
+// A text past the item limit is refused with its real number of items: the
+// rest is only counted, its lines still told apart but its steps not read.
+// A repeat past its step limit is refused at once, as the whole text would be.
+TEST(WorkoutTextParse, PastTheLimitsTheRestIsOnlyCounted)
 {
-    const std::string tooMany = "un entrenamiento tiene como máximo 200 elementos y este tiene 201";
+    const std::string tooMany = "un entrenamiento tiene como máximo 200 elementos y este tiene ";
     const std::string tooLong = "una repetición contiene de 1 a 50 pasos";
     std::string steps;
     for (int i = 0; i < 300; ++i)
@@ -252,22 +253,54 @@ TEST(WorkoutTextParse, LimitsStopTheReadingAtOnce)
         std::string message;
         std::optional<std::int64_t> line;
     } rows[] = {
-        {steps + "nada\n", tooMany, std::nullopt},
+        {steps + "nada\n", tooMany + "301", std::nullopt},
+        {steps + "3x 1' 50% / nada\n2x (\n1' 50%\nnada\n)\n", tooMany + "302", std::nullopt},
+        {steps.substr(0, 200 * 7) + "2x (\nnada\n)\n", tooMany + "201", std::nullopt},
+        {steps + ")\n", "hay un ')' sin repetición abierta", 301},
+        {steps + "2x (\n1' 50%\n", "la repetición no se cierra con ')'", 301},
+        {steps + "2x (\n3x (\n", "una repetición no puede contener otra repetición", 302},
+        {steps + "0x 1' 50%\n", "una repetición se hace de 1 a 100 veces", 301},
+        {steps + pieces, tooLong, 301},
         {"3x (\n" + steps, tooLong, 1},
         {"\n2x (\n" + steps + ")\n", tooLong, 2},
         {"0x (\n" + steps, "una repetición se hace de 1 a 100 veces", 1},
         {pieces + " / nada", tooLong, 1},
         // Up to the limits nothing changes: the later error is the one reported.
         {"3x (\n" + steps.substr(0, 50 * 7) + "nada\n", "'nada" + kLengthHelp, 52},
+        {steps.substr(0, 199 * 7) + "nada\n", "'nada" + kLengthHelp, 200},
     };
     for (const auto &row : rows) {
         const auto e = errorOf(row.text);
-        EXPECT_EQ(e.message(), row.message) << row.text.substr(0, 40);
-        EXPECT_EQ(e.line(), row.line) << row.text.substr(0, 40);
+        EXPECT_EQ(e.message(), row.message) << row.text.substr(row.text.size() - 40);
+        EXPECT_EQ(e.line(), row.line) << row.text.substr(row.text.size() - 40);
     }
     // Exactly at the limits the text reads.
     EXPECT_EQ(WorkoutText::parse(steps.substr(0, 200 * 7)).items.size(), 200u);
     EXPECT_EQ(WorkoutText::parse("2x (\n" + steps.substr(0, 50 * 7) + ")").items[0].asRepeat()->steps.size(), 50u);
+}
+
+// An error quotes at most the first 40 characters of the word it is about,
+// cut between characters and followed by "…", however long the word.
+TEST(WorkoutTextParse, LongWordsAreQuotedByTheirBeginning)
+{
+    const std::string word = std::string(39, 'a') + "\u00F1\u00F1" + std::string(1'000'000, 'a');
+    const std::string quoted = std::string(39, 'a') + "\u00F1\u2026";
+    const struct {
+        std::string text;
+        std::string message;
+    } rows[] = {
+        {word, "'" + quoted + kLengthHelp},
+        {"10' " + word, "no se entiende '" + quoted + "'"},
+        {"10' " + word + "w", "no se entiende '" + quoted + "'"},
+        {"10' hr " + word, "'" + quoted + "' no es un valor ni un rango válido para hr"},
+        {"10' pace 270-300 " + word, "la unidad '" + quoted + "' no corresponde a un objetivo de tipo pace"},
+        {"10' " + std::string(40, 'b'), "no se entiende '" + std::string(40, 'b') + "'"},
+    };
+    for (const auto &row : rows) {
+        const auto e = errorOf(row.text);
+        EXPECT_EQ(e.message(), row.message) << row.message;
+        EXPECT_EQ(e.line(), 1) << row.message;
+    }
 }
 
 TEST(WorkoutTextParse, HugeValuesAreRefusedNotOverflowed)

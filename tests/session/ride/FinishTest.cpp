@@ -1,9 +1,11 @@
 #include "RideFixture.h"
 
+#include "session/StorableProgram.h"
 #include "session/record/StoreFaults.h"
 #include "store/RideRepository.h"
 
 #include <fstream>
+#include <limits>
 
 namespace taldo::session::testing {
 namespace {
@@ -101,6 +103,56 @@ TEST(SessionFinish, APausedRideIsClosedStoppedSavedAndVerified)
     EXPECT_EQ(finishError(f), SessionError::notActive());
     auto again = f.core->discard();
     EXPECT_THROW(runtime::syncWait(std::move(again)), SessionError);
+}
+
+// An FTP that is no FTP (zero, negative, not finite) counts as absent: the
+// record and its copy of the program keep none. Neither it nor any other
+// number a record cannot write stops the ride from being stored: its row is
+// written and its file verified.
+TEST(SessionFinish, ProgramNumbersARecordCannotWriteNeverStopTheRideBeingStored)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Row {
+        std::string what;
+        core::TrainerProgram program;
+        std::optional<double> ftp;
+    };
+    std::vector<Row> rows;
+    for (const double ftp : {-inf, nan, inf, 0.0, -5.0}) {
+        auto program = programOf("1' 200w\n1' 150w");
+        program.ftp_used_w = ftp;
+        rows.push_back({"FTP " + std::to_string(ftp), program, std::nullopt});
+    }
+    auto other = programOf("1' 200w\n1' 150w");
+    other.steps[0].target_hi_w = nan;
+    other.total_s = inf;
+    other.rules["autopause_s"] = inf;
+    other.power_zones.push_back({"Z9", -inf, std::nullopt});
+    other.thresholds.push_back({"lthr", nan, "bpm", std::nullopt, "manual", std::nullopt});
+    rows.push_back({"other numbers", other, 250});
+
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        RideFixture f;
+        const auto trainer = f.addTrainer();
+        f.assign(trainer, SensorSlot::trainer);
+        f.open(f.managed(row.program));
+        f.core->start(f.now());
+        f.ticks(3);
+        const auto first = f.stored();
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->program, storableProgram(row.program));
+        const auto done = finish(f);
+        f.settle();
+        EXPECT_EQ(done.record.state, RideState::savedLocal);
+        EXPECT_EQ(done.record.ftpUsedW, row.ftp);
+        EXPECT_EQ(done.record.program.ftp_used_w, row.ftp);
+        EXPECT_EQ(done.record.sampleCount, 3);
+        EXPECT_TRUE(PersistenceBridge::isSoundFit(done.fit));
+        EXPECT_EQ(f.stored(), done.record);
+        EXPECT_EQ(f.snapshot().storageError, std::nullopt);
+    }
 }
 
 TEST(SessionFinish, OnlyOneFinishAtATime)

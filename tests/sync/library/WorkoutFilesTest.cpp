@@ -99,6 +99,38 @@ TEST(WorkoutFiles, ReadsTheOtherJsonForms)
     EXPECT_NE(errorOf("[]", "json"), ""); // read, then refused by the validator
 }
 
+// A JSON file past the item limit is refused by its count, before anything
+// of it is decoded: in every form, whatever its items hold, with its real
+// number of items. A file that holds no array of items is refused unread.
+TEST(WorkoutFiles, JsonPastTheItemLimitIsRefusedByItsCount)
+{
+    const auto items = [](int n, std::string_view item) {
+        std::string out = "[";
+        for (int i = 0; i < n; ++i)
+            out += std::string(i ? "," : "") + std::string(item);
+        return out + "]";
+    };
+    const std::string rest = R"({"kind":"rest","duration_s":60})";
+    const std::string tooMany = "un entrenamiento tiene como máximo 200 elementos y este tiene ";
+    const std::string notAWorkout =
+        "el archivo JSON no es un entrenamiento exportado ni una estructura de TALDO";
+    const struct {
+        std::string text;
+        std::string error;
+    } rows[] = {
+        {items(201, rest), tooMany + "201"},
+        {R"({"name":"Sesión","structure":)" + items(350, rest) + "}", tooMany + "350"},
+        {items(262, "1"), tooMany + "262"},
+        {items(300, rest) + " x", notAWorkout},
+        {items(300, rest).substr(1), notAWorkout},
+        {R"({"structure":)" + items(300, rest) + R"(,"structure":[)" + rest + "]}", ""},
+        {R"({"structure":)" + items(300, rest) + R"(,"structure":"ninguna"})", notAWorkout},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(errorOf(row.text, "json"), row.error) << row.text.substr(0, 60);
+    EXPECT_EQ(import(items(200, rest), "json").structure.items.size(), 200u);
+}
+
 TEST(WorkoutFiles, ChoosesTheReaderByTheExtensionInAnyCase)
 {
     const std::string mrc = "[COURSE HEADER]\nMINUTES PERCENT\n[END COURSE HEADER]\n[COURSE DATA]\n0 50\n10 50\n"
