@@ -125,7 +125,7 @@ Item {
                             SecondaryButton {
                                 objectName: "changeEmail"
                                 title: "Cambiar correo"
-                                enabled: !root.screen.busy
+                                enabled: root.screen.changeEmailEnabled
                                 scheme: root.scheme
                                 onClicked: root.screen.changeEmail()
                             }
@@ -134,7 +134,7 @@ Item {
 
                     Text {
                         objectName: "error"
-                        visible: root.screen.error !== ""
+                        visible: root.screen.errorShown
                         Layout.fillWidth: true
                         text: root.screen.error
                         textFormat: Text.PlainText
@@ -149,7 +149,7 @@ Item {
                 SecondaryButton {
                     objectName: "continueAsGuest"
                     title: "Continuar sin cuenta"
-                    enabled: !root.screen.busy
+                    enabled: root.screen.guestEnabled
                     scheme: root.scheme
                     onClicked: root.screen.continueAsGuest()
                 }

@@ -17,8 +17,11 @@ Item {
         property bool codeSent: true
         property bool busy: false
         property string error: ""
+        property bool errorShown: error !== ""
         property bool sendEnabled: true
         property bool signInEnabled: code.length === 6
+        property bool changeEmailEnabled: !busy
+        property bool guestEnabled: !busy
         property string sendTitle: "Enviar código"
         property string signInTitle: "Entrar"
         property string hint: "Te enviamos un código a ana@correo.es."
