@@ -71,7 +71,7 @@ ScrollView {
                     objectName: "headerChip"
                     visible: !!root.screen.headerChip
                     text: root.screen.headerChip ? root.screen.headerChip.text : ""
-                    tone: Design.Warn
+                    tone: root.screen.headerChip ? root.screen.headerChip.tone : Design.Neutral
                     size: 11
                     scheme: root.scheme
                 }
@@ -106,7 +106,7 @@ ScrollView {
                     // No session.
                     BodyText {
                         objectName: "noSession"
-                        visible: root.screen.body === "none"
+                        visible: root.screen.invitationShown
                         Layout.fillWidth: true
                         text: root.screen.noSessionText
                         size: 15
@@ -115,7 +115,7 @@ ScrollView {
                     }
                     PrimaryButton {
                         objectName: "startFree"
-                        visible: root.screen.body === "none"
+                        visible: root.screen.invitationShown
                         title: "Iniciar libre"
                         scheme: root.scheme
                         onClicked: root.screen.startFree()
@@ -123,7 +123,7 @@ ScrollView {
 
                     // A session, planned or done.
                     ColumnLayout {
-                        visible: root.screen.body !== "none"
+                        visible: root.screen.sessionShown
                         spacing: 6
                         Text {
                             objectName: "sessionTitle"
@@ -138,7 +138,7 @@ ScrollView {
                     }
                     RowLayout {
                         objectName: "tiles"
-                        visible: root.screen.body !== "none"
+                        visible: root.screen.sessionShown
                         Layout.fillWidth: true
                         spacing: 24
                         Repeater {
@@ -156,7 +156,7 @@ ScrollView {
                         }
                     }
                     WorkoutBlocksView {
-                        visible: root.screen.body === "planned" && root.screen.blocks !== undefined && root.screen.blocks !== null
+                        visible: root.screen.blocksShown
                         Layout.fillWidth: true
                         blocks: root.screen.blocks
                         chartHeight: 110
@@ -164,7 +164,7 @@ ScrollView {
                     }
                     BodyText {
                         objectName: "programNote"
-                        visible: root.screen.body === "planned" && root.screen.programNote !== ""
+                        visible: root.screen.programNoteShown
                         Layout.fillWidth: true
                         text: root.screen.programNote
                         size: 13
@@ -172,11 +172,11 @@ ScrollView {
                         scheme: root.scheme
                     }
                     RowLayout {
-                        visible: root.screen.body !== "none"
+                        visible: root.screen.sessionShown
                         spacing: 12
                         PrimaryButton {
                             objectName: "openInTrainer"
-                            visible: root.screen.body === "planned"
+                            visible: root.screen.openShown
                             enabled: root.screen.openEnabled
                             title: "Abrir en revavez"
                             scheme: root.scheme
@@ -184,7 +184,7 @@ ScrollView {
                         }
                         PrimaryButton {
                             objectName: "showResults"
-                            visible: root.screen.body === "done" && root.screen.resultsShown
+                            visible: root.screen.resultsShown
                             title: "Ver resultados"
                             scheme: root.scheme
                             onClicked: root.screen.showResults()
@@ -198,7 +198,7 @@ ScrollView {
                     }
                     BodyText {
                         objectName: "message"
-                        visible: root.screen.message !== ""
+                        visible: root.screen.messageShown
                         Layout.fillWidth: true
                         text: root.screen.message
                         size: 13
@@ -248,14 +248,16 @@ ScrollView {
                             scheme: root.scheme
                         }
                         BodyText {
-                            visible: root.screen.weekShown && root.screen.tssLine !== ""
+                            objectName: "tssLine"
+                            visible: root.screen.tssLineShown
                             text: root.screen.tssLine
                             size: 13
                             ink: "ink-100"
                             scheme: root.scheme
                         }
                         BodyText {
-                            visible: !root.screen.weekShown
+                            objectName: "weekNote"
+                            visible: root.screen.weekNoteShown
                             Layout.fillWidth: true
                             text: "Cumplimiento faltante: sin calendario en caché."
                             size: 13
@@ -302,7 +304,8 @@ ScrollView {
                         spacing: 10
                         TaldoLabel { text: "Dispositivos"; size: 11; scheme: root.scheme }
                         BodyText {
-                            visible: root.screen.deviceRows.length === 0
+                            objectName: "devicesNote"
+                            visible: root.screen.devicesNoteShown
                             text: "Ninguno recordado todavía."
                             size: 13
                             ink: "ink-200"
@@ -334,7 +337,7 @@ ScrollView {
                                     spacing: 8
                                     BatteryBadge {
                                         anchors.verticalCenter: parent.verticalCenter
-                                        visible: deviceRow.modelData.battery !== undefined && deviceRow.modelData.battery !== null
+                                        visible: deviceRow.modelData.batteryShown
                                         percent: visible ? deviceRow.modelData.battery : 0
                                         size: 11
                                         scheme: root.scheme
@@ -389,7 +392,13 @@ ScrollView {
                     visible: root.screen.metabolicShown
                     spacing: 8
                     Chip { text: root.screen.archetype; tone: Design.Accent; size: 11; scheme: root.scheme }
-                    Chip { visible: root.screen.metabolicNote !== ""; text: root.screen.metabolicNote; size: 11; scheme: root.scheme }
+                    Chip {
+                        objectName: "metabolicNote"
+                        visible: root.screen.metabolicNoteShown
+                        text: root.screen.metabolicNote
+                        size: 11
+                        scheme: root.scheme
+                    }
                 }
                 BodyText {
                     visible: root.screen.metabolicShown
@@ -401,7 +410,7 @@ ScrollView {
                 }
                 BodyText {
                     objectName: "metabolicEmpty"
-                    visible: !root.screen.metabolicShown
+                    visible: root.screen.metabolicEmptyShown
                     Layout.fillWidth: true
                     text: root.screen.metabolicEmpty
                     size: 13
@@ -409,7 +418,7 @@ ScrollView {
                     scheme: root.scheme
                 }
                 LinkButton {
-                    visible: !root.screen.metabolicShown
+                    visible: root.screen.metabolicEmptyShown
                     title: "Ir a Tests"
                     scheme: root.scheme
                     onClicked: root.screen.openTests()

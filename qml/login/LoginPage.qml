@@ -18,148 +18,158 @@ Item {
 
         Item { Layout.fillHeight: true }
 
-        ColumnLayout {
+        // The block is a layout of its own inside a plain item: nested
+        // directly in this column it missed the card's growth when the error
+        // line appeared, and the line was drawn below the card.
+        Item {
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: 420
             Layout.maximumWidth: 420
-            spacing: 24
+            implicitHeight: block.implicitHeight
 
-            RowLayout {
-                spacing: 12
-                TaldoMark {
-                    size: 40
-                    implicitWidth: 40
-                    implicitHeight: 40
-                    color: Design.color("ink-000", root.scheme)
-                    Accessible.name: "TALDO"
-                }
-                TaldoHeading { text: "TALDO Zidezed"; size: 28; scheme: root.scheme }
-            }
-            Text {
-                text: "Taldo es quien cumple."
-                textFormat: Text.PlainText
-                font: Design.serif(26, true)
-                color: Design.color("ink-000", root.scheme)
-            }
-            Banner {
-                objectName: "expiryBanner"
-                Layout.fillWidth: true
-                visible: root.screen.bannerShown
-                text: root.screen.bannerText
-                tone: root.screen.bannerTone
-                size: 14
-                scheme: root.scheme
-            }
-            Card {
-                scheme: root.scheme
-                ColumnLayout {
-                    width: parent.width
-                    spacing: 14
+            ColumnLayout {
+                id: block
+                width: parent.width
+                spacing: 24
 
-                    // ---- address step ----
-                    ColumnLayout {
-                        visible: !root.screen.codeSent
-                        Layout.fillWidth: true
-                        spacing: 14
-                        TaldoLabel { text: "Correo de tu cuenta TALDO"; size: 11; scheme: root.scheme }
-                        TaldoField {
-                            objectName: "email"
-                            Layout.fillWidth: true
-                            placeholderText: "nombre@correo.es"
-                            inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoPredictiveText
-                            text: root.screen.email
-                            scheme: root.scheme
-                            onTextEdited: root.screen.email = text
-                            onAccepted: root.screen.sendCode()
-                        }
-                        PrimaryButton {
-                            objectName: "sendCode"
-                            title: root.screen.sendTitle
-                            enabled: root.screen.sendEnabled
-                            scheme: root.scheme
-                            onClicked: root.screen.sendCode()
-                        }
+                RowLayout {
+                    spacing: 12
+                    TaldoMark {
+                        size: 40
+                        implicitWidth: 40
+                        implicitHeight: 40
+                        color: Design.color("ink-000", root.scheme)
+                        Accessible.name: "TALDO"
                     }
-
-                    // ---- code step ----
-                    ColumnLayout {
-                        visible: root.screen.codeSent
-                        Layout.fillWidth: true
-                        spacing: 14
-                        TaldoLabel { text: "Código de 6 dígitos"; size: 11; scheme: root.scheme }
-                        Text {
-                            objectName: "hint"
-                            Layout.fillWidth: true
-                            text: root.screen.hint
-                            textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
-                            font: Design.text(14, Font.Normal)
-                            color: Design.color("ink-100", root.scheme)
-                        }
-                        TaldoField {
-                            id: codeField
-                            objectName: "code"
-                            Layout.fillWidth: true
-                            mono: true
-                            placeholderText: "000000"
-                            inputMethodHints: Qt.ImhNoPredictiveText
-                            text: root.screen.code
-                            scheme: root.scheme
-                            onTextEdited: {
-                                root.screen.code = text
-                                // The filter may keep what was there: show it again.
-                                if (text !== root.screen.code)
-                                    text = root.screen.code
-                            }
-                            onAccepted: root.screen.signIn()
-                        }
-                        RowLayout {
-                            spacing: 12
-                            PrimaryButton {
-                                objectName: "signIn"
-                                title: root.screen.signInTitle
-                                enabled: root.screen.signInEnabled
-                                scheme: root.scheme
-                                onClicked: root.screen.signIn()
-                            }
-                            SecondaryButton {
-                                objectName: "changeEmail"
-                                title: "Cambiar correo"
-                                enabled: !root.screen.busy
-                                scheme: root.scheme
-                                onClicked: root.screen.changeEmail()
-                            }
-                        }
-                    }
-
-                    Text {
-                        objectName: "error"
-                        visible: root.screen.error !== ""
-                        Layout.fillWidth: true
-                        text: root.screen.error
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        font: Design.text(13, Font.Normal)
-                        color: Design.color("villarrica", root.scheme)
-                    }
-                }
-            }
-            RowLayout {
-                spacing: 12
-                SecondaryButton {
-                    objectName: "continueAsGuest"
-                    title: "Continuar sin cuenta"
-                    enabled: !root.screen.busy
-                    scheme: root.scheme
-                    onClicked: root.screen.continueAsGuest()
+                    TaldoHeading { text: "TALDO Zidezed"; size: 28; scheme: root.scheme }
                 }
                 Text {
-                    Layout.fillWidth: true
-                    text: "Tus sesiones quedan en este equipo hasta que inicies sesión."
+                    text: "Taldo es quien cumple."
                     textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font: Design.text(12, Font.Normal)
-                    color: Design.color("ink-200", root.scheme)
+                    font: Design.serif(26, true)
+                    color: Design.color("ink-000", root.scheme)
+                }
+                Banner {
+                    objectName: "expiryBanner"
+                    Layout.fillWidth: true
+                    visible: root.screen.bannerShown
+                    text: root.screen.bannerText
+                    tone: root.screen.bannerTone
+                    size: 14
+                    scheme: root.scheme
+                }
+                Card {
+                    objectName: "loginCard"
+                    scheme: root.scheme
+                    ColumnLayout {
+                        width: parent.width
+                        spacing: 14
+
+                        // ---- address step ----
+                        ColumnLayout {
+                            visible: !root.screen.codeSent
+                            Layout.fillWidth: true
+                            spacing: 14
+                            TaldoLabel { text: "Correo de tu cuenta TALDO"; size: 11; scheme: root.scheme }
+                            TaldoField {
+                                objectName: "email"
+                                Layout.fillWidth: true
+                                placeholderText: "nombre@correo.es"
+                                inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoPredictiveText
+                                text: root.screen.email
+                                scheme: root.scheme
+                                onTextEdited: root.screen.email = text
+                                onAccepted: root.screen.sendCode()
+                            }
+                            PrimaryButton {
+                                objectName: "sendCode"
+                                title: root.screen.sendTitle
+                                enabled: root.screen.sendEnabled
+                                scheme: root.scheme
+                                onClicked: root.screen.sendCode()
+                            }
+                        }
+
+                        // ---- code step ----
+                        ColumnLayout {
+                            visible: root.screen.codeSent
+                            Layout.fillWidth: true
+                            spacing: 14
+                            TaldoLabel { text: "Código de 6 dígitos"; size: 11; scheme: root.scheme }
+                            Text {
+                                objectName: "hint"
+                                Layout.fillWidth: true
+                                text: root.screen.hint
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                font: Design.text(14, Font.Normal)
+                                color: Design.color("ink-100", root.scheme)
+                            }
+                            TaldoField {
+                                id: codeField
+                                objectName: "code"
+                                Layout.fillWidth: true
+                                mono: true
+                                placeholderText: "000000"
+                                inputMethodHints: Qt.ImhNoPredictiveText
+                                text: root.screen.code
+                                scheme: root.scheme
+                                onTextEdited: {
+                                    root.screen.code = text
+                                    // The filter may keep what was there: show it again.
+                                    if (text !== root.screen.code)
+                                        text = root.screen.code
+                                }
+                                onAccepted: root.screen.signIn()
+                            }
+                            RowLayout {
+                                spacing: 12
+                                PrimaryButton {
+                                    objectName: "signIn"
+                                    title: root.screen.signInTitle
+                                    enabled: root.screen.signInEnabled
+                                    scheme: root.scheme
+                                    onClicked: root.screen.signIn()
+                                }
+                                SecondaryButton {
+                                    objectName: "changeEmail"
+                                    title: "Cambiar correo"
+                                    enabled: root.screen.changeEmailEnabled
+                                    scheme: root.scheme
+                                    onClicked: root.screen.changeEmail()
+                                }
+                            }
+                        }
+
+                        Text {
+                            objectName: "error"
+                            visible: root.screen.errorShown
+                            Layout.fillWidth: true
+                            text: root.screen.error
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font: Design.text(13, Font.Normal)
+                            color: Design.color("villarrica", root.scheme)
+                        }
+                    }
+                }
+                RowLayout {
+                    spacing: 12
+                    SecondaryButton {
+                        objectName: "continueAsGuest"
+                        title: "Continuar sin cuenta"
+                        enabled: root.screen.guestEnabled
+                        scheme: root.scheme
+                        onClicked: root.screen.continueAsGuest()
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: "Tus sesiones quedan en este equipo hasta que inicies sesión."
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font: Design.text(12, Font.Normal)
+                        color: Design.color("ink-200", root.scheme)
+                    }
                 }
             }
         }

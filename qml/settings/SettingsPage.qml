@@ -87,7 +87,14 @@ ScrollView {
             title: "Cuenta"
             SettingRow {
                 label: "Cuenta"
-                Chip { objectName: "lockedChip"; visible: root.screen.locked; text: "Bloqueada"; tone: Design.Warn; size: 11; scheme: root.scheme }
+                Chip {
+                    objectName: "lockedChip"
+                    visible: root.screen.lockedChip.shown
+                    text: root.screen.lockedChip.text
+                    tone: root.screen.lockedChip.tone
+                    size: 11
+                    scheme: root.scheme
+                }
                 Text {
                     objectName: "accountText"
                     text: root.screen.accountText
@@ -100,7 +107,7 @@ ScrollView {
                 Layout.fillWidth: true
                 Text {
                     objectName: "accountNote"
-                    visible: root.screen.accountNote !== ""
+                    visible: root.screen.accountNoteShown
                     text: root.screen.accountNote
                     textFormat: Text.PlainText
                     font: Design.text(12, Font.Normal)
@@ -110,7 +117,7 @@ ScrollView {
                 PrimaryButton {
                     objectName: "signIn"
                     visible: root.screen.signedOut
-                    enabled: root.screen.accountNote === ""
+                    enabled: root.screen.accountEnabled
                     title: "Iniciar sesión"
                     scheme: root.scheme
                     onClicked: root.screen.signIn()
@@ -118,7 +125,7 @@ ScrollView {
                 SecondaryButton {
                     objectName: "signOut"
                     visible: !root.screen.signedOut
-                    enabled: root.screen.accountNote === ""
+                    enabled: root.screen.accountEnabled
                     title: "Cerrar sesión"
                     scheme: root.scheme
                     onClicked: root.screen.signOut()
@@ -248,8 +255,7 @@ ScrollView {
                         Layout.preferredWidth: 120
                         mono: true
                         placeholderText: shortcutRow.row.placeholder
-                        text: shortcutRow.row.stored === undefined || shortcutRow.row.stored === null
-                              ? shortcutRow.row.placeholder : shortcutRow.row.stored
+                        text: shortcutRow.row.text
                         scheme: root.scheme
                         onTextEdited: root.screen.setShortcut(shortcutRow.row.action, text)
                     }
@@ -299,10 +305,16 @@ ScrollView {
                 }
             }
             RowLayout {
-                visible: root.screen.restartNeeded
+                visible: root.screen.restartChip.shown
                 Layout.fillWidth: true
                 Item { Layout.fillWidth: true }
-                Chip { objectName: "restartNeeded"; text: "Requiere reiniciar"; tone: Design.Warn; size: 11; scheme: root.scheme }
+                Chip {
+                    objectName: "restartNeeded"
+                    text: root.screen.restartChip.text
+                    tone: root.screen.restartChip.tone
+                    size: 11
+                    scheme: root.scheme
+                }
             }
             RowLayout {
                 Layout.fillWidth: true

@@ -31,14 +31,14 @@ ScrollView {
             Chip { objectName: "onlineChip"; text: root.screen.onlineChip.text; tone: root.screen.onlineChip.tone; size: 11; scheme: root.scheme }
             BusyIndicator {
                 objectName: "syncSpinner"
-                visible: root.screen.signedIn && root.screen.syncing
+                visible: root.screen.spinnerShown
                 running: visible
                 implicitWidth: 16
                 implicitHeight: 16
             }
             PrimaryButton {
                 objectName: "syncNow"
-                visible: root.screen.signedIn
+                visible: root.screen.syncShown
                 enabled: root.screen.syncEnabled
                 title: "Sincronizar ahora"
                 scheme: root.scheme
@@ -48,7 +48,7 @@ ScrollView {
 
         Card {
             objectName: "guestCard"
-            visible: !root.screen.signedIn
+            visible: root.screen.guestShown
             scheme: root.scheme
             RowLayout {
                 width: parent.width
@@ -78,7 +78,7 @@ ScrollView {
         Banner {
             objectName: "lockBanner"
             Layout.fillWidth: true
-            visible: root.screen.lockBanner !== ""
+            visible: root.screen.lockShown
             text: root.screen.lockBanner
             tone: Design.Bad
             size: 14
@@ -112,7 +112,7 @@ ScrollView {
             }
             Card {
                 objectName: "emptyQueue"
-                visible: root.screen.emptyQueueText !== ""
+                visible: root.screen.emptyQueueShown
                 scheme: root.scheme
                 Text {
                     text: root.screen.emptyQueueText
@@ -138,7 +138,7 @@ ScrollView {
         ColumnLayout {
             objectName: "doneSection"
             Layout.fillWidth: true
-            visible: root.screen.doneRows.length > 0
+            visible: root.screen.doneShown
             spacing: 8
             TaldoLabel { text: "Enviados (24 h)"; size: 11; scheme: root.scheme }
             Repeater {

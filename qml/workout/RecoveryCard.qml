@@ -37,14 +37,14 @@ ColumnLayout {
                 PrimaryButton {
                     objectName: "resume"
                     title: "Reanudar"
-                    enabled: !root.setup.busy
+                    enabled: root.setup.recoveryEnabled
                     scheme: root.scheme
                     onClicked: root.setup.resume()
                 }
                 SecondaryButton {
                     objectName: "finishPartial"
                     title: "Finalizar parcial"
-                    enabled: !root.setup.busy
+                    enabled: root.setup.recoveryEnabled
                     scheme: root.scheme
                     onClicked: root.setup.finishPartial()
                 }

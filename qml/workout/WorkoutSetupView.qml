@@ -26,7 +26,7 @@ ScrollView {
         TaldoHeading { text: "Entrenar"; size: 26; scheme: root.scheme }
         Banner {
             objectName: "error"
-            visible: state_.errorText.length > 0
+            visible: state_.errorShown
             text: state_.errorText
             tone: Design.Bad
             size: 14
@@ -79,7 +79,7 @@ ScrollView {
             spacing: 8
             TaldoLabel { text: "Hoy"; size: 11; scheme: root.scheme }
             Card {
-                visible: state_.todayNote.length > 0
+                visible: state_.todayNoteShown
                 scheme: root.scheme
                 Text {
                     objectName: "todayNote"
@@ -109,13 +109,13 @@ ScrollView {
                             Text {
                                 text: modelData.summary
                                 textFormat: Text.PlainText
-                                font: modelData.hasProgram ? Design.mono(12, Font.Normal) : Design.text(13, Font.Normal)
-                                color: Design.color(modelData.hasProgram ? "ink-100" : "atacama", root.scheme)
+                                font: modelData.mono ? Design.mono(12, Font.Normal) : Design.text(13, Font.Normal)
+                                color: Design.color(modelData.ink, root.scheme)
                             }
                         }
                         Item { Layout.fillWidth: true }
                         PrimaryButton {
-                            visible: modelData.hasProgram
+                            visible: modelData.startShown
                             title: "Entrenar"
                             enabled: state_.canStart
                             scheme: root.scheme
@@ -125,7 +125,9 @@ ScrollView {
                 }
             }
             LinkButton {
+                objectName: "showPlan"
                 title: "Ver el plan"
+                enabled: state_.planEnabled
                 scheme: root.scheme
                 onClicked: state_.showPlan()
             }

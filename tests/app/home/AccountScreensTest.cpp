@@ -116,6 +116,10 @@ TEST_F(Settings, LoadingNeverStoresAnEndpoint)
     EXPECT_EQ(screen->apiBase().toStdString(), app.config().apiBase.text());
     EXPECT_FALSE(defaults->contains("taldo.apiBase"));
     EXPECT_TRUE(screen->restartNeeded()) << "the next launch uses the built-in address";
+    EXPECT_EQ(screen->restartChip(),
+              (QVariantMap{{"shown", true}, {"text", "Requiere reiniciar"}, {"tone", int(design::ChipTone::warn)}}));
+    screen->editApiBase(QString::fromStdString(app.config().apiBase.text() + " "));
+    EXPECT_FALSE(screen->restartChip().value("shown").toBool()) << "the running address stored again";
 }
 
 // The setting table refuses writes: the failed save is logged.
@@ -139,12 +143,18 @@ TEST_F(Settings, AccountDuringARide)
     auto screen = loadedScreen(app);
     EXPECT_EQ(screen->accountText(), "Sin cuenta");
     EXPECT_TRUE(screen->signedOut());
+    EXPECT_FALSE(screen->lockedChip().value("shown").toBool());
+    EXPECT_TRUE(screen->accountEnabled());
+    EXPECT_FALSE(screen->accountNoteShown());
     app.setRoute(Route::settings);
     screen->setRecording(true);
     EXPECT_EQ(screen->accountNote(), "Termina el entrenamiento antes de iniciar sesión.");
+    EXPECT_TRUE(screen->accountNoteShown());
+    EXPECT_FALSE(screen->accountEnabled());
     screen->signIn();
     EXPECT_EQ(app.route(), Route::settings) << "nothing happens while recording";
     screen->setRecording(QVariant());
+    EXPECT_TRUE(screen->accountEnabled());
     screen->signIn();
     EXPECT_EQ(app.route(), Route::home);
     EXPECT_FALSE(app.isGuest());
@@ -162,12 +172,16 @@ TEST_F(Login, StepsAndFailures)
     login.setApp(&app);
     login.setEmail(" ana@correo.es ");
     EXPECT_TRUE(login.sendEnabled());
+    EXPECT_TRUE(login.guestEnabled());
     login.sendCode();
     EXPECT_TRUE(login.busy());
     EXPECT_EQ(login.sendTitle(), "Enviando…");
+    EXPECT_FALSE(login.guestEnabled()) << "not while a request is in flight";
     taldo::test::pumpUntil([&] { return !login.busy(); });
     EXPECT_FALSE(login.codeSent());
     EXPECT_FALSE(login.error().isEmpty());
+    EXPECT_TRUE(login.errorShown());
+    EXPECT_TRUE(login.guestEnabled());
 
     login.sendCode();
     taldo::test::pumpUntil([&] { return !login.busy(); });
@@ -186,10 +200,14 @@ TEST_F(Login, StepsAndFailures)
     EXPECT_EQ(login.email(), " ana@correo.es ");
 
     login.sendCode();
+    EXPECT_FALSE(login.errorShown()) << "a new request clears the failure";
     taldo::test::pumpUntil([&] { return !login.busy(); });
+    EXPECT_TRUE(login.changeEmailEnabled());
     login.setCode("١٢٣٤٥٦");
     EXPECT_EQ(login.code(), "123456");
     login.signIn();
+    EXPECT_FALSE(login.changeEmailEnabled()) << "not while the code is verified";
+    EXPECT_FALSE(login.guestEnabled());
     taldo::test::pumpUntil([&] { return !login.busy(); });
     EXPECT_TRUE(login.error().isEmpty()) << login.error().toStdString();
     EXPECT_TRUE(std::holds_alternative<sync::SignedIn>(app.authState()));

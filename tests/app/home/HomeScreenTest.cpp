@@ -1,6 +1,7 @@
 #include "app/models/AppFixture.h"
 
 #include "api/models/MetabolicOut.h"
+#include "api/models/PlanCalendar.h"
 #include "api/models/ProfileOut.h"
 #include "api/models/TrainerSessionsOut.h"
 #include "app/screens/home/HomeScreen.h"
@@ -146,6 +147,63 @@ TEST_F(HomeScreenTest, ActionsLeaveWhatTheNextScreenReadsThenRoute)
         EXPECT_EQ(app.route(), c.route) << c.button;
         EXPECT_EQ(held, true) << c.button;
     }
+    screen.hidden();
+}
+
+// The cards' notes and the today card's parts follow what the partition
+// holds: first nothing, then a week with its TSS, a provisional profile and
+// today's session without its program.
+TEST_F(HomeScreenTest, NotesFollowWhatThePartitionHolds)
+{
+    AppModel &app = started();
+    nextNote("Sin visita");
+    HomeScreen screen;
+    screen.setApp(&app);
+    screen.shown();
+    loadEnded(screen, "Sin visita");
+    EXPECT_TRUE(screen.invitationShown());
+    EXPECT_FALSE(screen.sessionShown());
+    EXPECT_FALSE(screen.programNoteShown()) << "no session, no program note";
+    EXPECT_FALSE(screen.openShown());
+    EXPECT_FALSE(screen.messageShown());
+    EXPECT_TRUE(screen.weekNoteShown());
+    EXPECT_FALSE(screen.tssLineShown());
+    EXPECT_TRUE(screen.metabolicEmptyShown());
+    EXPECT_EQ(screen.metabolicEmpty(), "Sin visita");
+    EXPECT_FALSE(screen.metabolicNoteShown()) << "the note stands in the empty text, not beside an archetype";
+    EXPECT_EQ(screen.devicesNoteShown(), screen.model()->devices().empty());
+
+    api::PlanCalendar calendar;
+    api::PlanWeek week;
+    week.start = day();
+    week.tss_pct = 92;
+    week.done_tss = 154.5;
+    week.planned_tss = 300;
+    calendar.weeks = {week};
+    cache(*app.cache(), "calendar.2024-07", calendar);
+    api::MetabolicOut metabolic;
+    metabolic.provisional = api::MetabolicProfileOut{};
+    cache(*app.cache(), "metabolic", metabolic);
+    api::TrainerSessionsOut sessions;
+    sessions.items.resize(1);
+    sessions.items[0].id = "s-1";
+    sessions.items[0].date = day();
+    sessions.items[0].structured = true;
+    cache(*app.cache(), "trainer.sessions", sessions);
+    clock->advance(30s);
+    loadEnded(screen, "Provisional");
+    ASSERT_EQ(screen.body().toStdString(), "planned");
+    EXPECT_FALSE(screen.invitationShown());
+    EXPECT_TRUE(screen.sessionShown());
+    EXPECT_TRUE(screen.openShown());
+    EXPECT_TRUE(screen.programNoteShown()) << "a guest cannot fetch the program";
+    EXPECT_FALSE(screen.blocksShown());
+    EXPECT_FALSE(screen.resultsShown());
+    EXPECT_FALSE(screen.weekNoteShown());
+    EXPECT_TRUE(screen.tssLineShown());
+    EXPECT_EQ(screen.tssLine(), "TSS 155 de 300");
+    EXPECT_FALSE(screen.metabolicEmptyShown());
+    EXPECT_TRUE(screen.metabolicNoteShown());
     screen.hidden();
 }
 

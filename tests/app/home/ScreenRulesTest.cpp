@@ -74,6 +74,29 @@ TEST(HomeViewRules, PlannedAndDoneBodies)
     EXPECT_EQ(HomeView::doneTiles(s, std::nullopt)[0].value, "25:00") << "the server's duration without a ride here";
 }
 
+TEST(HomeViewRules, TodayCardParts)
+{
+    using Body = HomeView::Body;
+    using Parts = HomeView::TodayParts;
+    struct Case {
+        const char *name;
+        Body body;
+        bool program;
+        bool ridden;
+        Parts parts;
+    };
+    const Parts none{true, false, false, false, false, false};
+    for (const Case &c : {
+             Case{"no session", Body::none, false, false, none},
+             Case{"no session, a program left over", Body::none, true, true, none},
+             Case{"planned, program cached", Body::planned, true, false, {false, true, true, true, false, false}},
+             Case{"planned without program", Body::planned, false, false, {false, true, true, false, true, false}},
+             Case{"done here", Body::done, true, true, {false, true, false, false, false, true}},
+             Case{"done elsewhere", Body::done, false, false, {false, true, false, false, false, false}},
+         })
+        EXPECT_EQ(HomeView::todayParts(c.body, c.program, c.ridden), c.parts) << c.name;
+}
+
 TEST(HomeViewRules, FreeRide)
 {
     const auto launch = HomeView::freeRide("2024-07-01");
@@ -188,6 +211,19 @@ TEST(SettingsRules, KeyMaskAndAccount)
     EXPECT_EQ(SettingsView::accountNote(sync::SignedOut{}, true), "Termina el entrenamiento antes de iniciar sesión.");
     EXPECT_EQ(SettingsView::accountNote(sync::Locked{403}, true), "Termina el entrenamiento antes de cerrar sesión.");
     EXPECT_EQ(SettingsView::accountNote(sync::Locked{403}, false), std::nullopt);
+}
+
+TEST(SettingsRules, Chips)
+{
+    const ChipText locked{"Bloqueada", ChipTone::warn};
+    EXPECT_EQ(SettingsView::lockedChip(sync::Locked{402}), locked);
+    EXPECT_EQ(SettingsView::lockedChip(sync::Locked{500}), locked);
+    EXPECT_EQ(SettingsView::lockedChip(sync::SignedIn{"u", "ana@correo.es"}), std::nullopt);
+    EXPECT_EQ(SettingsView::lockedChip(sync::SignedOut{}), std::nullopt);
+    EXPECT_EQ(SettingsView::restartChip(true), (ChipText{"Requiere reiniciar", ChipTone::warn}));
+    EXPECT_EQ(SettingsView::restartChip(false), std::nullopt);
+    EXPECT_TRUE(SettingsView::accountEnabled(false));
+    EXPECT_FALSE(SettingsView::accountEnabled(true)) << "signing in or out waits for the ride";
 }
 
 TEST(SettingsRules, EndpointOverrides)

@@ -17,8 +17,11 @@ Item {
         property bool codeSent: true
         property bool busy: false
         property string error: ""
+        property bool errorShown: error !== ""
         property bool sendEnabled: true
         property bool signInEnabled: code.length === 6
+        property bool changeEmailEnabled: !busy
+        property bool guestEnabled: !busy
         property string sendTitle: "Enviar código"
         property string signInTitle: "Entrar"
         property string hint: "Te enviamos un código a ana@correo.es."
@@ -121,6 +124,32 @@ Item {
             mouseClick(find(view, "changeEmail"))
             compare(fake.calls, ["signIn", "signIn", "changeEmail"])
             compare(find(view, "hint").text, "Te enviamos un código a ana@correo.es.")
+        }
+
+        // A failure that comes once the page is shown grows the card: the line
+        // stands under the step, inside the card, above the guest's button.
+        function test_errorInsideTheCard_data() {
+            return [{ tag: "address step", codeSent: false, last: "sendCode" },
+                    { tag: "code step", codeSent: true, last: "changeEmail" }]
+        }
+        function test_errorInsideTheCard(data) {
+            fake.codeSent = data.codeSent
+            fake.error = ""
+            const view = createTemporaryObject(codeStep, page)
+            const card = find(view, "loginCard")
+            const error = find(view, "error")
+            const last = find(view, data.last)
+            const guest = find(view, "continueAsGuest")
+            waitForRendering(view)
+            const plain = card.height
+            fake.error = "Sin conexión. Inténtalo de nuevo."
+            tryVerify(() => error.visible && yIn(error, card) >= yIn(last, card) + last.height
+                      && yIn(error, card) + error.height <= card.height - Design.cardPadding
+                      && yIn(guest, view) >= yIn(card, view) + card.height, 60000,
+                      "the error lies inside the card, under the step")
+            fake.error = ""
+            tryCompare(card, "height", plain, 60000, "the card shrinks back")
+            fake.codeSent = true
         }
 
         function test_settingsDefaultsAndDiagnosticsSheet() {

@@ -1,8 +1,10 @@
 #include "RideScreenFixture.h"
+#include "api/models/TrainerSessionsOut.h"
 #include "app/screens/workout/RideSettingsSheet.h"
 #include "app/screens/workout/WorkoutSetupState.h"
 #include "app/screens/workout/WorkoutViewState.h"
 #include "core/support/RecordCoding.h"
+#include "sync/PullWorker.h"
 
 #include <QCoreApplication>
 #include <QQuickItem>
@@ -247,7 +249,10 @@ TEST_F(RideView, AnUnfinishedRideIsOfferedBeforeAnyStart)
     EXPECT_EQ(setup.recoveredSummary(),
               QStringLiteral("Prueba · 12:34 registrados. Puedes reanudarla o guardarla como está."));
     EXPECT_FALSE(setup.canStart());
+    EXPECT_TRUE(setup.recoveryEnabled());
+    EXPECT_TRUE(setup.planEnabled());
     EXPECT_EQ(setup.todayNote(), QStringLiteral("No hay sesiones estructuradas para hoy."));
+    EXPECT_TRUE(setup.todayNoteShown());
 
     for (const auto scheme : {design::ColorScheme::dark, design::ColorScheme::light}) {
         show(app, scheme);
@@ -258,10 +263,52 @@ TEST_F(RideView, AnUnfinishedRideIsOfferedBeforeAnyStart)
 
     setup.finishPartial();
     EXPECT_TRUE(setup.busy());
+    EXPECT_FALSE(setup.recoveryEnabled()) << "both recovery buttons wait for the one pressed";
+    EXPECT_FALSE(setup.canStart());
+    EXPECT_TRUE(setup.planEnabled());
     until([&] { return !setup.busy(); });
     EXPECT_FALSE(setup.hasRecovered());
     EXPECT_TRUE(setup.canStart());
+    EXPECT_TRUE(setup.recoveryEnabled());
     EXPECT_EQ(app.route(), Route::results);
+}
+
+// Today's sessions on the chooser: one ready to ride, one whose program is
+// not downloaded, in both schemes.
+TEST_F(RideView, TodaysSessionCards)
+{
+    AppModel &app = ready();
+    api::TrainerSessionsOut sessions;
+    sessions.items.resize(2);
+    for (std::size_t i = 0; i < sessions.items.size(); ++i) {
+        sessions.items[i].id = "s-" + std::to_string(i + 1);
+        sessions.items[i].date = AppModel::todayISO(clock->wall());
+        sessions.items[i].structured = true;
+        sessions.items[i].duration_s = 2700;
+    }
+    sessions.items[0].name = "Umbral 2x20";
+    sessions.items[1].name = "Fondo";
+    runtime::syncWait(app.cache()->put("trainer.sessions", sessions));
+    core::TrainerProgram program;
+    program.title = "Umbral 2x20";
+    program.total_s = 3725;
+    program.steps.resize(6);
+    runtime::syncWait(app.cache()->put(sync::PullWorker::programKey("s-1", std::nullopt), program));
+    for (const auto scheme : {design::ColorScheme::dark, design::ColorScheme::light}) {
+        show(app, scheme);
+        auto *setup = shownContent()->property("setup").value<WorkoutSetupState *>();
+        ASSERT_TRUE(setup);
+        until([&] { return setup->loaded(); });
+        const QVariantList rows = setup->sessionsList();
+        ASSERT_EQ(rows.size(), 2);
+        EXPECT_EQ(rows[0].toMap().value("ink").toString(), "ink-100");
+        EXPECT_TRUE(rows[0].toMap().value("startShown").toBool());
+        EXPECT_EQ(rows[1].toMap().value("ink").toString(), "atacama");
+        EXPECT_FALSE(rows[1].toMap().value("startShown").toBool());
+        EXPECT_FALSE(setup->todayNoteShown());
+        QCoreApplication::processEvents();
+        save(scheme == design::ColorScheme::dark ? "setup-sessions-dark" : "setup-sessions-light");
+    }
 }
 
 TEST(WorkoutSetup, TextsAndTheStartRule)
@@ -285,7 +332,35 @@ TEST(WorkoutSetup, TextsAndTheStartRule)
     EXPECT_EQ(WorkoutSetupState::recoverySummary(ride),
               "Fondo · 1:00:00 registrados. Puedes reanudarla o guardarla como está.");
 
-    EXPECT_TRUE(WorkoutSetupState::startAllowed(false, false));
-    EXPECT_FALSE(WorkoutSetupState::startAllowed(true, false));
-    EXPECT_FALSE(WorkoutSetupState::startAllowed(false, true));
+}
+
+// Which buttons are enabled, by what runs and what waits to be recovered.
+TEST(WorkoutSetup, EnabledButtons)
+{
+    struct Case {
+        const char *name;
+        bool busy;
+        bool recovered;
+        bool start;
+        bool recovery;
+    };
+    for (const Case &c : {Case{"idle", false, false, true, true}, Case{"a start runs", true, false, false, false},
+                          Case{"a ride to recover", false, true, false, true},
+                          Case{"a recovery runs", true, true, false, false}}) {
+        EXPECT_EQ(WorkoutSetupState::startAllowed(c.busy, c.recovered), c.start) << c.name;
+        EXPECT_EQ(WorkoutSetupState::recoveryAllowed(c.busy), c.recovery) << c.name;
+    }
+    EXPECT_TRUE(WorkoutSetupState().planEnabled()) << "\"Ver el plan\" whatever runs";
+}
+
+// A session card: its line's colour and face, and whether it can be started.
+TEST(WorkoutSetup, SessionCards)
+{
+    using Face = WorkoutSetupState::SessionFace;
+    TodaySession session{"s-1", "Umbral", 2700, std::nullopt};
+    EXPECT_EQ(WorkoutSetupState::sessionFace(session),
+              (Face{"Sin descargar: abre Plan con conexión", "atacama", false, false}));
+    session.program = core::TrainerProgram{};
+    session.program->steps.resize(6);
+    EXPECT_EQ(WorkoutSetupState::sessionFace(session), (Face{"45:00 · 6 pasos", "ink-100", true, true}));
 }

@@ -10,6 +10,7 @@
 #include <QDesktopServices>
 #include <QProcess>
 
+#include <algorithm>
 #include <fstream>
 
 // Receives what the fallback asks the desktop to open.
@@ -268,6 +269,26 @@ TEST(SyncViewRules, LockBannerAndResume)
     EXPECT_TRUE(SyncView::online(std::nullopt, true));
 }
 
+// "Sincronizar ahora" and its spinner, by account, sync under way and network.
+TEST(SyncViewRules, SyncButton)
+{
+    using Button = SyncView::SyncButton;
+    struct Case {
+        const char *name;
+        bool signedIn;
+        bool syncing;
+        bool online;
+        Button button;
+    };
+    for (const Case &c : {Case{"guest", false, false, true, {false, true, false}},
+                          Case{"guest while a sync ends", false, true, true, {false, false, false}},
+                          Case{"online", true, false, true, {true, true, false}},
+                          Case{"offline", true, false, false, {true, false, false}},
+                          Case{"syncing", true, true, true, {true, false, true}},
+                          Case{"syncing offline", true, true, false, {true, false, true}}})
+        EXPECT_EQ(SyncView::syncButton(c.signedIn, c.syncing, c.online), c.button) << c.name;
+}
+
 TEST(SyncViewRules, PullGrid)
 {
     for (const auto &[width, columns] : std::vector<std::pair<double, int>>{
@@ -290,17 +311,29 @@ TEST_F(Screen, GuestThenResumedItems)
     SyncScreen screen;
     screen.setApp(&app);
     EXPECT_EQ(screen.emptyQueueText(), "La cola de envíos no está disponible.");
+    EXPECT_TRUE(screen.emptyQueueShown());
     EXPECT_EQ(screen.pullCells().front().toMap().value("value").toString(), "—");
     screen.shown();
     taldo::test::pumpUntil([&] { return screen.model()->snapshot().has_value(); });
     EXPECT_EQ(screen.emptyQueueText(), "No hay envíos pendientes.");
     EXPECT_FALSE(screen.signedIn());
+    EXPECT_TRUE(screen.guestShown());
+    EXPECT_FALSE(screen.syncShown()) << "a guest has nothing to sync";
+    EXPECT_FALSE(screen.spinnerShown());
+    EXPECT_FALSE(screen.lockShown());
+    EXPECT_FALSE(screen.doneShown());
+
+    store::OutboxItem sent = item(OutboxState::done);
+    sent.createdAt = sent.updatedAt = clock->wall();
+    runtime::syncWait(app.outbox()->enqueue(sent));
 
     const auto blocked = item(OutboxState::blocked, 3, "Cuenta bloqueada", store::OutboxKind::deletePlanned,
                               R"({"id":"p-1"})");
     runtime::syncWait(app.outbox()->enqueue(blocked));
     clock->advance(5s);
     taldo::test::pumpUntil([&] { return !screen.activeRows().isEmpty(); });
+    EXPECT_FALSE(screen.emptyQueueShown());
+    EXPECT_TRUE(screen.doneShown()) << "the item sent in the last day";
     const QVariantMap row = screen.activeRows().front().toMap();
     EXPECT_EQ(row.value("title").toString(), "Borrar sesión planificada");
     EXPECT_FALSE(row.value("retryShown").toBool()) << "a guest cannot retry";
@@ -313,8 +346,9 @@ TEST_F(Screen, GuestThenResumedItems)
         return rows.isEmpty() || rows.front().toMap().value("chip").toMap().value("text").toString() != "En espera";
     });
     const auto items = runtime::syncWait(app.outbox()->all());
-    ASSERT_EQ(items.size(), 1u);
-    EXPECT_NE(items[0].state, OutboxState::blocked);
+    const auto resumed = std::find_if(items.begin(), items.end(), [&](const auto &i) { return i.id == blocked.id; });
+    ASSERT_NE(resumed, items.end());
+    EXPECT_NE(resumed->state, OutboxState::blocked);
     screen.hidden();
     clock->advance(5s);
 }

@@ -43,6 +43,8 @@ void LoginScreen::setCode(const QString &code)
 
 bool LoginScreen::sendEnabled() const { return LoginView::emailValid(m_email) && !m_busy; }
 bool LoginScreen::signInEnabled() const { return LoginView::signInEnabled(m_code, m_busy); }
+bool LoginScreen::changeEmailEnabled() const { return LoginView::leaveEnabled(m_busy); }
+bool LoginScreen::guestEnabled() const { return LoginView::leaveEnabled(m_busy); }
 QString LoginScreen::sendTitle() const { return QString::fromStdString(LoginView::sendTitle(m_busy)); }
 QString LoginScreen::signInTitle() const { return QString::fromStdString(LoginView::signInTitle(m_busy)); }
 QString LoginScreen::hint() const { return QString::fromStdString(LoginView::hint(m_email)); }

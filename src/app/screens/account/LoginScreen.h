@@ -28,8 +28,13 @@ class LoginScreen : public QObject {
     Q_PROPERTY(bool codeSent READ codeSent NOTIFY viewChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY viewChanged)
     Q_PROPERTY(QString error READ error NOTIFY viewChanged)
+    Q_PROPERTY(bool errorShown READ errorShown NOTIFY viewChanged)
     Q_PROPERTY(bool sendEnabled READ sendEnabled NOTIFY viewChanged)
     Q_PROPERTY(bool signInEnabled READ signInEnabled NOTIFY viewChanged)
+    // "Cambiar correo".
+    Q_PROPERTY(bool changeEmailEnabled READ changeEmailEnabled NOTIFY viewChanged)
+    // "Continuar sin cuenta".
+    Q_PROPERTY(bool guestEnabled READ guestEnabled NOTIFY viewChanged)
     Q_PROPERTY(QString sendTitle READ sendTitle NOTIFY viewChanged)
     Q_PROPERTY(QString signInTitle READ signInTitle NOTIFY viewChanged)
     Q_PROPERTY(QString hint READ hint NOTIFY viewChanged)
@@ -51,8 +56,11 @@ public:
     bool codeSent() const { return m_codeSent; }
     bool busy() const { return m_busy; }
     QString error() const { return QString::fromStdString(m_error.value_or("")); }
+    bool errorShown() const { return m_error && !m_error->empty(); }
     bool sendEnabled() const;
     bool signInEnabled() const;
+    bool changeEmailEnabled() const;
+    bool guestEnabled() const;
     QString sendTitle() const;
     QString signInTitle() const;
     QString hint() const;

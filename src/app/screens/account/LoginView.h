@@ -28,6 +28,8 @@ public:
     static std::string sendTitle(bool busy);
     static std::string signInTitle(bool busy);
     static bool signInEnabled(std::string_view code, bool busy);
+    // "Cambiar correo" and "Continuar sin cuenta": not while a request is in flight.
+    static bool leaveEnabled(bool busy) { return !busy; }
     // Only the session expiry is shown here.
     static std::optional<BannerLine> banner(const std::optional<BannerLine> &appBanner);
     static std::string versionLine();

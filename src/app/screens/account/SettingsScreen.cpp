@@ -42,6 +42,14 @@ std::optional<typename Array::value_type> at(const Array &values, int index)
     return values[static_cast<std::size_t>(index)];
 }
 
+// A chip the page shows only while the rule gives one.
+QVariantMap chipMap(const std::optional<ChipText> &chip)
+{
+    if (!chip)
+        return {{"shown", false}, {"text", QString()}, {"tone", static_cast<int>(design::ChipTone::neutral)}};
+    return {{"shown", true}, {"text", qs(chip->text)}, {"tone", static_cast<int>(chip->tone)}};
+}
+
 constexpr std::array<design::Theme, 3> themes{design::Theme::system, design::Theme::obsidiana, design::Theme::sal};
 
 } // namespace
@@ -93,6 +101,10 @@ QString SettingsScreen::accountText() const
     return m_app ? qs(SettingsView::accountText(m_app->authState())) : QStringLiteral("Sin cuenta");
 }
 bool SettingsScreen::locked() const { return m_app && std::holds_alternative<sync::Locked>(m_app->authState()); }
+QVariantMap SettingsScreen::lockedChip() const
+{
+    return chipMap(m_app ? SettingsView::lockedChip(m_app->authState()) : std::nullopt);
+}
 bool SettingsScreen::signedOut() const
 {
     return !m_app || std::holds_alternative<sync::SignedOut>(m_app->authState());
@@ -104,9 +116,11 @@ QString SettingsScreen::accountNote() const
     return qs(SettingsView::accountNote(m_app->authState(), recording()).value_or(""));
 }
 
+bool SettingsScreen::accountEnabled() const { return SettingsView::accountEnabled(recording()); }
+
 void SettingsScreen::signIn()
 {
-    if (!m_app || recording())
+    if (!m_app || !accountEnabled())
         return;
     if (m_app->route() != Route::home)
         m_app->setRoute(Route::home);
@@ -115,7 +129,7 @@ void SettingsScreen::signIn()
 
 void SettingsScreen::signOut()
 {
-    if (!m_app || recording())
+    if (!m_app || !accountEnabled())
         return;
     runtime::detach(
         [app = QPointer<AppModel>(m_app)]() -> QCoro::Task<void> {
@@ -292,6 +306,7 @@ bool SettingsScreen::restartNeeded() const
 {
     return m_app && SettingsView::restartNeeded(m_app->userDefaults(), m_app->config());
 }
+QVariantMap SettingsScreen::restartChip() const { return chipMap(SettingsView::restartChip(restartNeeded())); }
 
 void SettingsScreen::editApiBase(const QString &text)
 {

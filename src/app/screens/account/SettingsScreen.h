@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include "app/models/AppModel.h"
@@ -35,8 +36,13 @@ class SettingsScreen : public QObject {
     Q_PROPERTY(QVariant recording READ recordingValue WRITE setRecording NOTIFY viewChanged)
     Q_PROPERTY(QString accountText READ accountText NOTIFY viewChanged)
     Q_PROPERTY(bool locked READ locked NOTIFY viewChanged)
+    // {shown, text, tone}: "Bloqueada" for a locked account.
+    Q_PROPERTY(QVariantMap lockedChip READ lockedChip NOTIFY viewChanged)
     Q_PROPERTY(bool signedOut READ signedOut NOTIFY viewChanged)
     Q_PROPERTY(QString accountNote READ accountNote NOTIFY viewChanged)
+    Q_PROPERTY(bool accountNoteShown READ accountNoteShown NOTIFY viewChanged)
+    // "Iniciar sesión" or "Cerrar sesión", whichever is shown.
+    Q_PROPERTY(bool accountEnabled READ accountEnabled NOTIFY viewChanged)
     Q_PROPERTY(int themeIndex READ themeIndex NOTIFY viewChanged)
     Q_PROPERTY(QStringList themeLabels READ themeLabels CONSTANT)
     Q_PROPERTY(QStringList pauseLabels READ pauseLabels CONSTANT)
@@ -62,6 +68,8 @@ class SettingsScreen : public QObject {
     Q_PROPERTY(QString supabasePlaceholder READ supabasePlaceholder NOTIFY appChanged)
     Q_PROPERTY(QString anonKeyMask READ anonKeyMask NOTIFY appChanged)
     Q_PROPERTY(bool restartNeeded READ restartNeeded NOTIFY viewChanged)
+    // {shown, text, tone}: "Requiere reiniciar" while restartNeeded.
+    Q_PROPERTY(QVariantMap restartChip READ restartChip NOTIFY viewChanged)
 
 public:
     explicit SettingsScreen(QObject *parent = nullptr);
@@ -77,8 +85,11 @@ public:
 
     QString accountText() const;
     bool locked() const;
+    QVariantMap lockedChip() const;
     bool signedOut() const;
     QString accountNote() const;
+    bool accountNoteShown() const { return !accountNote().isEmpty(); }
+    bool accountEnabled() const;
     int themeIndex() const;
     QStringList themeLabels() const;
     QStringList pauseLabels() const;
@@ -110,6 +121,7 @@ public:
     QString supabasePlaceholder() const;
     QString anonKeyMask() const;
     bool restartNeeded() const;
+    QVariantMap restartChip() const;
 
     // One step of a stepper: +1 up, -1 down; stops at the bounds.
     Q_INVOKABLE void stepMaxEffort(int direction);

@@ -35,6 +35,13 @@ std::optional<std::string> SettingsView::accountNote(const sync::AuthState &auth
                                                          : "Termina el entrenamiento antes de cerrar sesión.";
 }
 
+std::optional<ChipText> SettingsView::lockedChip(const sync::AuthState &auth)
+{
+    if (!std::holds_alternative<sync::Locked>(auth))
+        return std::nullopt;
+    return ChipText{"Bloqueada", design::ChipTone::warn};
+}
+
 SettingsView::Range SettingsView::maxEffortRange(MaxEffortSetting::Mode mode)
 {
     return mode == MaxEffortSetting::Mode::sim ? Range{20, 0.5} : Range{100, 5};
@@ -108,6 +115,13 @@ std::string SettingsView::endpointField(const QSettings &defaults, std::string_v
 bool SettingsView::restartNeeded(const QSettings &defaults, const api::Config &running)
 {
     return !(api::Config::load(defaults) == running);
+}
+
+std::optional<ChipText> SettingsView::restartChip(bool restartNeeded)
+{
+    if (!restartNeeded)
+        return std::nullopt;
+    return ChipText{"Requiere reiniciar", design::ChipTone::warn};
 }
 
 } // namespace taldo::app

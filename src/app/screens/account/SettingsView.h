@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/Config.h"
+#include "app/screens/plan/ChipText.h"
 #include "app/support/MaxEffortSetting.h"
 #include "app/support/TrainingPreferences.h"
 #include "sync/AuthState.h"
@@ -24,6 +25,10 @@ public:
     static std::string accountText(const sync::AuthState &auth);
     // The note beside the account button during a ride; none otherwise.
     static std::optional<std::string> accountNote(const sync::AuthState &auth, bool recording);
+    // "Bloqueada" before the account text of a locked account.
+    static std::optional<ChipText> lockedChip(const sync::AuthState &auth);
+    // Signing in or out waits for the ride to end.
+    static bool accountEnabled(bool recording) { return !recording; }
 
     struct Range {
         double upper = 0;
@@ -51,6 +56,8 @@ public:
     static std::string endpointField(const QSettings &defaults, std::string_view key, const api::Url &running);
     // The configuration of the next launch differs from the running one.
     static bool restartNeeded(const QSettings &defaults, const api::Config &running);
+    // "Requiere reiniciar" while it does.
+    static std::optional<ChipText> restartChip(bool restartNeeded);
 };
 
 } // namespace taldo::app

@@ -136,11 +136,29 @@ QVariant HomeScreen::freshnessChip() const
     return m_home ? chipOrNull(HomeView::freshnessChip(m_home->sessionsFetchedAt(), now())) : QVariant();
 }
 
-QString HomeScreen::body() const
+HomeView::Body HomeScreen::bodyKind() const
 {
     if (!m_home || !m_home->session())
+        return HomeView::Body::none;
+    return m_home->isDone(*m_home->session()) ? HomeView::Body::done : HomeView::Body::planned;
+}
+
+HomeView::TodayParts HomeScreen::todayParts() const
+{
+    return HomeView::todayParts(bodyKind(), m_home && m_home->program(), m_home && m_home->doneRide());
+}
+
+QString HomeScreen::body() const
+{
+    switch (bodyKind()) {
+    case HomeView::Body::none:
         return QStringLiteral("none");
-    return m_home->isDone(*m_home->session()) ? QStringLiteral("done") : QStringLiteral("planned");
+    case HomeView::Body::planned:
+        return QStringLiteral("planned");
+    case HomeView::Body::done:
+        break;
+    }
+    return QStringLiteral("done");
 }
 
 QString HomeScreen::noSessionText() const
@@ -158,7 +176,7 @@ QVariantList HomeScreen::chips() const
     if (!m_home || !m_home->session())
         return {};
     const auto &s = *m_home->session();
-    if (body() == QLatin1String("done"))
+    if (bodyKind() == HomeView::Body::done)
         return chipList(HomeView::doneChips(s, m_home->uploadChip()));
     return chipList(HomeView::plannedChips(s, m_home->today(), m_home->program().has_value(), m_home->programMissing()));
 }
@@ -168,7 +186,7 @@ QVariantList HomeScreen::tiles() const
     if (!m_home || !m_home->session())
         return {};
     const auto &s = *m_home->session();
-    if (body() == QLatin1String("done")) {
+    if (bodyKind() == HomeView::Body::done) {
         const auto ride = m_home->doneRide();
         return tileList(HomeView::doneTiles(s, ride ? ride->summary : std::nullopt));
     }
@@ -189,7 +207,6 @@ QString HomeScreen::programNote() const
 }
 
 bool HomeScreen::openEnabled() const { return m_home && HomeView::openEnabled(m_home->busy(), m_home->programMissing()); }
-bool HomeScreen::resultsShown() const { return m_home && m_home->doneRide().has_value(); }
 QString HomeScreen::message() const { return m_home ? qs(m_home->message().value_or("")) : QString(); }
 
 bool HomeScreen::weekShown() const { return m_home && m_home->week(); }
@@ -240,6 +257,7 @@ QVariantList HomeScreen::deviceRows() const
                                   {"name", qs(row.name)},
                                   {"slot", qs(row.slot)},
                                   {"battery", row.battery ? QVariant(static_cast<int>(*row.battery)) : QVariant()},
+                                  {"batteryShown", row.battery.has_value()},
                                   {"chip", chip(row.chip)}});
     }
     return out;

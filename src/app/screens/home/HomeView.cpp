@@ -112,6 +112,13 @@ std::optional<std::string> HomeView::programNote(bool hasProgram, bool programMi
 
 bool HomeView::openEnabled(bool busy, bool programMissing) { return !busy && !programMissing; }
 
+HomeView::TodayParts HomeView::todayParts(Body body, bool hasProgram, bool riddenHere)
+{
+    const bool planned = body == Body::planned;
+    return {body == Body::none, body != Body::none, planned, planned && hasProgram, planned && !hasProgram,
+            body == Body::done && riddenHere};
+}
+
 std::vector<ChipText> HomeView::doneChips(const api::TrainerSessionOut &session, const std::optional<ChipText> &upload)
 {
     std::vector<ChipText> chips{{"Hecha", ChipTone::good}};

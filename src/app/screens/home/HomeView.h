@@ -42,6 +42,23 @@ public:
     // The line under the tiles without a program; none with one.
     static std::optional<std::string> programNote(bool hasProgram, bool programMissing);
     static bool openEnabled(bool busy, bool programMissing);
+
+    enum class Body { none, planned, done };
+    // What the today card shows of its body: the invitation without a
+    // session; with one, its title, chips, tiles and buttons, and then for a
+    // session still to ride "Abrir en revavez" and the block chart of its
+    // program (the program note in its place without one), for a session
+    // done "Ver resultados" when it was ridden here.
+    struct TodayParts {
+        bool invitation = false;
+        bool session = false;
+        bool open = false;
+        bool blocks = false;
+        bool programNote = false;
+        bool results = false;
+        friend bool operator==(const TodayParts &, const TodayParts &) = default;
+    };
+    static TodayParts todayParts(Body body, bool hasProgram, bool riddenHere);
     static std::vector<ChipText> doneChips(const api::TrainerSessionOut &session, const std::optional<ChipText> &upload);
     static std::vector<StatTileText> doneTiles(const api::TrainerSessionOut &session,
                                                const std::optional<store::RideSummary> &summary);

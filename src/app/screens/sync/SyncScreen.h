@@ -10,6 +10,7 @@
 
 #include "app/models/AppModel.h"
 #include "app/models/SyncModel.h"
+#include "app/screens/sync/SyncView.h"
 
 #include <memory>
 #include <optional>
@@ -29,18 +30,27 @@ class SyncScreen : public QObject {
     Q_PROPERTY(QVariantMap onlineChip READ onlineChip NOTIFY viewChanged)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY viewChanged)
     Q_PROPERTY(bool syncing READ syncing NOTIFY viewChanged)
+    // "Sincronizar ahora" and the spinner before it.
+    Q_PROPERTY(bool syncShown READ syncShown NOTIFY viewChanged)
     Q_PROPERTY(bool syncEnabled READ syncEnabled NOTIFY viewChanged)
+    Q_PROPERTY(bool spinnerShown READ spinnerShown NOTIFY viewChanged)
+    // The card that offers a guest to sign in.
+    Q_PROPERTY(bool guestShown READ guestShown NOTIFY viewChanged)
+    // Empty unless the shown account is locked.
     Q_PROPERTY(QString lockBanner READ lockBanner NOTIFY viewChanged)
+    Q_PROPERTY(bool lockShown READ lockShown NOTIFY viewChanged)
     Q_PROPERTY(bool hasMessage READ hasMessage NOTIFY viewChanged)
     Q_PROPERTY(QString messageText READ messageText NOTIFY viewChanged)
     Q_PROPERTY(int messageTone READ messageTone NOTIFY viewChanged)
     Q_PROPERTY(bool resumeShown READ resumeShown NOTIFY viewChanged)
     // Empty while the queue has items.
     Q_PROPERTY(QString emptyQueueText READ emptyQueueText NOTIFY viewChanged)
+    Q_PROPERTY(bool emptyQueueShown READ emptyQueueShown NOTIFY viewChanged)
     // One map per outbox item: id, title, chip, attempts, timing, error,
     // buttonLine, retryShown, retryEnabled, fitShown, progress.
     Q_PROPERTY(QVariantList activeRows READ activeRows NOTIFY viewChanged)
     Q_PROPERTY(QVariantList doneRows READ doneRows NOTIFY viewChanged)
+    Q_PROPERTY(bool doneShown READ doneShown NOTIFY viewChanged)
     // One {label, value} per pulled resource.
     Q_PROPERTY(QVariantList pullCells READ pullCells NOTIFY viewChanged)
 
@@ -55,15 +65,21 @@ public:
     QVariantMap onlineChip() const;
     bool signedIn() const;
     bool syncing() const { return m_sync && m_sync->syncing(); }
-    bool syncEnabled() const { return !syncing() && online(); }
+    bool syncShown() const { return syncButton().shown; }
+    bool syncEnabled() const { return syncButton().enabled; }
+    bool spinnerShown() const { return syncButton().spinner; }
+    bool guestShown() const { return !signedIn(); }
     QString lockBanner() const;
+    bool lockShown() const { return !lockBanner().isEmpty(); }
     bool hasMessage() const { return m_sync && m_sync->message(); }
     QString messageText() const;
     int messageTone() const;
     bool resumeShown() const;
     QString emptyQueueText() const;
+    bool emptyQueueShown() const { return !emptyQueueText().isEmpty(); }
     QVariantList activeRows() const;
     QVariantList doneRows() const;
+    bool doneShown() const { return m_sync && !m_sync->done().empty(); }
     QVariantList pullCells() const;
 
     Q_INVOKABLE void shown();
@@ -84,6 +100,7 @@ signals:
 private:
     void restart();
     bool online() const;
+    SyncView::SyncButton syncButton() const { return SyncView::syncButton(signedIn(), syncing(), online()); }
     std::optional<store::OutboxItem> find(const QString &id) const;
     QVariantList rows(const std::vector<store::OutboxItem> &items) const;
     // Runs a row's file action and shows its message.

@@ -42,6 +42,11 @@ std::optional<std::string> SyncView::lockBanner(const sync::AuthState &shown)
            ". Los envíos quedan en espera hasta que se resuelva en la web. La app sigue funcionando en local.";
 }
 
+SyncView::SyncButton SyncView::syncButton(bool signedIn, bool syncing, bool online)
+{
+    return {signedIn, !syncing && online, signedIn && syncing};
+}
+
 bool SyncView::resumeShown(bool hasBlocked, const std::optional<sync::SyncStatusSnapshot> &snapshot, bool signedIn)
 {
     return hasBlocked && signedIn && snapshot && !std::holds_alternative<sync::Locked>(snapshot->auth);

@@ -25,6 +25,16 @@ public:
     static std::string lockReason(std::int64_t status);
     // The banner of a locked account; none otherwise.
     static std::optional<std::string> lockBanner(const sync::AuthState &shown);
+    // The header's "Sincronizar ahora": only for an account (locked too),
+    // with the spinner before it while a sync runs; enabled online while
+    // none runs.
+    struct SyncButton {
+        bool shown = false;
+        bool enabled = false;
+        bool spinner = false;
+        friend bool operator==(const SyncButton &, const SyncButton &) = default;
+    };
+    static SyncButton syncButton(bool signedIn, bool syncing, bool online);
     // Blocked items, a signed-in athlete, and an account the snapshot does not show locked.
     static bool resumeShown(bool hasBlocked, const std::optional<sync::SyncStatusSnapshot> &snapshot, bool signedIn);
     static std::string emptyQueueText(bool hasSnapshot);

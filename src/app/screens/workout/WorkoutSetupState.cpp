@@ -164,11 +164,15 @@ QString WorkoutSetupState::recoveredSummary() const
 QVariantList WorkoutSetupState::sessionsList() const
 {
     QVariantList out;
-    for (const auto &row : m_sessions)
+    for (const auto &row : m_sessions) {
+        const SessionFace face = sessionFace(row);
         out.append(QVariantMap{{QStringLiteral("id"), QString::fromStdString(row.id)},
                                {QStringLiteral("title"), QString::fromStdString(row.title)},
-                               {QStringLiteral("hasProgram"), row.program.has_value()},
-                               {QStringLiteral("summary"), QString::fromStdString(sessionSummary(row))}});
+                               {QStringLiteral("summary"), QString::fromStdString(face.summary)},
+                               {QStringLiteral("ink"), QString::fromStdString(face.ink)},
+                               {QStringLiteral("mono"), face.mono},
+                               {QStringLiteral("startShown"), face.startShown}});
+    }
     return out;
 }
 
@@ -190,6 +194,12 @@ std::string WorkoutSetupState::sessionSummary(const TodaySession &session)
         return "Sin descargar: abre Plan con conexión";
     const auto duration = session.program->total_s ? session.program->total_s : session.duration_s;
     return design::Format::clock(duration) + " · " + std::to_string(session.program->steps.size()) + " pasos";
+}
+
+WorkoutSetupState::SessionFace WorkoutSetupState::sessionFace(const TodaySession &session)
+{
+    const bool ready = session.program.has_value();
+    return {sessionSummary(session), ready ? "ink-100" : "atacama", ready, ready};
 }
 
 std::string WorkoutSetupState::recoverySummary(const store::RecoveredRide &ride)
