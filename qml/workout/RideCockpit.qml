@@ -31,6 +31,15 @@ Flickable {
         body.forceActiveFocus()
     }
     Binding { target: root.cockpit; property: "scheme"; value: root.scheme }
+    // The settings popover takes the keyboard while open; closed, the keys
+    // are the ride's again.
+    Connections {
+        target: root.view
+        function onShowSettingsChanged() {
+            if (!root.view.showSettings)
+                body.forceActiveFocus()
+        }
+    }
 
     FocusScope {
         id: body

@@ -115,6 +115,8 @@ RowLayout {
             x: settingsButton.width - width
             width: 380
             padding: 0
+            // Open, it has the keyboard: its keys stay its own and Escape closes it.
+            focus: true
             closePolicy: Popup.CloseOnPressOutsideParent | Popup.CloseOnEscape
             onClosed: root.view.showSettings = false
             background: Rectangle {

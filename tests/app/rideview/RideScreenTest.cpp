@@ -1,8 +1,11 @@
 #include "RideScreenFixture.h"
+#include "app/screens/workout/ShortcutMap.h"
 #include "app/screens/workout/WorkoutViewState.h"
 
 #include <QCoreApplication>
 #include <QQuickItem>
+
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -104,4 +107,63 @@ TEST_F(RideScreen, FromAQueuedLaunchToTheSavedRideByKeys)
     EXPECT_EQ(fit["messages"]["sessionMesgs"].size(), 1U);
     EXPECT_EQ(fit["messages"].value("recordMesgs", nlohmann::json::array()).size(),
               static_cast<std::size_t>(record->sampleCount));
+}
+
+TEST_F(RideScreen, TheSettingsPopoverKeepsEveryKeyAndEscapeClosesIt)
+{
+    AppModel &app = ready();
+    WorkoutViewState &view = show(app);
+    riding(app, view);
+    press(Qt::Key_Space, " ");
+    until([&] { return shown().player.status == core::PlayerStatus::running; });
+
+    // The thirteen default keys as this platform types them, one per action.
+    struct Key {
+        int key;
+        QString text;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Key keys[] = {
+        {Qt::Key_Space, " ", {}},          {Qt::Key_Up, "", {}},       {Qt::Key_Down, "", {}},
+        {Qt::Key_Right, "", {}},           {Qt::Key_Left, "", {}},     {Qt::Key_S, "s", {}},
+        {Qt::Key_E, "e", {}},              {Qt::Key_R, "r", {}},       {Qt::Key_L, "l", {}},
+        {Qt::Key_M, "m", {}},              {Qt::Key_F, "f", {}},       {Qt::Key_Period, "", Qt::ControlModifier},
+        {Qt::Key_Backslash, "\x1c", Qt::ControlModifier},
+    };
+    const ShortcutMap defaults{defaultShortcuts()};
+    std::set<ShortcutAction> covered;
+    for (const Key &k : keys)
+        if (const auto action = defaults.action(k.key, k.text, k.modifiers))
+            covered.insert(*action);
+    ASSERT_EQ(covered.size(), shortcutTable.size()) << "one key for each action";
+
+    const auto before = shown();
+    const bool peek = app.sidebarPeek();
+    view.setShowSettings(true);
+    QCoreApplication::processEvents();
+    auto *popover = shownContent()->findChild<QObject *>("settingsPopover");
+    ASSERT_TRUE(popover);
+    ASSERT_TRUE(popover->property("visible").toBool());
+    for (const Key &k : keys)
+        press(k.key, k.text, k.modifiers);
+    ride(3s);
+    const auto &after = shown();
+    EXPECT_EQ(after.player.status, core::PlayerStatus::running);
+    EXPECT_EQ(after.player.step, before.player.step);
+    EXPECT_EQ(after.player.intensityPct, before.player.intensityPct);
+    EXPECT_EQ(after.player.offsetW, before.player.offsetW);
+    EXPECT_EQ(after.player.lap, before.player.lap);
+    EXPECT_LE(after.remaining.value_or(0), before.remaining.value_or(0)) << "no minute added";
+    EXPECT_EQ(after.mode, before.mode);
+    EXPECT_EQ(view.confirm(), Confirm::none);
+    EXPECT_FALSE(view.isFullScreen());
+    EXPECT_EQ(app.sidebarPeek(), peek);
+    EXPECT_TRUE(popover->property("visible").toBool());
+
+    // Escape closes it, and the keys are the ride's again.
+    press(Qt::Key_Escape, "\x1b");
+    EXPECT_FALSE(popover->property("visible").toBool());
+    EXPECT_FALSE(view.showSettings());
+    press(Qt::Key_S, "s");
+    until([&] { return shown().player.step == before.player.step + 1; });
 }
