@@ -98,6 +98,7 @@ Flickable {
                     onTapped: root.cockpit.tap(0)
                 }
                 TargetTile {
+                    objectName: "targetTile"
                     x: 2 * (root.cellWidth + root.spacing); y: 0
                     width: root.cellWidth; height: root.layoutValues.row1
                     tile: root.cockpit.target

@@ -91,7 +91,7 @@ RowLayout {
             HoverHandler { id: backupHover }
         }
     }
-    Item { Layout.fillWidth: true }
+    Item { objectName: "headerSpace"; Layout.fillWidth: true }
     AbstractButton {
         id: settingsButton
         objectName: "settingsButton"

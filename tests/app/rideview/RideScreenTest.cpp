@@ -167,3 +167,49 @@ TEST_F(RideScreen, TheSettingsPopoverKeepsEveryKeyAndEscapeClosesIt)
     press(Qt::Key_S, "s");
     until([&] { return shown().player.step == before.player.step + 1; });
 }
+
+// The cockpit is laid out again at every window size and whenever the finish
+// question comes or goes: the header's chips and the target keep their whole
+// texts at all of those sizes.
+TEST_F(RideScreen, TextsStayWholeWhateverTheCockpitIsLaidOutFor)
+{
+    AppModel &app = ready();
+    const auto whole = [](QQuickItem *text) {
+        return text && text->isVisible() && !text->property("truncated").toBool() &&
+               text->property("contentWidth").toReal() == text->implicitWidth();
+    };
+
+    // ERG with a power meter: the power-match chip, however the row is sized.
+    WorkoutViewState &erg = show(app);
+    riding(app, erg);
+    press(Qt::Key_Space, " ");
+    until([&] { return shown().player.status == core::PlayerStatus::running && shown().powerMatch.available; });
+    ride(5s);  // the sensors' batteries join the header
+    const auto chipText = [&] { return find("powerMatch")->findChild<QQuickItem *>("chipText"); };
+    ASSERT_TRUE(find("powerMatch"));
+    EXPECT_EQ(chipText()->property("text").toString(), QStringLiteral("POWER MATCH"));
+    for (const int width : {1024, 1152, 1280})
+        for (int height = 690; height <= 800; height += 10) {
+            page->view().resize(width, height);
+            ride(300ms);
+            // Only a row with no room left cuts the chip.
+            EXPECT_TRUE(whole(chipText()) || find("headerSpace")->width() < 1)
+                << width << "×" << height << ": " << chipText()->width() << " of " << chipText()->implicitWidth();
+        }
+
+    // The grade, at the size the question gives the target tile here.
+    WorkoutViewState &sim = show(app, design::ColorScheme::dark, {1280, 780});
+    until([&] { return sim.content() == Content::cockpit; });
+    sim.pick(1);
+    until([&] { return shown().mode == store::ControlMode::sim; });
+    const auto figure = [&] { return find("targetTile")->findChild<QQuickItem *>("figureText"); };
+    ride(1s);
+    EXPECT_EQ(figure()->property("text").toString(), QStringLiteral("0,0"));
+    EXPECT_TRUE(whole(figure())) << "closed";
+    sim.perform(ShortcutAction::finish);
+    ride(1s);
+    ASSERT_EQ(sim.confirm(), Confirm::finish);
+    EXPECT_EQ(figure()->property("text").toString(), QStringLiteral("0,0"));
+    EXPECT_TRUE(whole(figure())) << "asked: " << figure()->width() << " of " << figure()->implicitWidth();
+    save("ride-confirm-grade");
+}
