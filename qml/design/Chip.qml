@@ -10,13 +10,16 @@ Rectangle {
     property real size: 11
     property int scheme: Design.scheme
 
-    implicitWidth: label.implicitWidth + 2 * Design.chipHorizontalPadding(size)
+    // Whole pixels: a layout rounds a fractional width down, which would
+    // cut the last letter of a chip that has the room it asks for.
+    implicitWidth: Math.ceil(label.implicitWidth + 2 * Design.chipHorizontalPadding(size))
     implicitHeight: label.implicitHeight + 2 * Design.chipVerticalPadding(size)
     radius: Design.controlRadius
     color: Design.chipFill(tone, scheme)
 
     Text {
         id: label
+        objectName: "chipText"
         x: Design.chipHorizontalPadding(root.size)
         y: Design.chipVerticalPadding(root.size)
         // A chip given less than its width cuts its text instead of spilling over.

@@ -15,30 +15,23 @@ Item {
     property int scheme: Design.scheme
 
     readonly property bool hasUnit: unit !== undefined && unit !== null
+    readonly property bool fits: naturalWidth <= width
     readonly property real scale: Design.fitScale(naturalWidth, width)
-    readonly property real naturalWidth: figureMetrics.advanceWidth
-        + (hasUnit ? Design.figureSpacing(size) + unitMetrics.advanceWidth : 0)
+    readonly property real naturalWidth: figureNatural.implicitWidth
+        + (hasUnit ? Design.figureSpacing(size) + unitNatural.implicitWidth : 0)
     readonly property real gap: Design.figureSpacing(size, scale)
     readonly property real unitPart: hasUnit ? gap + unitText.implicitWidth : 0
 
     implicitWidth: naturalWidth
     implicitHeight: figure.implicitHeight
 
-    TextMetrics {
-        id: figureMetrics
-        font: Design.figureFont(root.size)
-        text: figure.text
-    }
-    TextMetrics {
-        id: unitMetrics
-        font: Design.unitFont(root.size, root.unitRatio)
-        text: unitText.text
-    }
-
     Text {
         id: figure
+        objectName: "figureText"
         anchors.verticalCenter: parent.verticalCenter
-        width: Math.min(implicitWidth, Math.max(0, root.width - root.unitPart))
+        // A row that fits takes the figure whole, without subtracting the
+        // unit back out of the width (a rounding error there elides it).
+        width: root.fits ? implicitWidth : Math.min(implicitWidth, Math.max(0, root.width - root.unitPart))
         text: Design.figureText(root.value)
         textFormat: Text.PlainText
         elide: Text.ElideRight
@@ -56,5 +49,23 @@ Item {
         maximumLineCount: 1
         font: Design.unitFont(root.size, root.unitRatio, root.scale)
         color: Design.color("ink-100", root.scheme)
+    }
+
+    // The texts at full size, measured as they are laid out: a glyph's
+    // advance can be a pixel short of the width its text needs, and a figure
+    // given less than that is elided.
+    Text {
+        id: figureNatural
+        visible: false
+        text: figure.text
+        textFormat: Text.PlainText
+        font: Design.figureFont(root.size)
+    }
+    Text {
+        id: unitNatural
+        visible: false
+        text: unitText.text
+        textFormat: Text.PlainText
+        font: Design.unitFont(root.size, root.unitRatio)
     }
 }

@@ -71,19 +71,14 @@ ColumnLayout {
             font: Design.text(13, Font.Normal)
             color: Design.color("ink-100", field.scheme)
         }
-        Row {
+        SegmentedPicker {
             objectName: "cogs"
-            Repeater {
-                model: gearState.cogs
-                Button {
-                    objectName: "cog-" + modelData
-                    text: modelData
-                    checkable: true
-                    checked: gearState.cog === modelData
-                    font: Design.text(13, Font.Normal)
-                    onClicked: gearState.chooseCog(modelData)
-                }
-            }
+            options: gearState.cogs
+            segmentNames: gearState.cogs.map(cog => "cog-" + cog)
+            currentIndex: gearState.cogs.indexOf(gearState.cog)
+            accessibleName: gearState.texts.cog
+            scheme: field.scheme
+            onPicked: (index) => gearState.chooseCog(gearState.cogs[index])
         }
         LinkButton {
             objectName: "removeGear"

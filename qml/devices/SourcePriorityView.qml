@@ -20,20 +20,16 @@ ColumnLayout {
         ColumnLayout {
             width: parent.width
             spacing: 12
-            Row {
+            SegmentedPicker {
+                readonly property var sources: ["meter", "trainer"]
                 objectName: "powerSource"
-                Accessible.name: panel.texts.pickerTitle
-                Repeater {
-                    model: ["meter", "trainer"]
-                    Button {
-                        objectName: "source-" + modelData
-                        text: panel.texts[modelData]
-                        width: 160
-                        checkable: true
-                        checked: panel.view.devices.powerSource === modelData
-                        onClicked: panel.view.setPowerSource(modelData)
-                    }
-                }
+                Layout.preferredWidth: 320
+                options: sources.map(source => panel.texts[source])
+                segmentNames: sources.map(source => "source-" + source)
+                currentIndex: sources.indexOf(panel.view.devices.powerSource)
+                accessibleName: panel.texts.pickerTitle
+                scheme: panel.scheme
+                onPicked: (index) => panel.view.setPowerSource(sources[index])
             }
             Text {
                 objectName: "powerExplanation"

@@ -131,27 +131,15 @@ ScrollView {
         }
 
         // Mode.
-        TabBar {
-            id: modes
+        SegmentedPicker {
             objectName: "mode"
             Layout.preferredWidth: 220
+            options: ["Texto", "Pasos"]
+            segmentNames: ["mode-Texto", "mode-Pasos"]
             currentIndex: root.draft.mode
-            spacing: 4
-            background: Item {}
-            Accessible.name: "Editor"
-            Repeater {
-                model: ["Texto", "Pasos"]
-                TaldoTabButton {
-                    required property string modelData
-                    required property int index
-                    objectName: "mode-" + modelData
-                    text: modelData
-                    onClicked: {
-                        root.draft.chooseMode(index)
-                        modes.currentIndex = Qt.binding(function () { return root.draft.mode })
-                    }
-                }
-            }
+            accessibleName: "Editor"
+            scheme: root.scheme
+            onPicked: (index) => root.draft.chooseMode(index)
         }
 
         // The structure, as text.

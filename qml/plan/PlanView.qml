@@ -31,23 +31,16 @@ Item {
                 size: 32
                 scheme: root.scheme
             }
-            TabBar {
-                id: tabs
+            SegmentedPicker {
                 objectName: "planTabs"
                 Layout.preferredWidth: 240
+                options: ["Calendario", "Tests"]
+                segmentNames: ["tabCalendar", "tabTests"]
                 // Only a choice of the athlete stores a tab: an unknown stored
                 // text stays, with no segment selected.
                 currentIndex: screen.tabIndex
-                TabButton {
-                    objectName: "tabCalendar"
-                    text: "Calendario"
-                    onClicked: screen.chooseTab(0)
-                }
-                TabButton {
-                    objectName: "tabTests"
-                    text: "Tests"
-                    onClicked: screen.chooseTab(1)
-                }
+                scheme: root.scheme
+                onPicked: (index) => screen.chooseTab(index)
             }
             Item { Layout.fillWidth: true }
             FreshnessChip {

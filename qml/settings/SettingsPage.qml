@@ -137,22 +137,14 @@ ScrollView {
             title: "Apariencia"
             SettingRow {
                 label: "Tema"
-                RowLayout {
+                SegmentedPicker {
                     objectName: "themes"
                     Layout.preferredWidth: 280
-                    spacing: 0
-                    Repeater {
-                        model: root.screen.themeLabels
-                        Button {
-                            required property var modelData
-                            required property int index
-                            Layout.fillWidth: true
-                            text: modelData
-                            checkable: true
-                            checked: root.screen.themeIndex === index
-                            onClicked: root.screen.chooseTheme(index)
-                        }
-                    }
+                    options: root.screen.themeLabels
+                    currentIndex: root.screen.themeIndex
+                    accessibleName: "Tema"
+                    scheme: root.scheme
+                    onPicked: (index) => root.screen.chooseTheme(index)
                 }
             }
         }

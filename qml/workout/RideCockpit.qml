@@ -31,6 +31,15 @@ Flickable {
         body.forceActiveFocus()
     }
     Binding { target: root.cockpit; property: "scheme"; value: root.scheme }
+    // The settings popover takes the keyboard while open; closed, the keys
+    // are the ride's again.
+    Connections {
+        target: root.view
+        function onShowSettingsChanged() {
+            if (!root.view.showSettings)
+                body.forceActiveFocus()
+        }
+    }
 
     FocusScope {
         id: body
@@ -89,6 +98,7 @@ Flickable {
                     onTapped: root.cockpit.tap(0)
                 }
                 TargetTile {
+                    objectName: "targetTile"
                     x: 2 * (root.cellWidth + root.spacing); y: 0
                     width: root.cellWidth; height: root.layoutValues.row1
                     tile: root.cockpit.target

@@ -91,7 +91,7 @@ RowLayout {
             HoverHandler { id: backupHover }
         }
     }
-    Item { Layout.fillWidth: true }
+    Item { objectName: "headerSpace"; Layout.fillWidth: true }
     AbstractButton {
         id: settingsButton
         objectName: "settingsButton"
@@ -115,6 +115,8 @@ RowLayout {
             x: settingsButton.width - width
             width: 380
             padding: 0
+            // Open, it has the keyboard: its keys stay its own and Escape closes it.
+            focus: true
             closePolicy: Popup.CloseOnPressOutsideParent | Popup.CloseOnEscape
             onClosed: root.view.showSettings = false
             background: Rectangle {

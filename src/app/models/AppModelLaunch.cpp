@@ -1,6 +1,7 @@
 #include "app/models/AppModel.h"
 
 #include "api/models/ProfileOut.h"
+#include "app/session/ChartHistory.h"
 #include "app/session/SessionModel.h"
 #include "app/support/TrainingPreferences.h"
 #include "ble/DeviceManager.h"
@@ -148,8 +149,18 @@ QCoro::Task<void> AppModel::createSession(core::TrainerProgram program, std::opt
     }
     if (!guard)
         co_return;
+    // A resumed ride's chart goes on from the seconds it had recorded.
+    std::vector<ChartPoint> earlier;
+    if (resumed) {
+        auto reading = runtime::callOn(core.get(), [core] {
+            return ChartHistory::recorded(core->player().samples(), core->player().state().elapsed);
+        });
+        earlier = co_await std::move(reading);
+        if (!guard)
+            co_return;
+    }
     const core::TrainerProgram ridden = core->program();
-    host.attach(std::move(core), ridden, prefs.audio);
+    host.attach(std::move(core), ridden, prefs.audio, std::move(earlier));
     host.setFuelMissingReason(metabolic.missingReason);
     host.setPowerSource(prefs.powerSource == PowerSourceSetting::trainer ? session::PowerSource::trainer
                                                                          : session::PowerSource::meter);

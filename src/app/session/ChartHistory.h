@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/screens/cockpit/ChartPoint.h"
+#include "core/fit/FitSample.h"
 #include "session/Snapshot.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -29,6 +31,22 @@ public:
         if (history.size() > cap)
             history.erase(history.begin(), history.end() - static_cast<std::ptrdiff_t>(cap));
         return true;
+    }
+
+    // The chart of a resumed ride's recorded seconds, one per ride second up
+    // to `elapsed` (the last one is that second), the newest ten minutes.
+    // The recording keeps no target: those seconds have none.
+    static std::vector<ChartPoint> recorded(const std::vector<core::FitSample> &seconds, std::int64_t elapsed)
+    {
+        const std::size_t kept = std::min(seconds.size(), cap);
+        std::vector<ChartPoint> history;
+        history.reserve(kept);
+        for (std::size_t i = seconds.size() - kept; i < seconds.size(); ++i) {
+            const std::int64_t t = elapsed - static_cast<std::int64_t>(seconds.size() - 1 - i);
+            if (t > 0)
+                history.push_back(ChartPoint{t, seconds[i].power_w, std::nullopt, seconds[i].hr_bpm});
+        }
+        return history;
     }
 };
 

@@ -162,15 +162,16 @@ void SessionModel::setFinishing(bool finishing)
 QString SessionModel::errorTextForView() const { return forView(m_errorText); }
 QString SessionModel::fuelMissingReasonForView() const { return forView(m_fuelMissingReason); }
 
-void SessionModel::attach(std::shared_ptr<session::SessionCore> core, core::TrainerProgram program, bool audio)
+void SessionModel::attach(std::shared_ptr<session::SessionCore> core, core::TrainerProgram program, bool audio,
+                          std::vector<ChartPoint> earlier)
 {
     detach();
     m_core = std::move(core);
     setProgram(std::move(program));
     setAudioOn(audio);
     setErrorText(std::nullopt);
-    if (!m_history.empty()) {
-        m_history.clear();
+    if (m_history != earlier) {
+        m_history = std::move(earlier);
         emit historyChanged();
     }
     m_cues->attach(*m_program);

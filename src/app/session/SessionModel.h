@@ -113,7 +113,9 @@ public:
 
     // ---- life of a ride -----------------------------------------------------
     // Lets go of any ride attached, then hosts `core` (which plays `program`).
-    void attach(std::shared_ptr<session::SessionCore> core, core::TrainerProgram program, bool audio);
+    // `earlier` starts the chart: the seconds a resumed ride had recorded.
+    void attach(std::shared_ptr<session::SessionCore> core, core::TrainerProgram program, bool audio,
+                std::vector<ChartPoint> earlier = {});
     // Lets go of the ride without finishing or discarding it.
     void detach();
     // Ends the ride through its session and lets go of it. On a failure the

@@ -6,6 +6,7 @@
 #include "design/Components.h"
 #include "design/DataAgeDot.h"
 #include "design/Fonts.h"
+#include "design/Segment.h"
 #include "design/Theme.h"
 #include "design/Tokens.h"
 
@@ -224,6 +225,25 @@ QColor Design::bannerAccent(Tone tone, Scheme scheme) const
     return design::Banner::accent(toTone(tone), toScheme(scheme));
 }
 
+QColor Design::segmentFill(bool chosen, Scheme scheme) const
+{
+    return design::Segment::fill(chosen, toScheme(scheme));
+}
+
+QColor Design::segmentBorder(bool chosen, Scheme scheme) const
+{
+    return design::Segment::border(chosen, toScheme(scheme));
+}
+
+QColor Design::segmentText(bool chosen, Scheme scheme) const
+{
+    return design::Segment::text(chosen, toScheme(scheme));
+}
+
+QColor Design::segmentWell(Scheme scheme) const { return design::Segment::well(toScheme(scheme)); }
+QColor Design::segmentWellBorder(Scheme scheme) const { return design::Segment::wellBorder(toScheme(scheme)); }
+QFont Design::segmentFont() const { return Fonts::text(design::Segment::textSize, FontWeight::medium); }
+
 qreal Design::cardRadius() { return Components::cardRadius(); }
 qreal Design::controlRadius() { return Components::controlRadius(); }
 qreal Design::cardPadding() { return Components::cardPadding; }
@@ -234,5 +254,8 @@ qreal Design::bannerPadding() { return Components::bannerPadding; }
 qreal Design::bannerSpacing() { return Components::bannerSpacing; }
 qreal Design::strokeWidth() { return Components::strokeWidth; }
 qreal Design::unitRatio() { return Components::unitRatio; }
+qreal Design::segmentHeight() { return design::Segment::height; }
+qreal Design::segmentPadding() { return design::Segment::padding; }
+qreal Design::segmentInset() { return design::Segment::inset; }
 
 } // namespace taldo::app

@@ -30,6 +30,9 @@ class Design : public QObject {
     Q_PROPERTY(qreal bannerSpacing READ bannerSpacing CONSTANT)
     Q_PROPERTY(qreal strokeWidth READ strokeWidth CONSTANT)
     Q_PROPERTY(qreal unitRatio READ unitRatio CONSTANT)
+    Q_PROPERTY(qreal segmentHeight READ segmentHeight CONSTANT)
+    Q_PROPERTY(qreal segmentPadding READ segmentPadding CONSTANT)
+    Q_PROPERTY(qreal segmentInset READ segmentInset CONSTANT)
 
 public:
     enum Scheme { Light, Dark };
@@ -85,6 +88,13 @@ public:
     // The dot's colour for an age in seconds; undefined or null is no age.
     Q_INVOKABLE QColor dataAgeColor(const QVariant &ageSeconds, Scheme scheme) const;
     Q_INVOKABLE QColor bannerAccent(Tone tone, Scheme scheme) const;
+    // The segmented choice: its segments, chosen or not, and the well around them.
+    Q_INVOKABLE QColor segmentFill(bool chosen, Scheme scheme) const;
+    Q_INVOKABLE QColor segmentBorder(bool chosen, Scheme scheme) const;
+    Q_INVOKABLE QColor segmentText(bool chosen, Scheme scheme) const;
+    Q_INVOKABLE QColor segmentWell(Scheme scheme) const;
+    Q_INVOKABLE QColor segmentWellBorder(Scheme scheme) const;
+    Q_INVOKABLE QFont segmentFont() const;
 
     static qreal cardRadius();
     static qreal controlRadius();
@@ -96,6 +106,9 @@ public:
     static qreal bannerSpacing();
     static qreal strokeWidth();
     static qreal unitRatio();
+    static qreal segmentHeight();
+    static qreal segmentPadding();
+    static qreal segmentInset();
 
 signals:
     void schemeChanged();

@@ -407,6 +407,15 @@ TEST(TargetTileFace, ModesAndTrainerLine)
     EXPECT_TRUE(tile.frame.hasAccessory);
     s.mode = ControlMode::sim;
     EXPECT_EQ(TargetTile::make(s, 80, text, dark).chip, "Pendiente");
+    // Without a current step the figure falls back to the mode's, but the
+    // line still says a maximum effort runs.
+    s.mode = ControlMode::erg;
+    s.current.reset();
+    s.player.setpoint = 250;
+    tile = TargetTile::make(s, 80, text, dark);
+    EXPECT_EQ(tile.figure.shownText(), "250");
+    EXPECT_EQ(tile.modeLine.line(), "Esfuerzo máximo \u00B7 objetivo de referencia");
+    EXPECT_EQ(tile.chip, "Resistencia");
 
     s = running();
     EXPECT_EQ(TargetTile::make(s, 80, text, dark).trainerLine.line(), "Revavez: sin control");

@@ -57,6 +57,15 @@ Item {
             onPicked: day => pickedDays.push(day)
         }
     }
+    Component {
+        id: segmented
+        SegmentedPicker {
+            property var pickedIndexes: []
+            options: ["Sistema", "Obsidiana", "Sal"]
+            segmentNames: ["s0", "s1", "s2"]
+            onPicked: index => pickedIndexes.push(index)
+        }
+    }
 
     TestCase {
         name: "Components"
@@ -124,6 +133,59 @@ Item {
             verify(holder.text.lineCount > 2)
             verify(holder.text.height >= holder.text.contentHeight, "never cut")
             compare(holder.text.width, 120)
+        }
+
+        // The chosen segment is drawn in the selected control's colours and
+        // every other one in the well's, in both schemes.
+        function test_segmentedPickerShowsTheChosenSegment_data() {
+            return [{ tag: "dark", scheme: Design.Dark }, { tag: "light", scheme: Design.Light }]
+        }
+        function test_segmentedPickerShowsTheChosenSegment(data) {
+            const p = createTemporaryObject(segmented, page, { scheme: data.scheme, currentIndex: 1 })
+            waitForRendering(p)
+            const chosen = Design.segmentFill(true, data.scheme)
+            const flat = Design.segmentFill(false, data.scheme)
+            verify(!Qt.colorEqual(chosen, flat), "the chosen fill differs from the others")
+            verify(!Qt.colorEqual(Design.segmentText(true, data.scheme), Design.segmentText(false, data.scheme)))
+            compare(Design.segmentFill(true, data.scheme), Design.color("pacifico-soft", data.scheme))
+            compare(Design.segmentBorder(true, data.scheme), Design.color("pacifico", data.scheme))
+
+            const image = grabImage(p)
+            for (let i = 0; i < 3; ++i) {
+                const segment = find(p, "s" + i)
+                verify(segment.width > 0)
+                const inside = segment.mapToItem(p, 4, segment.height / 2)
+                const expected = i === 1 ? chosen : flat
+                verify(Qt.colorEqual(image.pixel(inside.x, inside.y), expected),
+                       "segment " + i + " drawn " + image.pixel(inside.x, inside.y) + ", expected " + expected)
+                verify(Qt.colorEqual(segment.contentItem.color, Design.segmentText(i === 1, data.scheme)))
+                compare(segment.Accessible.checked, i === 1)
+            }
+
+            p.currentIndex = -1
+            waitForRendering(p)
+            const none = grabImage(p)
+            for (let j = 0; j < 3; ++j) {
+                const s = find(p, "s" + j)
+                const at = s.mapToItem(p, 4, s.height / 2)
+                verify(Qt.colorEqual(none.pixel(at.x, at.y), flat), "nothing chosen, nothing marked")
+            }
+        }
+
+        function test_segmentedPickerPicksAndSharesItsWidth() {
+            const p = createTemporaryObject(segmented, page, { currentIndex: 0 })
+            mouseClick(find(p, "s2"))
+            mouseClick(find(p, "s0"))
+            compare(p.pickedIndexes, [2, 0], "the chosen one too")
+            compare(p.currentIndex, 0, "what is chosen follows the owner only")
+            p.width = 420
+            waitForRendering(p)
+            compare(find(p, "s0").width, find(p, "s2").width)
+            verify(find(p, "s1").x + find(p, "s1").width <= find(p, "s2").x)
+            p.enabled = false
+            mouseClick(find(p, "s1"))
+            compare(p.pickedIndexes, [2, 0])
+            compare(p.opacity, Design.disabledOpacity)
         }
 
         function test_datePickerPicksAndPages() {

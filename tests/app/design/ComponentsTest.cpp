@@ -5,6 +5,8 @@
 
 #include <QFontMetricsF>
 
+#include <cmath>
+
 namespace taldo::app::test {
 namespace {
 
@@ -22,7 +24,8 @@ protected:
 };
 
 // A chip is its upper-cased text with 8 left and right and 4 above and
-// below at size 11, on a rounded pacifico-soft fill for the accent tone.
+// below at size 11, its width rounded up to whole pixels, on a rounded
+// pacifico-soft fill for the accent tone.
 TEST_P(Components, ChipSizeFillAndCorner)
 {
     auto scene = Scene::draw("chip", scheme(), R"(
@@ -32,7 +35,7 @@ TEST_P(Components, ChipSizeFillAndCorner)
     QQuickItem *label = chip->childItems().value(0);
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->property("text").toString(), "ABC");
-    EXPECT_DOUBLE_EQ(chip->width(), label->implicitWidth() + 2 * 8);
+    EXPECT_DOUBLE_EQ(chip->width(), std::ceil(label->implicitWidth() + 2 * 8));
     EXPECT_DOUBLE_EQ(chip->height(), label->implicitHeight() + 2 * 4);
     EXPECT_EQ(label->property("font").value<QFont>().pixelSize(), 11);
     EXPECT_NEAR(label->property("font").value<QFont>().letterSpacing(), 1.32, spacingStep);

@@ -86,6 +86,11 @@ Item {
             view.destroy()
             view = createTemporaryObject(planView, page)
             compare(find(view, "planTabs").currentIndex, 1)
+            // The chosen tab is the one drawn as chosen.
+            compare(find(view, "tabTests").checked, true)
+            compare(find(view, "tabCalendar").checked, false)
+            verify(Qt.colorEqual(find(view, "tabTests").background.color, Design.segmentFill(true, view.scheme)))
+            verify(Qt.colorEqual(find(view, "tabCalendar").background.color, Design.segmentFill(false, view.scheme)))
 
             testPlan.storeTab("agenda")
             view.destroy()

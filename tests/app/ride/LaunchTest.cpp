@@ -74,6 +74,43 @@ TEST_F(Launch, UnfinishedRideIsResumedNotReplaced)
     EXPECT_EQ(*session->program(), ridden);
 }
 
+// The chart of a resumed ride goes on from the seconds it had recorded, as
+// if it had not been interrupted; the recording keeps no target.
+TEST_F(Launch, ResumedRideChartGoesOnFromItsRecordedSeconds)
+{
+    AppModel &app = ready();
+    launch(app, "60s 150w\n60s 200w");
+    session->start();
+    settle([&] { return session->history().size() >= 8; });
+    const std::vector<ChartPoint> shown = session->history();
+    session->detach();
+    runtime::syncWait(session->windDown());
+
+    auto recovered = runtime::syncWait(app.recoverableRide());
+    ASSERT_TRUE(recovered);
+    const auto seconds = static_cast<std::int64_t>(recovered->samples.size());
+    ASSERT_GE(seconds, static_cast<std::int64_t>(shown.size()));
+    runtime::syncWait(app.resumeRecovered(*recovered));
+    ASSERT_TRUE(session->hasCore()) << session->errorText().value_or("");
+    const auto &history = session->history();
+    ASSERT_EQ(history.size(), static_cast<std::size_t>(seconds));
+    for (std::size_t i = 0; i < history.size(); ++i) {
+        EXPECT_EQ(history[i].t, static_cast<std::int64_t>(i) + 1);
+        EXPECT_EQ(history[i].power, recovered->samples[i].power_w);
+        EXPECT_EQ(history[i].hr, recovered->samples[i].hr_bpm);
+        EXPECT_EQ(history[i].target, std::nullopt);
+    }
+    for (const ChartPoint &p : shown) {
+        EXPECT_EQ(history.at(static_cast<std::size_t>(p.t - 1)).power, p.power) << "second " << p.t;
+        EXPECT_EQ(history.at(static_cast<std::size_t>(p.t - 1)).hr, p.hr) << "second " << p.t;
+    }
+
+    session->toggle();
+    settle([&] { return session->history().size() >= static_cast<std::size_t>(seconds) + 3; });
+    EXPECT_EQ(session->history()[static_cast<std::size_t>(seconds)].t, seconds + 1) << "the next second follows";
+    EXPECT_TRUE(session->history().back().target) << "seconds ridden now have their target";
+}
+
 TEST_F(Launch, NoPartitionNoRide)
 {
     AppModel &app = ready();

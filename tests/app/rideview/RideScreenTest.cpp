@@ -1,8 +1,11 @@
 #include "RideScreenFixture.h"
+#include "app/screens/workout/ShortcutMap.h"
 #include "app/screens/workout/WorkoutViewState.h"
 
 #include <QCoreApplication>
 #include <QQuickItem>
+
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -104,4 +107,109 @@ TEST_F(RideScreen, FromAQueuedLaunchToTheSavedRideByKeys)
     EXPECT_EQ(fit["messages"]["sessionMesgs"].size(), 1U);
     EXPECT_EQ(fit["messages"].value("recordMesgs", nlohmann::json::array()).size(),
               static_cast<std::size_t>(record->sampleCount));
+}
+
+TEST_F(RideScreen, TheSettingsPopoverKeepsEveryKeyAndEscapeClosesIt)
+{
+    AppModel &app = ready();
+    WorkoutViewState &view = show(app);
+    riding(app, view);
+    press(Qt::Key_Space, " ");
+    until([&] { return shown().player.status == core::PlayerStatus::running; });
+
+    // The thirteen default keys as this platform types them, one per action.
+    struct Key {
+        int key;
+        QString text;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Key keys[] = {
+        {Qt::Key_Space, " ", {}},          {Qt::Key_Up, "", {}},       {Qt::Key_Down, "", {}},
+        {Qt::Key_Right, "", {}},           {Qt::Key_Left, "", {}},     {Qt::Key_S, "s", {}},
+        {Qt::Key_E, "e", {}},              {Qt::Key_R, "r", {}},       {Qt::Key_L, "l", {}},
+        {Qt::Key_M, "m", {}},              {Qt::Key_F, "f", {}},       {Qt::Key_Period, "", Qt::ControlModifier},
+        {Qt::Key_Backslash, "\x1c", Qt::ControlModifier},
+    };
+    const ShortcutMap defaults{defaultShortcuts()};
+    std::set<ShortcutAction> covered;
+    for (const Key &k : keys)
+        if (const auto action = defaults.action(k.key, k.text, k.modifiers))
+            covered.insert(*action);
+    ASSERT_EQ(covered.size(), shortcutTable.size()) << "one key for each action";
+
+    const auto before = shown();
+    const bool peek = app.sidebarPeek();
+    view.setShowSettings(true);
+    QCoreApplication::processEvents();
+    auto *popover = shownContent()->findChild<QObject *>("settingsPopover");
+    ASSERT_TRUE(popover);
+    ASSERT_TRUE(popover->property("visible").toBool());
+    for (const Key &k : keys)
+        press(k.key, k.text, k.modifiers);
+    ride(3s);
+    const auto &after = shown();
+    EXPECT_EQ(after.player.status, core::PlayerStatus::running);
+    EXPECT_EQ(after.player.step, before.player.step);
+    EXPECT_EQ(after.player.intensityPct, before.player.intensityPct);
+    EXPECT_EQ(after.player.offsetW, before.player.offsetW);
+    EXPECT_EQ(after.player.lap, before.player.lap);
+    EXPECT_LE(after.remaining.value_or(0), before.remaining.value_or(0)) << "no minute added";
+    EXPECT_EQ(after.mode, before.mode);
+    EXPECT_EQ(view.confirm(), Confirm::none);
+    EXPECT_FALSE(view.isFullScreen());
+    EXPECT_EQ(app.sidebarPeek(), peek);
+    EXPECT_TRUE(popover->property("visible").toBool());
+
+    // Escape closes it, and the keys are the ride's again.
+    press(Qt::Key_Escape, "\x1b");
+    EXPECT_FALSE(popover->property("visible").toBool());
+    EXPECT_FALSE(view.showSettings());
+    press(Qt::Key_S, "s");
+    until([&] { return shown().player.step == before.player.step + 1; });
+}
+
+// The cockpit is laid out again at every window size and whenever the finish
+// question comes or goes: the header's chips and the target keep their whole
+// texts at all of those sizes.
+TEST_F(RideScreen, TextsStayWholeWhateverTheCockpitIsLaidOutFor)
+{
+    AppModel &app = ready();
+    const auto whole = [](QQuickItem *text) {
+        return text && text->isVisible() && !text->property("truncated").toBool() &&
+               text->property("contentWidth").toReal() == text->implicitWidth();
+    };
+
+    // ERG with a power meter: the power-match chip, however the row is sized.
+    WorkoutViewState &erg = show(app);
+    riding(app, erg);
+    press(Qt::Key_Space, " ");
+    until([&] { return shown().player.status == core::PlayerStatus::running && shown().powerMatch.available; });
+    ride(5s);  // the sensors' batteries join the header
+    const auto chipText = [&] { return find("powerMatch")->findChild<QQuickItem *>("chipText"); };
+    ASSERT_TRUE(find("powerMatch"));
+    EXPECT_EQ(chipText()->property("text").toString(), QStringLiteral("POWER MATCH"));
+    for (const int width : {1024, 1152, 1280})
+        for (int height = 690; height <= 800; height += 10) {
+            page->view().resize(width, height);
+            ride(300ms);
+            // Only a row with no room left cuts the chip.
+            EXPECT_TRUE(whole(chipText()) || find("headerSpace")->width() < 1)
+                << width << "×" << height << ": " << chipText()->width() << " of " << chipText()->implicitWidth();
+        }
+
+    // The grade, at the size the question gives the target tile here.
+    WorkoutViewState &sim = show(app, design::ColorScheme::dark, {1280, 780});
+    until([&] { return sim.content() == Content::cockpit; });
+    sim.pick(1);
+    until([&] { return shown().mode == store::ControlMode::sim; });
+    const auto figure = [&] { return find("targetTile")->findChild<QQuickItem *>("figureText"); };
+    ride(1s);
+    EXPECT_EQ(figure()->property("text").toString(), QStringLiteral("0,0"));
+    EXPECT_TRUE(whole(figure())) << "closed";
+    sim.perform(ShortcutAction::finish);
+    ride(1s);
+    ASSERT_EQ(sim.confirm(), Confirm::finish);
+    EXPECT_EQ(figure()->property("text").toString(), QStringLiteral("0,0"));
+    EXPECT_TRUE(whole(figure())) << "asked: " << figure()->width() << " of " << figure()->implicitWidth();
+    save("ride-confirm-grade");
 }

@@ -67,6 +67,11 @@ TEST(ControlsBar, StatesFollowStatusModeFinishingTestControlAndMaxEffort)
     test.maxEffortStep = true;
     auto maxEffort = withStatus(PlayerStatus::paused, ControlMode::free);
     maxEffort.maxEffortStep = true;
+    auto freeRide = withStatus(PlayerStatus::running);
+    freeRide.current.reset();
+    freeRide.remaining.reset();
+    auto freeRideResistance = freeRide;
+    freeRideResistance.mode = ControlMode::resistance;
     const Case cases[] = {
         {"before the start", ready, false,
          {"Iniciar", "Saltar", "+1 min", "Repetir", "(Lap)", "|", "Sonido: sí", "Cancelar", "Terminar", "/", "−5 %",
@@ -83,6 +88,12 @@ TEST(ControlsBar, StatesFollowStatusModeFinishingTestControlAndMaxEffort)
         {"paused free ride in a maximal effort", maxEffort, false,
          {"Reanudar", "Saltar", "+1 min", "Repetir", "(Lap)", "|", "Sonido: sí", "Terminar", "/", "(−5 %)", "(+5 %)",
           "(−10 W)", "(+10 W)", "mode:Libre(off)", "Pantalla completa"}},
+        {"a free ride in ERG: no step whose target could move", freeRide, false,
+         {"Pausar", "(Saltar)", "(+1 min)", "(Repetir)", "Lap", "|", "Sonido: sí", "Terminar", "/", "(−5 %)",
+          "(+5 %)", "(−10 W)", "(+10 W)", "mode:ERG", "Pantalla completa"}},
+        {"a free ride in resistance", freeRideResistance, false,
+         {"Pausar", "(Saltar)", "(+1 min)", "(Repetir)", "Lap", "|", "Sonido: sí", "Terminar", "/", "(−5 %)",
+          "(+5 %)", "−5 niv", "+5 niv", "mode:Resistencia", "Pantalla completa"}},
         {"auto-paused", withStatus(PlayerStatus::autopaused), false,
          {"(Reanudar)", "Saltar", "+1 min", "Repetir", "(Lap)", "|", "Sonido: sí", "Terminar", "/", "−5 %", "+5 %",
           "−10 W", "+10 W", "mode:ERG", "Pantalla completa"}},

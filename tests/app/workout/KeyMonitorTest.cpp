@@ -131,6 +131,10 @@ TEST_F(KeyMonitorFixture, KeysWaitWhileATilesInformationIsOpen)
     press(Qt::Key_Period, "", Qt::ControlModifier);
     EXPECT_TRUE(performed.empty());
 
+    // Nor through the cockpit's own handler, which the focus left on the cockpit reaches.
+    EXPECT_FALSE(monitor.handle({Qt::Key_S, "s", {}, false}));
+    EXPECT_TRUE(performed.empty());
+
     info->setProperty("shown", false);
     ASSERT_FALSE(popover->property("visible").toBool());
     item("cockpit")->forceActiveFocus();

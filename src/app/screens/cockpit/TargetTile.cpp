@@ -54,14 +54,16 @@ TargetTile TargetTile::make(const session::Snapshot &s, double size, const desig
     using design::Tokens;
     TargetTile out;
     const auto target = shownTarget(s);
-    const bool maxEffort = s.maxEffortStep && s.current;
+    // The reference figure needs the step; the mode line and the chip only
+    // need to know that a maximum effort runs.
+    const bool referenceShown = s.maxEffortStep && s.current;
     if (s.maxEffortStep) {
         out.chip = s.mode == ControlMode::sim ? QStringLiteral("Pendiente") : QStringLiteral("Resistencia");
         out.chipSize = text.label * 0.8;
     }
     out.frame = WorkoutTile::make({.title = "Objetivo", .accessory = s.maxEffortStep}, scheme);
 
-    if (maxEffort) {
+    if (referenceShown) {
         const auto &step = *s.current;
         const auto reference = step.target_lo_w && step.target_hi_w
                                    ? WorkoutCopy::range(*step.target_lo_w, *step.target_hi_w, "W")
@@ -88,7 +90,7 @@ TargetTile TargetTile::make(const session::Snapshot &s, double size, const desig
     }
 
     std::string mode;
-    if (maxEffort)
+    if (s.maxEffortStep)
         mode = "Esfuerzo máximo · objetivo de referencia";
     else if (s.mode == ControlMode::free && target)
         mode = "Libre · objetivo del paso";

@@ -28,6 +28,11 @@ std::string ControlsBar::loadStep(store::ControlMode mode, const core::LiveRules
     return truncated(rules.target_step_w) + " W";
 }
 
+bool ControlsBar::stepsAct(const session::Snapshot &snapshot)
+{
+    return snapshot.mode != store::ControlMode::erg || snapshot.current.has_value();
+}
+
 ControlsBar ControlsBar::make(const session::Snapshot &snapshot, bool isFinishing, bool audioOn,
                               const core::LiveRules &rules, bool isFullScreen)
 {
@@ -58,13 +63,14 @@ ControlsBar ControlsBar::make(const session::Snapshot &snapshot, bool isFinishin
 
     const std::string intensity = intensityStep(rules);
     const std::string load = loadStep(mode, rules);
+    const bool steps = live && stepsAct(snapshot);
     const bool erg = mode == store::ControlMode::erg;
     const bool loads = mode != store::ControlMode::free;
     bar.second = {
-        {Command::intensityDown, {std::string(minus) + intensity + " %", Tone::normal, live && erg}},
-        {Command::intensityUp, {"+" + intensity + " %", Tone::normal, live && erg}},
-        {Command::loadDown, {std::string(minus) + load, Tone::normal, live && loads}},
-        {Command::loadUp, {"+" + load, Tone::normal, live && loads}},
+        {Command::intensityDown, {std::string(minus) + intensity + " %", Tone::normal, steps && erg}},
+        {Command::intensityUp, {"+" + intensity + " %", Tone::normal, steps && erg}},
+        {Command::loadDown, {std::string(minus) + load, Tone::normal, steps && loads}},
+        {Command::loadUp, {"+" + load, Tone::normal, steps && loads}},
     };
     if (snapshot.testControl) {
         bar.testControl = true;

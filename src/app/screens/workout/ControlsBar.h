@@ -49,6 +49,11 @@ struct ControlsBar {
     static ControlsBar make(const session::Snapshot &snapshot, bool isFinishing, bool audioOn,
                             const core::LiveRules &rules, bool isFullScreen);
 
+    // Whether the intensity and load steps can act: not in ERG without a
+    // current step (a free ride), whose target the session does not move.
+    // The keys of those steps follow the same rule.
+    static bool stepsAct(const session::Snapshot &snapshot);
+
     // The step texts of the second row: "5" and "10 W", "0,5 %" or "5 niv".
     static std::string intensityStep(const core::LiveRules &rules);
     static std::string loadStep(store::ControlMode mode, const core::LiveRules &rules);

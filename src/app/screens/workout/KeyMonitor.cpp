@@ -71,6 +71,8 @@ bool KeyMonitor::handle(const KeyPress &press)
 {
     KeyScene scene;
     scene.inRideWindow = true;
+    // A popover that leaves the focus on the cockpit still owns the keys.
+    scene.overlayOpen = OverlayCount::openOver(m_rideWindow->window.data()) > 0;
     const auto action = decide(m_map, scene, press);
     if (action && m_perform)
         m_perform(*action);

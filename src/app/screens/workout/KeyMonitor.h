@@ -60,7 +60,8 @@ public:
     bool isInstalled() const { return m_installed; }
 
     // The cockpit's own key handler: the same decision for a press that
-    // reached the focused cockpit; true when it was an action.
+    // reached the focused cockpit (nothing while one of our popovers is open
+    // over the ride window); true when it was an action.
     bool handle(const KeyPress &press);
 
 protected:

@@ -519,6 +519,10 @@ void WorkoutViewState::perform(ShortcutAction action)
     }
     if (!m_session)
         return;
+    const bool stepAction =
+        action == A::intensityUp || action == A::intensityDown || action == A::powerUp || action == A::powerDown;
+    if (stepAction && m_session->snapshot() && !ControlsBar::stepsAct(*m_session->snapshot()))
+        return;
     switch (action) {
     case A::togglePause: m_session->toggle(); break;
     case A::intensityUp: m_session->bumpIntensity(+1); break;
