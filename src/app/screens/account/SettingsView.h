@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/Config.h"
-#include "app/screens/plan/ChipText.h"
+#include "app/support/ChipText.h"
 #include "app/support/MaxEffortSetting.h"
 #include "app/support/TrainingPreferences.h"
 #include "sync/AuthState.h"
