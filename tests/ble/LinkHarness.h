@@ -11,8 +11,11 @@
 #include "runtime/RealClock.h"
 #include "runtime/Tasks.h"
 #include "runtime/Timeout.h"
+#include "support/HangGuard.h"
 
 #include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
 
 #include <chrono>
 #include <cstdint>
@@ -83,7 +86,7 @@ public:
 
 using HarnessFactory = std::function<std::unique_ptr<LinkHarness>()>;
 
-inline constexpr std::chrono::seconds kLimit{10};
+inline constexpr std::chrono::seconds kLimit = taldo::test::hangGuard;
 
 // Runs an operation to its end, failing the test's wait after kLimit.
 template <typename F>
@@ -112,16 +115,17 @@ T finish(QCoro::Task<T> &task, std::stop_source &source)
     });
 }
 
-// Has the peripheral advertise until `stream` delivers one of its
-// advertisements: streams register asynchronously, so the first ones may come
-// before the stream listens. The ids of other elements taken on the way go to
-// `others`.
+// Has the peripheral advertise every half second until `stream` delivers one
+// of its advertisements (within kLimit): streams register asynchronously, so
+// the first ones may come before the stream listens. The ids of other
+// elements taken on the way go to `others`.
 template <typename T>
 std::optional<T> heardFrom(LinkHarness &harness, runtime::Channel<T> &stream, const core::Uuid &id,
                            std::vector<core::Uuid> *others = nullptr)
 {
     static runtime::RealClock clock;
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    const QDeadlineTimer limit(kLimit);
+    while (!limit.hasExpired()) {
         harness.advertise(id);
         try {
             for (;;) {

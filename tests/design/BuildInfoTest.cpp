@@ -1,3 +1,4 @@
+#include "support/HangGuard.h"
 #include "support/TestPaths.h"
 #include "design/BuildInfo.h"
 #include "design/TrainerDesignModule.h"
@@ -54,7 +55,7 @@ TEST(BuildInfo, ContractHashIsTheSha256OfTheCommittedContract)
 {
     QProcess sha;
     sha.start("sha256sum", {taldo::test::qSourcePath("upstream/schema/openapi.json")});
-    ASSERT_TRUE(sha.waitForFinished()) << "sha256sum did not run";
+    ASSERT_TRUE(sha.waitForFinished(taldo::test::hangGuardMs)) << "sha256sum did not run";
     const std::string expected = sha.readAllStandardOutput().left(64).toStdString();
     ASSERT_EQ(expected.size(), 64u);
     EXPECT_EQ(BuildInfo::contractHash(), expected);

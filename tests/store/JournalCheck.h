@@ -1,6 +1,8 @@
 #pragma once
 
+#include "support/HangGuard.h"
 #include "support/TestPaths.h"
+
 #include <QProcess>
 #include <QStringList>
 
@@ -17,7 +19,7 @@ inline std::pair<std::string, bool> zlibCheck(const std::filesystem::path &file)
     p.start(QStringLiteral("python3"),
             {taldo::test::qSourcePath("tests/store/check_journal_crc.py"),
              QString::fromStdString(file.string())});
-    p.waitForFinished(60000);
+    p.waitForFinished(taldo::test::hangGuardMs);
     return {p.readAllStandardOutput().trimmed().toStdString(), p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0};
 }
 

@@ -1,5 +1,6 @@
 #include "LoopbackServer.h"
 
+#include "HangGuard.h"
 #include "runtime/Tasks.h"
 
 #include <QCoreApplication>
@@ -303,8 +304,7 @@ void LoopbackServer::closeHeld()
 
 void pumpUntil(const std::function<bool()> &done)
 {
-    using namespace std::chrono_literals;
-    const QDeadlineTimer safety(10s);
+    const QDeadlineTimer safety(hangGuard);
     while (!done() && !safety.hasExpired()) {
         runtime::runPending();
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);

@@ -131,8 +131,8 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
-// Runs the event loop until `done` holds. The wait is on events; a 10 s
-// deadline only keeps a broken test from hanging the suite (and fails it).
+// Runs the event loop until `done` holds. The wait is on events; the hang
+// guard only keeps a broken test from hanging the suite (and fails it).
 void pumpUntil(const std::function<bool()> &done);
 
 } // namespace taldo::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/HangGuard.h"
 #include "support/LoopbackServer.h"
 
 #include <QDBusConnection>
@@ -19,7 +20,7 @@ public:
         daemon.setProgram("dbus-daemon");
         daemon.setArguments({"--session", "--nofork", "--print-address=1"});
         daemon.start();
-        if (!daemon.waitForStarted(10'000))
+        if (!daemon.waitForStarted(hangGuardMs))
             throw std::runtime_error("dbus-daemon did not start (run scripts/install-deps)");
         pumpUntil([this] { return daemon.canReadLine(); });
         address = QString::fromUtf8(daemon.readLine()).trimmed();

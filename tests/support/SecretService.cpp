@@ -1,5 +1,6 @@
 #include "SecretService.h"
 
+#include "HangGuard.h"
 #include "LoopbackServer.h"
 
 #include <QDBusConnection>
@@ -181,7 +182,7 @@ std::optional<QByteArray> SecretService::lookup(const std::string &service, cons
 {
     QProcess tool;
     tool.start("secret-tool", {"lookup", "server", QString::fromStdString(service), "user", QString::fromStdString(key)});
-    tool.waitForFinished(10000);
+    tool.waitForFinished(hangGuardMs);
     if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
         return std::nullopt;
     return tool.readAllStandardOutput();
@@ -192,7 +193,7 @@ QByteArray SecretService::search(const std::string &service, const std::string &
     QProcess tool;
     tool.start("secret-tool",
                {"search", "--all", "server", QString::fromStdString(service), "user", QString::fromStdString(key)});
-    tool.waitForFinished(10000);
+    tool.waitForFinished(hangGuardMs);
     return tool.readAllStandardOutput() + tool.readAllStandardError();
 }
 

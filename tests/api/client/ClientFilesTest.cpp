@@ -2,6 +2,7 @@
 
 #include "core/fit/FitCRC.h"
 #include "support/LogCapture.h"
+#include "support/HangGuard.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -58,7 +59,7 @@ r.formData().then(async (fd) => {
 )";
     QProcess node;
     node.start("node", {"-e", script, file.fileName(), QString::fromUtf8(boundary)});
-    if (!node.waitForFinished(30000) || node.exitCode() != 0) {
+    if (!node.waitForFinished(taldo::test::hangGuardMs) || node.exitCode() != 0) {
         ADD_FAILURE() << "node could not read the form: " << node.readAllStandardError().toStdString();
         return {};
     }

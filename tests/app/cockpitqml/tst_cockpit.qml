@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "../../support/qml"
 import Taldo.Design
 import Taldo.App
 
@@ -36,7 +37,7 @@ Item {
         }
     }
 
-    TestCase {
+    GuardedTestCase {
         name: "Cockpit"
         when: windowShown
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtTest
+import "../../support/qml"
 import Taldo.Design
 import Taldo.App
 
@@ -67,7 +68,7 @@ Item {
         }
     }
 
-    TestCase {
+    GuardedTestCase {
         name: "Components"
         when: windowShown
 

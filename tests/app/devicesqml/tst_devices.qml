@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "../../support/qml"
 import Taldo.Design
 import Taldo.App
 
@@ -27,7 +28,7 @@ Item {
         RoomTempField { committer: testCommitter }
     }
 
-    TestCase {
+    GuardedTestCase {
         name: "Devices"
         when: windowShown
 

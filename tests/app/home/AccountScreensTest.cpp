@@ -5,6 +5,7 @@
 #include "core/support/RecordCoding.h"
 #include "store/Database.h"
 #include "store/SettingsRepository.h"
+#include "support/HangGuard.h"
 
 #include <QProcess>
 
@@ -16,7 +17,7 @@ std::vector<std::string> rows(const fs::path &database)
 {
     QProcess sqlite;
     sqlite.start("sqlite3", {QString::fromStdString(database.string()), "SELECT key || '=' || value FROM setting ORDER BY key;"});
-    if (!sqlite.waitForFinished(30000) || sqlite.exitCode() != 0) {
+    if (!sqlite.waitForFinished(taldo::test::hangGuardMs) || sqlite.exitCode() != 0) {
         ADD_FAILURE() << "sqlite3 did not run: " << sqlite.readAllStandardError().toStdString();
         return {};
     }
@@ -30,7 +31,7 @@ void sqliteExec(const fs::path &database, const QString &sql)
 {
     QProcess sqlite;
     sqlite.start("sqlite3", {QString::fromStdString(database.string()), sql});
-    ASSERT_TRUE(sqlite.waitForFinished(30000));
+    ASSERT_TRUE(sqlite.waitForFinished(taldo::test::hangGuardMs));
     ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
 }
 

@@ -6,8 +6,10 @@
 #include "app/models/LibraryModel.h"
 #include "app/screens/library/LibraryView.h"
 #include "core/structure/WorkoutText.h"
+#include "support/HangGuard.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 
 namespace taldo::app::test {
 
@@ -54,15 +56,18 @@ protected:
         }
     }
     // Runs the event loop until what the screen started (on the storage and
-    // file threads too) has done what the test waits for.
+    // file threads too) has done what the test waits for (the hang guard only
+    // keeps a broken test from hanging).
     template <class P>
     void settleUntil(P done)
     {
         settle();
-        while (!done()) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const QDeadlineTimer safety(taldo::test::hangGuard);
+        while (!done() && !safety.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
             clock->advance(0s);
         }
+        ASSERT_TRUE(done()) << "the expected state did not come";
         settle();
     }
 

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "../../support/qml"
 import Taldo.Design
 import Taldo.App
 
@@ -25,7 +26,7 @@ Rectangle {
         LibraryView { anchors.fill: parent }
     }
 
-    TestCase {
+    GuardedTestCase {
         name: "Library"
         when: windowShown
 
@@ -48,8 +49,8 @@ Rectangle {
         // The library shown and loaded, with its seeds.
         function shown() {
             const view = createTemporaryObject(libraryView, page)
-            tryVerify(() => view.viewModel.library.loaded, 5000)
-            tryVerify(() => find(view, "workouts").count >= 3, 5000)
+            tryVerify(() => view.viewModel.library.loaded)
+            tryVerify(() => find(view, "workouts").count >= 3)
             return view
         }
 
@@ -137,7 +138,7 @@ Rectangle {
             click(row(view, 0))
             verify(card.visible)
             click(find(view, "cardSave"))
-            tryVerify(() => screen.library.draft === null, 5000)
+            tryVerify(() => screen.library.draft === null)
             verify(!card.visible)
             tryCompare(screen, "selectedName", first)
             click(row(view, 1))
@@ -277,7 +278,7 @@ Rectangle {
             click(dialog.confirmButton)
             verify(!screen.isDeleting)
             tryVerify(() => !dialog.visible)
-            tryCompare(list, "count", count - 1, 5000)
+            tryCompare(list, "count", count - 1)
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "core/support/RecordCoding.h"
 #include "runtime/LogSink.h"
 #include "store/Database.h"
+#include "support/HangGuard.h"
 
 #include <QFile>
 #include <QProcess>
@@ -27,13 +28,13 @@ std::string run(const QString &program, const QStringList &arguments, const std:
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForStarted()) {
+    if (!process.waitForStarted(taldo::test::hangGuardMs)) {
         ADD_FAILURE() << program.toStdString() << " did not start (run scripts/install-deps)";
         return {};
     }
     process.write(input.data(), static_cast<qint64>(input.size()));
     process.closeWriteChannel();
-    process.waitForFinished(60000);
+    process.waitForFinished(taldo::test::hangGuardMs);
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     return process.readAllStandardOutput().toStdString();
 }

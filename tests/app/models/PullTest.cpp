@@ -3,6 +3,7 @@
 #include "api/models/ProfileOut.h"
 #include "api/models/ProfileZonesOut.h"
 #include "api/models/ThresholdsOut.h"
+#include "support/HangGuard.h"
 
 #include <QProcess>
 
@@ -167,32 +168,55 @@ TEST_F(Pulls, GuestNeverPulls)
     EXPECT_EQ(identities(), 0u);
 }
 
-// The window against python3's datetime, in a fixed time zone.
+// Sets TZ for its lifetime; the next test in the process finds it as it was.
+class TimeZone {
+public:
+    explicit TimeZone(const char *zone) : m_previous(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~TimeZone()
+    {
+        if (m_previous.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", m_previous);
+        tzset();
+    }
+
+private:
+    QByteArray m_previous;
+};
+
+// The window against python3's datetime, in a fixed time zone (one python3
+// for every instant: each start of it costs seconds on a busy machine).
 TEST(CalendarRange, AgainstPython)
 {
-    const QByteArray zone = qgetenv("TZ");
-    qputenv("TZ", "Europe/Madrid");
-    tzset();
-    for (double unix : {1710072000.0 /* 2024-03-10 12:00Z */, 1704067199.0 /* 2023-12-31 23:59:59Z */,
-                        1711846800.0 /* 2024-03-31 01:00Z, the spring change */, 1709251200.0 /* 2024-03-01 */}) {
-        const auto [from, to] = AppModel::calendarRange(core::Instant::fromUnixSeconds(unix));
-        QProcess python;
-        python.setProgram("python3");
-        python.setArguments({"-c", QString("import datetime, zoneinfo; d = datetime.datetime.fromtimestamp(%1, "
-                                           "zoneinfo.ZoneInfo('Europe/Madrid')).date(); "
-                                           "print(d - datetime.timedelta(days=14), d + datetime.timedelta(days=28))")
-                                       .arg(unix, 0, 'f', 0)});
-        python.start();
-        ASSERT_TRUE(python.waitForFinished(10'000));
-        EXPECT_EQ(QString::fromStdString(from + " " + to), QString::fromUtf8(python.readAllStandardOutput()).trimmed());
+    const TimeZone madrid("Europe/Madrid");
+    const std::vector<double> instants{1710072000.0 /* 2024-03-10 12:00Z */, 1704067199.0 /* 2023-12-31 23:59:59Z */,
+                                       1711846800.0 /* 2024-03-31 01:00Z, the spring change */,
+                                       1709251200.0 /* 2024-03-01 */};
+    QStringList seconds;
+    for (const double unix : instants)
+        seconds << QString::number(unix, 'f', 0);
+    QProcess python;
+    python.setProgram("python3");
+    python.setArguments({"-c", QString("import datetime, zoneinfo\n"
+                                       "for t in (%1,):\n"
+                                       "    d = datetime.datetime.fromtimestamp(t, zoneinfo.ZoneInfo('Europe/Madrid')).date()\n"
+                                       "    print(d - datetime.timedelta(days=14), d + datetime.timedelta(days=28))")
+                                   .arg(seconds.join(", "))});
+    python.start();
+    ASSERT_TRUE(python.waitForFinished(taldo::test::hangGuardMs));
+    const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).trimmed().split(u'\n');
+    ASSERT_EQ(lines.size(), static_cast<qsizetype>(instants.size())) << python.readAllStandardError().toStdString();
+    for (std::size_t i = 0; i < instants.size(); ++i) {
+        const auto [from, to] = AppModel::calendarRange(core::Instant::fromUnixSeconds(instants[i]));
+        EXPECT_EQ(QString::fromStdString(from + " " + to), lines[static_cast<qsizetype>(i)]) << instants[i];
     }
     EXPECT_EQ(AppModel::calendarRange(core::Instant::fromUnixSeconds(1710072000.0)),
               (std::pair<std::string, std::string>{"2024-02-25", "2024-04-07"}));
-    if (zone.isNull())
-        qunsetenv("TZ");
-    else
-        qputenv("TZ", zone);
-    tzset();
 }
 
 } // namespace

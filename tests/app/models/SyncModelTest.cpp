@@ -160,7 +160,11 @@ TEST_F(Syncing, NoPartitionNoCycle)
 // its message across refreshes and a second cycle waits for the first.
 TEST_F(Syncing, RefreshEveryFiveSeconds)
 {
+    taldo::test::LogCapture log;
     AppModel &app = started();
+    // The start's pull stamps each resource it reads: it ends before a stamp
+    // is spoilt below, or it could write a good one over it.
+    taldo::test::pumpUntil([&] { return log.contains("pull done: "); });
     SyncModel sync(clock->wall());
     std::stop_source stop;
     auto running = sync.run(app, stop.get_token());
@@ -182,14 +186,10 @@ TEST_F(Syncing, RefreshEveryFiveSeconds)
     EXPECT_EQ(sync.now(), clock->wall());
 
     // A stamp that does not read fails the status: the last snapshot stays.
+    // The refresh that gave it sleeps its 5 s before the next.
     runtime::syncWait(app.settings()->set("lastPull.me", std::string("ayer")));
-    // The refresh may still be ending when the clock moves: each round that
-    // sees no message moves it by one more period.
-    taldo::test::pumpUntil([&] {
-        if (!sync.message())
-            clock->advance(5s);
-        return sync.message().has_value();
-    });
+    clock->advance(5s);
+    taldo::test::pumpUntil([&] { return sync.message().has_value(); });
     EXPECT_EQ(sync.message(), (BannerLine{"No se pudo leer la cola de envíos.", ChipTone::bad}));
     EXPECT_EQ(sync.active().size(), 1u);
 

@@ -2,6 +2,7 @@
 
 #include "PlanFixtures.h"
 #include "core/plan/PlanHelpers.h"
+#include "support/HangGuard.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -224,7 +225,7 @@ sys.stdout.write("\n".join(rows) + "\n")
 )PY";
     QProcess python;
     python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(script)});
-    ASSERT_TRUE(python.waitForFinished(60000)) << "python3 did not run";
+    ASSERT_TRUE(python.waitForFinished(taldo::test::hangGuardMs)) << "python3 did not run";
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     std::istringstream lines(python.readAllStandardOutput().toStdString());
 

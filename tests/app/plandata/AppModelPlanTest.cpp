@@ -5,6 +5,7 @@
 #include "sync/DeletePlannedPayload.h"
 #include "sync/OutboxPayload.h"
 #include "sync/PatchPlannedPayload.h"
+#include "support/HangGuard.h"
 
 #include <QProcess>
 
@@ -298,7 +299,7 @@ TEST_F(AppModelPlan, RefusedByTheOutbox)
     const QString db = QString::fromStdString(store::Paths::database(std::string(store::Paths::guest)).string());
     QProcess sqlite;
     sqlite.start(QStringLiteral("sqlite3"), {db, QStringLiteral("DROP TABLE outbox;")});
-    ASSERT_TRUE(sqlite.waitForFinished(10000));
+    ASSERT_TRUE(sqlite.waitForFinished(taldo::test::hangGuardMs));
     ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
 
     api::PlanSessionPatch rename;

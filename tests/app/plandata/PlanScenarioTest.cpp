@@ -5,6 +5,7 @@
 #include "app/screens/plan/SessionDetailModel.h"
 #include "sync/PatchPlannedPayload.h"
 #include "sync/OutboxPayload.h"
+#include "support/HangGuard.h"
 
 #include <QProcess>
 
@@ -102,7 +103,7 @@ TEST_F(PlanScenario, FromTheCalendarToARide)
     sqlite.start(QStringLiteral("sqlite3"),
                  {QString::fromStdString(store::Paths::database("u-1").string()),
                   QStringLiteral("SELECT kind, state FROM outbox ORDER BY createdAt, rowid;")});
-    ASSERT_TRUE(sqlite.waitForFinished(10000));
+    ASSERT_TRUE(sqlite.waitForFinished(taldo::test::hangGuardMs));
     EXPECT_EQ(sqlite.readAllStandardOutput().toStdString(), "patchPlanned|pending\ndeletePlanned|pending\n");
 
     // Offline, a session without structure rides free.

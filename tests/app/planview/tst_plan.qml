@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
+import "../../support/qml"
 import Taldo.Design
 import Taldo.App
 
@@ -20,7 +21,7 @@ Item {
         PlanView { anchors.fill: parent }
     }
 
-    TestCase {
+    GuardedTestCase {
         name: "Plan"
         when: windowShown
 
@@ -49,11 +50,11 @@ Item {
         // The guest's partition with the plan of March 2024 in its cache.
         function initTestCase() {
             AppModel.startFromView()
-            tryVerify(() => AppModel.isStarted, 5000)
+            tryVerify(() => AppModel.isStarted)
             AppModel.continueAsGuestFromView()
-            tryVerify(() => AppModel.isGuest, 5000)
+            tryVerify(() => AppModel.isGuest)
             testPlan.seed()
-            tryVerify(() => testPlan.seeded, 5000)
+            tryVerify(() => testPlan.seeded)
         }
 
         function init() {
@@ -120,7 +121,7 @@ Item {
             tryVerify(() => find(view, "detail-p-umbral") !== null)
             tryCompare(find(view, "detailTitle"), "text", "Umbral 2x20")
             tap(view, find(view, "cell-2024-03-15"))
-            tryVerify(() => find(view, "detail-p-test") !== null, 2000, "the grid selects the day's first session")
+            tryVerify(() => find(view, "detail-p-test") !== null, hangGuard, "the grid selects the day's first session")
             verify(find(view, "detail-p-umbral") === null)
             compare(find(view, "weekTitle").text, "Semana del lun 11 mar")
             tap(view, find(view, "cell-2024-03-27"))
@@ -165,7 +166,7 @@ Item {
             const banner = find(pane, "deleteBanner")
             const action = banner.children[0].children[1]
             tap(view, action)
-            tryVerify(() => find(view, "detail-p-missed") === null, 5000, "the pane closes")
+            tryVerify(() => find(view, "detail-p-missed") === null, hangGuard, "the pane closes")
             testPlan.readOutbox()
             tryVerify(() => testPlan.outboxKinds.indexOf("deletePlanned") >= 0)
             tryVerify(() => find(view, "card-p-missed") === null)
@@ -177,7 +178,7 @@ Item {
             tap(view, find(view, "card-p-umbral"))
             tryVerify(() => find(view, "detail-p-umbral") !== null)
             const pane = find(view, "detail-p-umbral")
-            tryVerify(() => !pane.detail.loading, 5000)
+            tryVerify(() => !pane.detail.loading)
             for (const scheme of [Design.Dark, Design.Light]) {
                 Design.scheme = scheme
                 waitForRendering(view)

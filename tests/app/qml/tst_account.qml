@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtTest
+import "../../support/qml"
 import Taldo.Design
 import Taldo.App
 
@@ -41,7 +42,7 @@ Item {
     Component { id: settingsView; SettingsView { width: 680; height: 720 } }
     Component { id: homeView; HomeView { width: 900; height: 700 } }
 
-    TestCase {
+    GuardedTestCase {
         name: "Account"
         when: windowShown
 
@@ -95,7 +96,7 @@ Item {
             type("correo.es")
             tryCompare(send, "enabled", true)
             keyClick(Qt.Key_Return)
-            tryVerify(() => find(view, "error").visible, 5000)
+            tryVerify(() => find(view, "error").visible)
             verify(find(view, "error").text !== "")
             tryCompare(send, "enabled", true)
             // The guest's note stands beside the button, on its line.

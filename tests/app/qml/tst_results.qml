@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtTest
+import "../../support/qml"
 import Taldo.Design
 import Taldo.App
 
@@ -51,7 +52,7 @@ Item {
         }
     }
 
-    TestCase {
+    GuardedTestCase {
         name: "ResultsUploadCard"
         when: windowShown
 

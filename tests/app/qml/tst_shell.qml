@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "../../support/qml"
 import Taldo.Design
 import Taldo.App
 
@@ -13,7 +14,7 @@ Item {
         RootView { anchors.fill: parent }
     }
 
-    TestCase {
+    GuardedTestCase {
         name: "Shell"
         when: windowShown
 
@@ -36,18 +37,18 @@ Item {
         function test_1_gateThenGuestShell() {
             const root = createTemporaryObject(rootView, page)
             verify(find(root, "startProgress").visible)
-            tryVerify(() => AppModel.isStarted, 5000)
+            tryVerify(() => AppModel.isStarted)
             tryVerify(() => find(root, "continueAsGuest") !== null)
             verify(find(root, "route-home") === null, "no sidebar behind the login screen")
             mouseClick(find(root, "continueAsGuest"))
-            tryVerify(() => find(root, "route-home") !== null, 5000)
+            tryVerify(() => find(root, "route-home") !== null)
             verify(AppModel.isGuest)
             compare(AppModel.route, "home")
         }
 
         function test_2_routesAndSelection() {
             const root = createTemporaryObject(rootView, page)
-            tryVerify(() => find(root, "route-plan") !== null, 5000)
+            tryVerify(() => find(root, "route-plan") !== null)
             const names = ["home", "plan", "library", "devices", "workout", "results", "sync", "settings"]
             for (const name of names)
                 verify(find(root, "route-" + name) !== null, name)
@@ -61,7 +62,7 @@ Item {
 
         function test_3_themeToggleAndAccount() {
             const root = createTemporaryObject(rootView, page)
-            tryVerify(() => find(root, "themeToggle") !== null, 5000)
+            tryVerify(() => find(root, "themeToggle") !== null)
             compare(AppModel.theme, "obsidiana")
             compare(find(root, "themeToggle").text, "Tema: Obsidiana")
             mouseClick(find(root, "themeToggle"))
@@ -75,7 +76,7 @@ Item {
 
         function test_4_railDuringARide() {
             const root = createTemporaryObject(rootView, page)
-            tryVerify(() => find(root, "route-workout") !== null, 5000)
+            tryVerify(() => find(root, "route-workout") !== null)
             mouseClick(find(root, "route-workout"))
             testHost.attach(true)
             tryVerify(() => find(root, "showSidebar") !== null)
@@ -85,7 +86,7 @@ Item {
             verify(AppModel.sidebarPeek)
             tryCompare(find(root, "navigation"), "width", 233)
             mouseClick(find(root, "route-workout"))
-            tryVerify(() => find(root, "showSidebar") !== null, 1000, "picking the ride screen ends the peek")
+            tryVerify(() => find(root, "showSidebar") !== null, hangGuard, "picking the ride screen ends the peek")
             root.fullScreen = true
             tryCompare(find(root, "navigation"), "width", 0)
             testHost.attach(false)
@@ -94,7 +95,7 @@ Item {
 
         function test_5_bannerButton() {
             const root = createTemporaryObject(rootView, page)
-            tryVerify(() => find(root, "banner") !== null, 5000)
+            tryVerify(() => find(root, "banner") !== null)
             const banner = find(root, "banner")
             testHost.setBanner("Sin conexión: la app sigue funcionando en local")
             verify(banner.visible)

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtTest
+import "../../support/qml"
 import Taldo.Design
 import Taldo.App
 
@@ -38,7 +39,7 @@ Item {
     Component { id: syncView; SyncView { width: 900; height: 700 } }
     Component { id: diagnosticsView; DiagnosticsView { width: 640; height: 640 } }
 
-    TestCase {
+    GuardedTestCase {
         name: "Sync"
         when: windowShown
 

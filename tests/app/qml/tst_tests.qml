@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtTest
+import "../../support/qml"
 import Taldo.Design
 import Taldo.App
 
@@ -24,7 +25,7 @@ Item {
         }
     }
 
-    TestCase {
+    GuardedTestCase {
         name: "TestsView"
         when: windowShown
 

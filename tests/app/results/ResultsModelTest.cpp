@@ -7,6 +7,7 @@
 #include "core/support/Record.h"
 #include "sync/OutboxWorker.h"
 #include "sync/UploadRidePayload.h"
+#include "support/HangGuard.h"
 
 #include <QProcess>
 
@@ -33,7 +34,7 @@ std::string sqlite(const fs::path &database, const std::string &query)
 {
     QProcess shell;
     shell.start(QStringLiteral("sqlite3"), {QString::fromStdString(database.string()), QString::fromStdString(query)});
-    if (!shell.waitForFinished(30'000) || shell.exitCode() != 0) {
+    if (!shell.waitForFinished(taldo::test::hangGuardMs) || shell.exitCode() != 0) {
         ADD_FAILURE() << "sqlite3 did not run: " << shell.readAllStandardError().toStdString();
         return {};
     }

@@ -6,6 +6,7 @@
 #include "app/ride/RideFixture.h"
 #include "app/screens/workout/WorkoutViewState.h"
 #include "app/support/Snapshot.h"
+#include "support/HangGuard.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -63,12 +64,12 @@ protected:
     }
 
     // Moves virtual time in 100 ms steps, each time waiting for what the
-    // storage and device threads answer, until `done` holds (a 10 s deadline
+    // storage and device threads answer, until `done` holds (the hang guard
     // only keeps a broken test from hanging).
     void until(const std::function<bool()> &done)
     {
         using namespace std::chrono_literals;
-        const QDeadlineTimer safety(10s);
+        const QDeadlineTimer safety(taldo::test::hangGuard);
         while (!done() && !safety.hasExpired()) {
             clock->advance(100ms);
             runtime::runPending();

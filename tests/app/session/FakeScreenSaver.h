@@ -6,6 +6,7 @@
 // ended by pid; a fixture that cannot start throws, which fails the test.
 
 #include "session/sleep/FakeLogind.h"
+#include "support/HangGuard.h"
 
 #include <QDBusArgument>
 
@@ -27,7 +28,7 @@ public:
         m_mock.setArguments({QStringLiteral("-m"), QStringLiteral("dbusmock"), service(), path(), service()});
         m_mock.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_mock.start();
-        if (!m_mock.waitForStarted(10'000))
+        if (!m_mock.waitForStarted(taldo::test::hangGuardMs))
             throw std::runtime_error("python3 -m dbusmock did not start (run scripts/install-deps)");
         const bool up = session::testing::waitFor([this] {
             return m_mock.state() != QProcess::Running || bus().interface()->isServiceRegistered(service()).value();

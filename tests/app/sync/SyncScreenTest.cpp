@@ -3,6 +3,7 @@
 #include "app/screens/sync/OutboxRow.h"
 #include "app/screens/sync/SyncScreen.h"
 #include "app/screens/sync/SyncView.h"
+#include "support/HangGuard.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
@@ -154,7 +155,7 @@ public:
     FileManagerBus()
     {
         daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-        if (!daemon.waitForStarted(10'000))
+        if (!daemon.waitForStarted(taldo::test::hangGuardMs))
             throw std::runtime_error("dbus-daemon did not start (run scripts/install-deps)");
         taldo::test::pumpUntil([this] { return daemon.canReadLine(); });
         address = QString::fromUtf8(daemon.readLine()).trimmed();
@@ -166,7 +167,7 @@ public:
         mock.setStandardOutputFile(QProcess::nullDevice());
         mock.start("python3", {"-m", "dbusmock", "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                                "org.freedesktop.FileManager1"});
-        if (!mock.waitForStarted(10'000))
+        if (!mock.waitForStarted(taldo::test::hangGuardMs))
             throw std::runtime_error("python3 did not start (run scripts/install-deps)");
         bus = QDBusConnection::connectToBus(address, "filemanager");
         taldo::test::pumpUntil(

@@ -1,3 +1,4 @@
+#include "support/HangGuard.h"
 #include "support/TestPaths.h"
 #include "FakeBluez.h"
 
@@ -37,10 +38,10 @@ std::optional<std::string> FakeBluez::startBus()
 {
     dieWithParent(m_daemon);
     m_daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
-    if (!m_daemon.waitForStarted(10000))
+    if (!m_daemon.waitForStarted(taldo::test::hangGuardMs))
         return "dbus-daemon did not start: " + m_daemon.errorString().toStdString();
     while (!m_daemon.canReadLine())
-        if (!m_daemon.waitForReadyRead(10000))
+        if (!m_daemon.waitForReadyRead(taldo::test::hangGuardMs))
             return std::string("dbus-daemon printed no address");
     const auto address = m_daemon.readLine().trimmed();
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", address);
@@ -58,7 +59,7 @@ std::optional<std::string> FakeBluez::startBluez()
     QEventLoop loop;
     QObject::connect(&watcher, &QDBusServiceWatcher::serviceRegistered, &loop, &QEventLoop::quit);
     QObject::connect(&m_bluez, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(taldo::test::hangGuard, &loop, &QEventLoop::quit);
 
     dieWithParent(m_bluez);
     auto environment = QProcessEnvironment::systemEnvironment();
@@ -68,12 +69,12 @@ std::optional<std::string> FakeBluez::startBluez()
     m_bluez.setStandardOutputFile(QProcess::nullDevice());
     m_bluez.start(QStringLiteral("python3"),
                   {"-m", "dbusmock", "--system", "-t", taldo::test::qFixturePath("ble/fake_bluez.py")});
-    if (!m_bluez.waitForStarted(10000))
+    if (!m_bluez.waitForStarted(taldo::test::hangGuardMs))
         return "python3 -m dbusmock did not start: " + m_bluez.errorString().toStdString();
     if (!bus.interface()->isServiceRegistered(QStringLiteral("org.bluez")))
         loop.exec();
     if (!bus.interface()->isServiceRegistered(QStringLiteral("org.bluez")))
-        return std::string("org.bluez did not appear within 10 s (is python3-dbusmock installed?)");
+        return std::string("org.bluez did not appear (is python3-dbusmock installed?)");
     auto add = QDBusMessage::createMethodCall("org.bluez", "/", "org.bluez.Mock", "AddAdapter");
     add << QStringLiteral("hci0") << QStringLiteral("taldo-test");
     const auto reply = bus.call(add);

@@ -3,7 +3,9 @@
 // The FIT SDK for JavaScript, run with node over tools/fit/check.mjs: the
 // independent reader of the activity files we write.
 
+#include "support/HangGuard.h"
 #include "support/TestPaths.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -44,7 +46,7 @@ inline nlohmann::json sdkRead(const std::vector<std::uint8_t> &bytes)
     file.close();
     QProcess process;
     process.start(node, {tools + "/check.mjs", path});
-    if (!process.waitForFinished(60'000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    if (!process.waitForFinished(taldo::test::hangGuardMs) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         ADD_FAILURE() << "the FIT SDK check failed: " << process.readAllStandardError().toStdString();
         return {};
     }

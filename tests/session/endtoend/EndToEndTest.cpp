@@ -5,6 +5,7 @@
 #include "store/JournalCheck.h"
 #include "store/Recovery.h"
 #include "store/TempDir.h"
+#include "support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ std::string sqlite(const std::filesystem::path &db, const std::string &query)
 {
     QProcess p;
     p.start(QStringLiteral("sqlite3"), {QString::fromStdString(db.string()), QString::fromStdString(query)});
-    if (!p.waitForFinished(30'000) || p.exitCode() != 0) {
+    if (!p.waitForFinished(taldo::test::hangGuardMs) || p.exitCode() != 0) {
         ADD_FAILURE() << "sqlite3 failed (run scripts/install-deps): " << p.readAllStandardError().toStdString();
         return {};
     }

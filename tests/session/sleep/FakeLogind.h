@@ -15,6 +15,7 @@
 #include <QProcessEnvironment>
 
 #include "runtime/Executor.h"
+#include "support/HangGuard.h"
 
 #include <functional>
 #include <stdexcept>
@@ -23,10 +24,10 @@
 
 namespace taldo::session::testing {
 
-// Runs the event loop until `done` holds; false after `limitMs` of waiting.
-inline bool waitFor(const std::function<bool()> &done, int limitMs = 10'000)
+// Runs the event loop until `done` holds; false once the hang guard runs out.
+inline bool waitFor(const std::function<bool()> &done)
 {
-    QDeadlineTimer deadline(limitMs);
+    QDeadlineTimer deadline(taldo::test::hangGuard);
     while (!done()) {
         if (deadline.hasExpired())
             return false;
@@ -68,7 +69,7 @@ public:
         m_daemon.setProgram(QStringLiteral("dbus-daemon"));
         m_daemon.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         m_daemon.start();
-        if (!m_daemon.waitForStarted(10'000))
+        if (!m_daemon.waitForStarted(taldo::test::hangGuardMs))
             throw std::runtime_error("dbus-daemon did not start (run scripts/install-deps)");
         if (!waitFor([this] { return m_daemon.canReadLine(); }))
             throw std::runtime_error("dbus-daemon printed no address");
@@ -124,7 +125,7 @@ public:
                              QStringLiteral("-t"), QStringLiteral("logind")});
         m_mock.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_mock.start();
-        if (!m_mock.waitForStarted(10'000))
+        if (!m_mock.waitForStarted(taldo::test::hangGuardMs))
             throw std::runtime_error("python3 -m dbusmock did not start (run scripts/install-deps)");
         const bool up = waitFor([this] {
             return m_mock.state() != QProcess::Running ||

@@ -1,0 +1,40 @@
+import QtQuick
+import QtTest
+
+// A TestCase whose tryCompare and tryVerify wait up to the tests' hang guard
+// (a minute, as in support/HangGuard.h) instead of Qt's five seconds: the
+// guard only keeps a broken test from hanging, and a correct test must pass
+// on a loaded machine running the sanitizer build. A call may still name its
+// own limit. Failures are reported at the caller's line, as Qt's own do.
+TestCase {
+    readonly property int hangGuard: 60000
+
+    TestUtil {
+        id: util
+    }
+
+    function tryVerify(expression, timeout, message) {
+        const limit = timeout || hangGuard
+        if (!expression())
+            wait(0)
+        for (let waited = 0; waited < limit && !expression(); waited += 50)
+            wait(50)
+        if (!qtest_results.verify(expression(), message === undefined ? "function returned false" : message,
+                                  util.callerFile(), util.callerLine()))
+            throw new Error("QtQuickTest::fail")
+    }
+
+    function tryCompare(object, property, expected, timeout, message) {
+        const limit = timeout || hangGuard
+        if (!qtest_compareInternal(object[property], expected))
+            wait(0)
+        for (let waited = 0; waited < limit && !qtest_compareInternal(object[property], expected); waited += 50)
+            wait(50)
+        const actual = object[property]
+        if (!qtest_results.compare(qtest_compareInternal(actual, expected),
+                                   message === undefined ? "property " + property : message,
+                                   qtest_results.stringify(actual), qtest_results.stringify(expected),
+                                   util.callerFile(), util.callerLine()))
+            throw new Error("QtQuickTest::fail")
+    }
+}
