@@ -10,6 +10,7 @@
 #include "core/structure/StructureError.h"
 #include "core/structure/StructureValidator.h"
 #include "core/support/Record.h"
+#include "core/support/RecordCoding.h"
 #include "sync/WorkoutFiles.h"
 
 using namespace taldo;

@@ -1,7 +1,7 @@
 #include "app/models/LibraryModel.h"
 
 #include "app/models/AppModel.h"
-#include "app/support/QtText.h"
+#include "app/support/ViewValues.h"
 #include "app/support/SentenceStart.h"
 #include "core/structure/StructureError.h"
 #include "core/support/Text.h"

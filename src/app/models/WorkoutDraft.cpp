@@ -1,7 +1,7 @@
 #include "app/models/WorkoutDraft.h"
 
 #include "app/support/QmlStructure.h"
-#include "app/support/QtText.h"
+#include "app/support/ViewValues.h"
 #include "core/support/Text.h"
 #include "runtime/Tasks.h"
 

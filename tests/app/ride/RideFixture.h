@@ -10,6 +10,10 @@
 #include "core/structure/Thresholds.h"
 #include "core/structure/TimelineCompiler.h"
 #include "core/structure/WorkoutText.h"
+#include "runtime/Executor.h"
+#include "support/HangGuard.h"
+
+#include <QDeadlineTimer>
 
 namespace taldo::app::test {
 
@@ -46,7 +50,7 @@ protected:
     {
         if (session) {
             session->detach();
-            runtime::syncWait(session->windDown());
+            windDown();
         }
         model.reset();
         for (int i = 0; i < 3; ++i) {
@@ -68,12 +72,36 @@ protected:
         return app;
     }
 
-    // Moves virtual time in small steps until `done` holds.
+    // Waits for the ride let go to wind down while virtual time moves: what
+    // it still waits for (a command's answer, its time-out) may come only with
+    // the clock, and the ride may have been let go before it came.
+    void windDown()
+    {
+        const auto down = std::make_shared<bool>(false);
+        auto waiting = [](SessionModel &host, std::shared_ptr<bool> flag) -> QCoro::Task<void> {
+            co_await host.windDown();
+            *flag = true;
+        }(*session, down);
+        const QDeadlineTimer safety(taldo::test::hangGuard);
+        while (!*down && !safety.hasExpired()) {
+            clock->advance(100ms);
+            runtime::runPending();
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        }
+        EXPECT_TRUE(*down) << "the last ride did not wind down";
+    }
+
+    // Moves virtual time in small steps, each time waiting for what the
+    // storage and device threads answer, until `done` holds (the hang guard
+    // only keeps a broken test from hanging: a fixed number of steps failed
+    // correct tests on a busy machine).
     void settle(const std::function<bool()> &done)
     {
-        for (int i = 0; i < 300 && !done(); ++i) {
+        const QDeadlineTimer safety(taldo::test::hangGuard);
+        while (!done() && !safety.hasExpired()) {
             clock->advance(100ms);
-            QCoreApplication::processEvents();
+            runtime::runPending();
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
         }
         EXPECT_TRUE(done());
     }

@@ -31,7 +31,7 @@ protected:
         if (model && session && session->hasCore())
             runtime::syncWait(model->discardActive());
         if (session)
-            runtime::syncWait(session->windDown());
+            windDown();
     }
 
     // The ride route in a window of `size`.

@@ -1,5 +1,7 @@
 #include "session/StorableProgram.h"
 
+#include "core/support/RecordCoding.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>

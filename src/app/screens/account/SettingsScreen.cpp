@@ -5,7 +5,7 @@
 #include "app/support/PausePolicySetting.h"
 #include "app/support/PowerSourceSetting.h"
 #include "app/screens/workout/ShortcutMap.h"
-#include "app/support/QtText.h"
+#include "app/support/ViewValues.h"
 #include "app/support/ShortcutAction.h"
 #include "design/Theme.h"
 #include "runtime/LogCategories.h"

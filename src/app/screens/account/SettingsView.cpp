@@ -1,6 +1,6 @@
 #include "app/screens/account/SettingsView.h"
 
-#include "app/support/QtText.h"
+#include "app/support/ViewValues.h"
 #include "app/support/ShortcutAction.h"
 #include "core/support/Text.h"
 

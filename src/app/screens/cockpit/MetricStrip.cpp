@@ -1,6 +1,6 @@
 #include "app/screens/cockpit/MetricStrip.h"
 
-#include "app/support/QtText.h"
+#include "app/support/ViewValues.h"
 #include "design/Components.h"
 #include "design/Fonts.h"
 #include "design/Tokens.h"

@@ -1,7 +1,7 @@
 #include "app/screens/devices/BatteryBadgeItem.h"
 
 #include "app/screens/devices/BatteryBadge.h"
-#include "app/support/QtText.h"
+#include "app/support/ViewValues.h"
 
 #include <QPainter>
 

@@ -4,7 +4,7 @@
 #include "app/screens/devices/DevicesView.h"
 #include "app/screens/devices/PrimarySourcesView.h"
 #include "app/screens/devices/SourcePriorityView.h"
-#include "app/support/QtText.h"
+#include "app/support/ViewValues.h"
 #include "runtime/LogCategories.h"
 #include "runtime/Tasks.h"
 
@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 using ble::SensorSlot;
 
 
-QString optionalText(const std::optional<std::string> &text)
+QString textOrEmpty(const std::optional<std::string> &text)
 {
     return text ? QString::fromStdString(*text) : QString();
 }
@@ -161,7 +161,7 @@ QVariantMap DevicesViewState::rowFor(SensorSlot slot, const std::vector<SensorSl
         {QStringLiteral("label"), QString::fromStdString(look.label)},
         {QStringLiteral("name"), QString::fromStdString(look.name)},
         {QStringLiteral("nameToken"), QString::fromStdString(look.nameToken)},
-        {QStringLiteral("makerLine"), optionalText(look.makerLine)},
+        {QStringLiteral("makerLine"), textOrEmpty(look.makerLine)},
         {QStringLiteral("statusWord"), QString::fromStdString(look.statusWord)},
         {QStringLiteral("statusTone"), static_cast<int>(look.statusTone)},
         {QStringLiteral("gauges"), look.gauges},
@@ -169,7 +169,7 @@ QVariantMap DevicesViewState::rowFor(SensorSlot slot, const std::vector<SensorSl
         {QStringLiteral("rssi"), number(look.rssi)},
         {QStringLiteral("broadcastChip"), look.broadcastChip},
         {QStringLiteral("valuesLine"), look.valuesLine},
-        {QStringLiteral("statusDetail"), optionalText(look.statusDetail)},
+        {QStringLiteral("statusDetail"), textOrEmpty(look.statusDetail)},
         {QStringLiteral("chips"), [&] {
              QStringList chips;
              for (const auto &chip : look.chips)
@@ -186,7 +186,7 @@ QVariantMap DevicesViewState::rowFor(SensorSlot slot, const std::vector<SensorSl
     };
     const auto note =
         slot == SensorSlot::trainer ? DevicesView::trainerNote(devices) : DevicesView::cadenceNote(slot, devices);
-    row.insert(QStringLiteral("note"), optionalText(note));
+    row.insert(QStringLiteral("note"), textOrEmpty(note));
     if (slot == SensorSlot::trainer) {
         if (const auto trainer = DevicesView::gearTrainer(devices)) {
             row.insert(QStringLiteral("gearTrainer"), QString::fromStdString(*trainer));

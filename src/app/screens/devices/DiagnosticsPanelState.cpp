@@ -2,7 +2,7 @@
 
 #include "app/models/ManagerCall.h"
 #include "app/screens/devices/DiagnosticsPanel.h"
-#include "app/support/QtText.h"
+#include "app/support/ViewValues.h"
 #include "design/BuildInfo.h"
 #include "runtime/LogCategories.h"
 #include "runtime/Tasks.h"

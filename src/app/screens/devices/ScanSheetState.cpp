@@ -3,7 +3,7 @@
 #include "app/screens/devices/DeviceRow.h"
 #include "app/screens/devices/DevicesView.h"
 #include "app/screens/devices/ScanSheet.h"
-#include "app/support/QtText.h"
+#include "app/support/ViewValues.h"
 #include "runtime/LogCategories.h"
 #include "runtime/Tasks.h"
 

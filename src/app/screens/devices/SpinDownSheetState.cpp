@@ -1,7 +1,7 @@
 #include "app/screens/devices/SpinDownSheetState.h"
 
 #include "app/screens/devices/SpinDownSheet.h"
-#include "app/support/QtText.h"
+#include "app/support/ViewValues.h"
 #include "runtime/LogCategories.h"
 #include "runtime/Tasks.h"
 

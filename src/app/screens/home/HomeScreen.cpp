@@ -2,7 +2,7 @@
 
 #include "app/screens/home/HomeView.h"
 #include "app/screens/sync/SyncView.h"
-#include "app/support/QtText.h"
+#include "app/support/ViewValues.h"
 #include "core/plan/PlanHelpers.h"
 #include "design/Format.h"
 #include "design/Tokens.h"
@@ -16,16 +16,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QVariantMap chip(const ChipText &chip) { return {{"text", qs(chip.text)}, {"tone", static_cast<int>(chip.tone)}}; }
 QVariant chipOrNull(const std::optional<ChipText> &c) { return c ? QVariant(chip(*c)) : QVariant(); }
-
-QVariantList chipList(const std::vector<ChipText> &list)
-{
-    QVariantList out;
-    for (const auto &c : list)
-        out.push_back(chip(c));
-    return out;
-}
 
 QVariant text(const std::optional<std::string> &t) { return t ? QVariant(qs(*t)) : QVariant(); }
 
@@ -177,8 +168,8 @@ QVariantList HomeScreen::chips() const
         return {};
     const auto &s = *m_home->session();
     if (bodyKind() == HomeView::Body::done)
-        return chipList(HomeView::doneChips(s, m_home->uploadChip()));
-    return chipList(HomeView::plannedChips(s, m_home->today(), m_home->program().has_value(), m_home->programMissing()));
+        return app::chips(HomeView::doneChips(s, m_home->uploadChip()));
+    return app::chips(HomeView::plannedChips(s, m_home->today(), m_home->program().has_value(), m_home->programMissing()));
 }
 
 QVariantList HomeScreen::tiles() const

@@ -6,7 +6,7 @@
 #include "app/screens/library/ScheduleSheet.h"
 #include "app/screens/library/WorkoutListModel.h"
 #include "app/support/QmlStructure.h"
-#include "app/support/QtText.h"
+#include "app/support/ViewValues.h"
 #include "runtime/Tasks.h"
 #include "sync/FileThread.h"
 

@@ -6,7 +6,7 @@
 #include "app/screens/library/RepeatStepsModel.h"
 #include "app/screens/library/StepFormRow.h"
 #include "app/screens/library/StepListEditor.h"
-#include "app/support/QtText.h"
+#include "app/support/ViewValues.h"
 #include "app/support/SentenceStart.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "app/screens/library/WorkoutEditorView.h"
 
 #include "app/models/WorkoutDraft.h"
-#include "app/support/QtText.h"
+#include "app/support/ViewValues.h"
 
 namespace taldo::app {
 

@@ -1,19 +1,12 @@
 #include "app/screens/plan/PlanViewData.h"
 
+#include "app/support/ViewValues.h"
+
 namespace taldo::app {
 
-QVariantMap PlanViewData::chip(const ChipText &chip)
-{
-    return {{"text", text(chip.text)}, {"tone", static_cast<int>(chip.tone)}};
-}
+QVariantMap PlanViewData::chip(const ChipText &chip) { return app::chip(chip); }
 
-QVariantList PlanViewData::chips(const std::vector<ChipText> &chips)
-{
-    QVariantList out;
-    for (const auto &c : chips)
-        out.push_back(chip(c));
-    return out;
-}
+QVariantList PlanViewData::chips(const std::vector<ChipText> &chips) { return app::chips(chips); }
 
 QVariantList PlanViewData::chips(const std::vector<PlanChip::Value> &values)
 {

@@ -5,7 +5,7 @@
 #include "app/screens/plan/EditPlannedSheet.h"
 #include "app/screens/plan/PlanViewData.h"
 #include "app/screens/plan/SessionDetailSections.h"
-#include "app/support/QtText.h"
+#include "app/support/ViewValues.h"
 #include "core/plan/PlanHelpers.h"
 #include "runtime/Tasks.h"
 #include "sync/OutboxWorker.h"
@@ -15,16 +15,6 @@ namespace taldo::app {
 namespace {
 
 using S = SessionDetailSections;
-
-QVariant optionalText(const std::optional<std::string> &s) { return s ? QVariant(qs(*s)) : QVariant(); }
-
-QStringList list(const std::vector<std::string> &lines)
-{
-    QStringList out;
-    for (const auto &line : lines)
-        out.push_back(qs(line));
-    return out;
-}
 
 std::string problemText(const api::Problem &problem) { return problem.detail.value_or(problem.title); }
 
@@ -402,10 +392,10 @@ QVariant SessionDetailModel::intensity() const
     return optionalText(S::estimate(m_item, m_session, m_program).intensity);
 }
 
-QStringList SessionDetailModel::estimateLines() const { return list(S::estimate(m_item, m_session, m_program).lines); }
+QStringList SessionDetailModel::estimateLines() const { return texts(S::estimate(m_item, m_session, m_program).lines); }
 QStringList SessionDetailModel::missingInputs() const
 {
-    return list(S::estimate(m_item, m_session, m_program).missing);
+    return texts(S::estimate(m_item, m_session, m_program).missing);
 }
 
 QVariantList SessionDetailModel::thresholds() const

@@ -8,7 +8,7 @@
 #include "app/screens/results/ResultsView.h"
 #include "app/screens/results/TestResultView.h"
 #include "app/screens/results/UploadCard.h"
-#include "app/support/QtText.h"
+#include "app/support/ViewValues.h"
 #include "design/Tokens.h"
 #include "runtime/Tasks.h"
 
@@ -16,32 +16,12 @@ namespace taldo::app {
 
 namespace {
 
-QVariant optionalText(const std::optional<std::string> &text) { return text ? QVariant(qs(*text)) : QVariant(); }
-
-QVariantMap chip(const ChipText &chip) { return {{"text", qs(chip.text)}, {"tone", static_cast<int>(chip.tone)}}; }
-
-QVariantList chips(const std::vector<ChipText> &list)
-{
-    QVariantList out;
-    for (const auto &c : list)
-        out.push_back(chip(c));
-    return out;
-}
-
 QVariantList tiles(const std::vector<StatTileText> &list)
 {
     QVariantList out;
     for (const auto &tile : list)
         out.push_back(QVariantMap{{"label", optionalText(tile.label)}, {"value", optionalText(tile.value)}, {"unit", optionalText(tile.unit)},
                                   {"note", optionalText(tile.note)}});
-    return out;
-}
-
-QStringList texts(const std::vector<std::string> &list)
-{
-    QStringList out;
-    for (const auto &text : list)
-        out.push_back(qs(text));
     return out;
 }
 

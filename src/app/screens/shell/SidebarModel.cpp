@@ -1,7 +1,7 @@
 #include "app/screens/shell/SidebarModel.h"
 
 #include "app/support/Design.h"
-#include "app/support/QtText.h"
+#include "app/support/ViewValues.h"
 #include "core/support/Record.h"
 
 #include <QVariantMap>

@@ -1,6 +1,6 @@
 #include "app/screens/sync/DiagnosticsScreen.h"
 
-#include "app/support/QtText.h"
+#include "app/support/ViewValues.h"
 #include "design/BuildInfo.h"
 #include "runtime/Tasks.h"
 

@@ -2,17 +2,11 @@
 
 #include "app/screens/sync/OutboxRow.h"
 #include "app/screens/sync/SyncView.h"
-#include "app/support/QtText.h"
+#include "app/support/ViewValues.h"
 #include "runtime/Tasks.h"
 #include "sync/PullWorker.h"
 
 namespace taldo::app {
-
-namespace {
-
-QVariantMap chip(const ChipText &chip) { return {{"text", qs(chip.text)}, {"tone", static_cast<int>(chip.tone)}}; }
-
-} // namespace
 
 SyncScreen::SyncScreen(QObject *parent) : QObject(parent) {}
 

@@ -5,31 +5,10 @@
 #include "app/screens/tests/TestCard.h"
 #include "app/screens/tests/TestsView.h"
 #include "app/support/LocalDate.h"
-#include "app/support/QtText.h"
+#include "app/support/ViewValues.h"
 #include "runtime/Tasks.h"
 
 namespace taldo::app {
-
-namespace {
-
-
-QVariantList chipList(const std::vector<ChipText> &chips)
-{
-    QVariantList out;
-    for (const auto &chip : chips)
-        out.push_back(QVariantMap{{"text", qs(chip.text)}, {"tone", static_cast<int>(chip.tone)}});
-    return out;
-}
-
-QStringList texts(const std::vector<std::string> &list)
-{
-    QStringList out;
-    for (const auto &text : list)
-        out.push_back(qs(text));
-    return out;
-}
-
-} // namespace
 
 TestsScreen::TestsScreen(QObject *parent) : QObject(parent)
 {
@@ -103,7 +82,7 @@ QVariantList TestsScreen::freshness() const
 {
     if (!m_app)
         return {};
-    return chipList(FreshnessChip::chips(signedOut(), m_app->reachability().isOnline(), m_tests.protocolsFetchedAt(),
+    return chips(FreshnessChip::chips(signedOut(), m_app->reachability().isOnline(), m_tests.protocolsFetchedAt(),
                                          m_app->clock().wall()));
 }
 
@@ -135,7 +114,7 @@ QVariantList TestsScreen::testCards() const
         const bool busy = m_tests.isBusy(protocol.id);
         out.push_back(QVariantMap{{"id", qs(protocol.id)},
                                   {"name", qs(protocol.name)},
-                                  {"chips", chipList(TestCard::chips(protocol))},
+                                  {"chips", chips(TestCard::chips(protocol))},
                                   {"measures", qs(protocol.measures)},
                                   {"howTo", texts(protocol.how_to)},
                                   {"invalidation", texts(protocol.invalidation)},

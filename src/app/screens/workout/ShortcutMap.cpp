@@ -1,5 +1,5 @@
 #include "app/screens/workout/ShortcutMap.h"
-#include "app/support/QtText.h"
+#include "app/support/ViewValues.h"
 
 #include <QStringList>
 

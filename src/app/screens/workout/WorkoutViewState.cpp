@@ -5,7 +5,7 @@
 #include "app/screens/workout/RideStrip.h"
 #include "app/screens/workout/RideTiles.h"
 #include "app/session/SessionModel.h"
-#include "app/support/QtText.h"
+#include "app/support/ViewValues.h"
 #include "runtime/Tasks.h"
 #include "session/PowerSource.h"
 
