@@ -60,7 +60,7 @@ TEST_F(Launch, UnfinishedRideIsResumedNotReplaced)
     const core::TrainerProgram ridden = *session->program();
     EXPECT_EQ(runtime::syncWait(app.recoverableRide()), std::nullopt) << "a ride that runs is not offered";
     session->detach(); // as after a crash: the ride is left unfinished
-    windDown();
+    runtime::syncWait(session->windDown());
 
     freeBytes = std::uintmax_t(1'000'000);
     EXPECT_EQ(refusal(app, launchOf(compiled("30s 100w"))),
@@ -84,7 +84,7 @@ TEST_F(Launch, ResumedRideChartGoesOnFromItsRecordedSeconds)
     settle([&] { return session->history().size() >= 8; });
     const std::vector<ChartPoint> shown = session->history();
     session->detach();
-    windDown();
+    runtime::syncWait(session->windDown());
 
     auto recovered = runtime::syncWait(app.recoverableRide());
     ASSERT_TRUE(recovered);

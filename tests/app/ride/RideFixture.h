@@ -50,7 +50,7 @@ protected:
     {
         if (session) {
             session->detach();
-            windDown();
+            runtime::syncWait(session->windDown());
         }
         model.reset();
         for (int i = 0; i < 3; ++i) {
@@ -70,25 +70,6 @@ protected:
         AppModel &app = started();
         settle([&] { return app.devices()->status(ble::SensorSlot::trainer) == ble::DeviceStatus::connected; });
         return app;
-    }
-
-    // Waits for the ride let go to wind down while virtual time moves: what
-    // it still waits for (a command's answer, its time-out) may come only with
-    // the clock, and the ride may have been let go before it came.
-    void windDown()
-    {
-        const auto down = std::make_shared<bool>(false);
-        auto waiting = [](SessionModel &host, std::shared_ptr<bool> flag) -> QCoro::Task<void> {
-            co_await host.windDown();
-            *flag = true;
-        }(*session, down);
-        const QDeadlineTimer safety(taldo::test::hangGuard);
-        while (!*down && !safety.hasExpired()) {
-            clock->advance(100ms);
-            runtime::runPending();
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-        }
-        EXPECT_TRUE(*down) << "the last ride did not wind down";
     }
 
     // Moves virtual time in small steps, each time waiting for what the

@@ -31,7 +31,7 @@ protected:
         if (model && session && session->hasCore())
             runtime::syncWait(model->discardActive());
         if (session)
-            windDown();
+            runtime::syncWait(session->windDown());
     }
 
     // The ride route in a window of `size`.

@@ -239,7 +239,7 @@ TEST_F(RideView, AnUnfinishedRideIsOfferedBeforeAnyStart)
     ride(754s, 500ms);
     ASSERT_EQ(shown().player.elapsed, 754);
     session->detach();  // as after a crash: the ride stays unfinished
-    windDown(); // every recorded second reaches the journal
+    runtime::syncWait(session->windDown());  // every recorded second reaches the journal
 
     WorkoutSetupState setup;
     setup.setSession(session.get());
