@@ -11,6 +11,7 @@
 #include "app/support/DialogFileChooser.h"
 #include "app/support/PortalFileChooser.h"
 #include "app/support/QmlImports.h"
+#include "runtime/Tasks.h"
 #include "support/PrivateBus.h"
 #include "support/TestPaths.h"
 
@@ -261,6 +262,31 @@ TEST_F(LogPanels, TheLogExportEndsWhateverThePanelDoes)
     ASSERT_TRUE(until([&] { return screen.exportEnabled(); }));
     ASSERT_TRUE(app.banner());
     EXPECT_EQ(app.banner()->text, DialogFileChooser::notShown);
+}
+
+// A panel asked while another is open ends the first as cancelled and takes
+// the dialog over: the second caller gets its answer.
+TEST_F(LogPanels, ASecondPanelEndsTheFirstAndTakesTheDialog)
+{
+    FilePanelDriver &panel = shown();
+    std::optional<FileChoice> first;
+    std::optional<FileChoice> second;
+    runtime::detach([&]() -> QCoro::Task<void> {
+        auto opening = openFile(OpenPanel{"Importar entrenamiento", "Importar", {}});
+        first = co_await std::move(opening);
+    }, "first panel");
+    ASSERT_TRUE(until([&] { return panel.isOpen(); }));
+    runtime::detach([&]() -> QCoro::Task<void> {
+        auto saving = chooseFile(SavePanel{"Exportar log", "Exportar", "registro"});
+        second = co_await std::move(saving);
+    }, "second panel");
+    ASSERT_TRUE(until([&] { return first.has_value(); }));
+    EXPECT_EQ(*first, FileChoice{});
+    ASSERT_TRUE(until([&] { return panel.isOpen() && panel.title() == "Exportar log"; }));
+    panel.press("Exportar");
+    ASSERT_TRUE(until([&] { return second.has_value(); }));
+    EXPECT_EQ(second->path, inDocuments("registro"));
+    EXPECT_EQ(second->error, std::nullopt);
 }
 
 } // namespace
