@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Window
 import Taldo.Design
 import Taldo.App
@@ -68,24 +67,7 @@ ApplicationWindow {
         id: settingsWindow
     }
 
-    // The window's own file panel, for a desktop without the file-chooser
-    // portal: the log export, the FIT export and the library's files.
-    FileDialog {
-        id: filePanel
-        objectName: "filePanel"
-        onAccepted: DialogFileChooser.chosen(selectedFile)
-        onRejected: DialogFileChooser.cancelled()
-    }
-    Connections {
-        target: DialogFileChooser
-        function onRequested(saving, title, button, nameFilters, folder, proposed) {
-            filePanel.fileMode = saving ? FileDialog.SaveFile : FileDialog.OpenFile
-            filePanel.title = title
-            filePanel.acceptLabel = button
-            filePanel.nameFilters = nameFilters
-            filePanel.currentFolder = folder
-            filePanel.selectedFile = proposed
-            filePanel.open()
-        }
+    FilePanel {
+        mainWindow: window
     }
 }

@@ -3,6 +3,7 @@
 #include "app/session/SessionModel.h"
 #include "app/support/AppEnvironment.h"
 #include "app/support/QmlImports.h"
+#include "app/support/SingleInstance.h"
 #include "design/Fonts.h"
 #include "runtime/LogCategories.h"
 #include "runtime/LogFile.h"
@@ -14,6 +15,7 @@
 #include <QQmlError>
 #include <QQuickWindow>
 #include <QSessionManager>
+#include <QStandardPaths>
 #include <QUrl>
 
 int main(int argc, char *argv[])
@@ -31,6 +33,21 @@ int main(int argc, char *argv[])
     parser.addOption(quitAfterFirstFrame);
     parser.addHelpOption();
     parser.process(app);
+
+    // One copy per data folder: a second launch shows the running copy's
+    // window and ends here, before it opens anything.
+    app::SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+                                 QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    switch (instance.role()) {
+    case app::SingleInstance::Role::first:
+        break;
+    case app::SingleInstance::Role::raisedOther:
+        qCInfo(runtime::lcApp) << "already running: its window was raised";
+        return 0;
+    case app::SingleInstance::Role::other:
+        qCWarning(runtime::lcApp) << "already running in another session: nothing was opened";
+        return 1;
+    }
 
     runtime::LogSink::install(std::make_shared<runtime::LogFile>(runtime::LogFile::defaultPath()));
     // Before any QML is loaded, so that the first frame already has its faces.
@@ -64,6 +81,8 @@ int main(int argc, char *argv[])
     if (!window)
         return 1;
     session.useWindow(window);
+    QObject::connect(&instance, &app::SingleInstance::raiseRequested, window,
+                     [window] { app::SingleInstance::bringToFront(*window); });
     app::FullScreen::setMainWindow(window);
 
     if (parser.isSet(quitAfterFirstFrame)) {

@@ -153,11 +153,11 @@ QCoro::Task<std::optional<std::string>> AppModel::exportFIT(store::RideRecord re
         co_return std::nullopt;
     auto choosing = m_env.chooseFile(
         SavePanel{"Exportar .fit", "Exportar", source.filename().string(), FileFilter{"FIT (.fit)", {"fit"}}});
-    const auto destination = co_await std::move(choosing);
-    if (!destination)
-        co_return std::nullopt;
+    const FileChoice destination = co_await std::move(choosing);
+    if (!destination.path)
+        co_return destination.error;
     auto files = std::make_shared<sync::FileThread>();
-    auto copying = sync::FileThread::run(files, [source, target = *destination]() -> std::optional<std::string> {
+    auto copying = sync::FileThread::run(files, [source, target = *destination.path]() -> std::optional<std::string> {
         try {
             copyOver(source, target);
         } catch (const std::exception &failure) {

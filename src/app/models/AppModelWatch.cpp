@@ -97,14 +97,18 @@ namespace taldo::app {
 QCoro::Task<std::optional<std::filesystem::path>> AppModel::exportLogs()
 {
     auto choosing = LogExport::chooseFolder(m_env.chooseFile, m_env.clock->wall());
-    const std::optional<std::filesystem::path> folder = co_await std::move(choosing);
-    if (!folder)
+    const FileChoice choice = co_await std::move(choosing);
+    if (!choice.path) {
+        if (choice.error)
+            setBanner(BannerLine{*choice.error, design::ChipTone::bad});
         co_return std::nullopt;
+    }
+    const std::filesystem::path folder = *choice.path;
     std::optional<std::string> failure;
     try {
         auto collecting = LogExport::collect(m_athleteId, syncStatus(), m_outbox, m_rides, m_env.clock->wall());
         LogExport::Contents contents = co_await std::move(collecting);
-        auto writing = LogExport::write(std::move(contents), *folder);
+        auto writing = LogExport::write(std::move(contents), folder);
         co_await std::move(writing);
     } catch (const std::exception &e) {
         failure = e.what();

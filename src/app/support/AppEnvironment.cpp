@@ -26,11 +26,7 @@ AppEnvironment AppEnvironment::system()
                                                            [network, clock](api::NetworkTransport *t) { delete t; });
     env.systemBus = QDBusConnection::systemBus();
     env.sessionBus = QDBusConnection::sessionBus();
-    auto dialogs = std::make_shared<DialogFileChooser>();
-    DialogFileChooser::setInstance(dialogs.get());
-    auto panels = std::make_shared<PortalFileChooser>(env.sessionBus, std::move(dialogs));
-    env.chooseFile = [panels](SavePanel panel) { return FileChooser::pathOf(panels->save(std::move(panel))); };
-    env.openFile = [panels](OpenPanel panel) { return FileChooser::pathOf(panels->open(std::move(panel))); };
+    env.useDesktopPanels();
     if (qEnvironmentVariableIsSet("TALDO_SIMULATE"))
         env.simulateVariable = qEnvironmentVariable("TALDO_SIMULATE").toStdString();
     auto beeper = std::make_shared<ToneBeeper>(std::make_unique<AudioToneSink>());
@@ -44,6 +40,15 @@ AppEnvironment AppEnvironment::system()
     };
     env.frameClock = [clock] { return std::make_unique<session::TimerFrameClock>(*clock); };
     return env;
+}
+
+void AppEnvironment::useDesktopPanels()
+{
+    auto dialogs = std::make_shared<DialogFileChooser>(nullptr);
+    DialogFileChooser::setInstance(dialogs.get());
+    auto panels = std::make_shared<PortalFileChooser>(sessionBus, clock, std::move(dialogs));
+    chooseFile = [panels](SavePanel panel) { return panels->save(std::move(panel)); };
+    openFile = [panels](OpenPanel panel) { return panels->open(std::move(panel)); };
 }
 
 } // namespace taldo::app

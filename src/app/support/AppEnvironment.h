@@ -47,8 +47,7 @@ struct AppEnvironment {
     std::function<void()> alert;
     // The network monitor, made once by the app model.
     std::function<std::unique_ptr<sync::Reachability>()> reachability;
-    // The file panels (the desktop's portal, else the window's dialog): the
-    // chosen file, none when the user cancels.
+    // The file panels (the desktop's portal, else the window's dialog).
     ChooseFile chooseFile;
     OpenFile openFile;
     // The store of the auth tokens (in memory in simulation mode).
@@ -64,6 +63,11 @@ struct AppEnvironment {
 
     // The machine's own pieces. Main thread, after the application object.
     static AppEnvironment system();
+
+    // Sets the file panels to the desktop's portal on the session bus, with
+    // the window's own dialog (the instance QML sees) where the portal is
+    // missing or silent; bounded on `clock`.
+    void useDesktopPanels();
 };
 
 } // namespace taldo::app

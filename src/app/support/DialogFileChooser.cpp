@@ -1,17 +1,23 @@
 #include "app/support/DialogFileChooser.h"
 
+#include "runtime/LogCategories.h"
+
 #include <QDir>
+#include <QGuiApplication>
 #include <QJSEngine>
 #include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
 #include <QStandardPaths>
 
 namespace taldo::app {
 
 namespace {
 QPointer<DialogFileChooser> g_instance;
-
-QDir documents() { return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)); }
 } // namespace
+
+DialogFileChooser::DialogFileChooser(QObject *parent) : QObject(parent) {}
 
 DialogFileChooser::~DialogFileChooser()
 {
@@ -25,7 +31,7 @@ void DialogFileChooser::setInstance(DialogFileChooser *chooser) { g_instance = c
 DialogFileChooser *DialogFileChooser::create(QQmlEngine *, QJSEngine *)
 {
     if (!g_instance)
-        return new DialogFileChooser;
+        return new DialogFileChooser(nullptr);
     QJSEngine::setObjectOwnership(g_instance, QJSEngine::CppOwnership);
     return g_instance;
 }
@@ -41,6 +47,34 @@ QStringList DialogFileChooser::nameFilters(const FileFilter &filter)
             QLatin1Char(')')};
 }
 
+QString DialogFileChooser::startFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(documents).exists() ? documents : QDir::homePath();
+}
+
+bool DialogFileChooser::canShow(QObject *panel)
+{
+    QQmlEngine *engine = qmlEngine(panel);
+    if (!engine)
+        return false;
+    // What Qt's own file dialog imports.
+    QQmlComponent probe(engine);
+    probe.setData("import QtQml\n"
+                  "import Qt.labs.folderlistmodel\n"
+                  "import QtQuick.Controls.impl\n"
+                  "import QtQuick.Dialogs.quickimpl\n"
+                  "import QtQuick.Layouts\n"
+                  "import QtQuick.Templates\n"
+                  "QtObject {}\n",
+                  QUrl());
+    if (probe.isError()) {
+        qCWarning(runtime::lcApp) << "file chooser: the window's dialog cannot load:" << probe.errorString();
+        return false;
+    }
+    return true;
+}
+
 QCoro::Task<FileChooser::Choice> DialogFileChooser::open(OpenPanel panel)
 {
     auto asking = ask(false, QString::fromStdString(panel.title), QString::fromStdString(panel.button),
@@ -52,7 +86,7 @@ QCoro::Task<FileChooser::Choice> DialogFileChooser::save(SavePanel panel)
 {
     auto asking = ask(true, QString::fromStdString(panel.title), QString::fromStdString(panel.button),
                       nameFilters(panel.filter),
-                      QUrl::fromLocalFile(documents().filePath(QString::fromStdString(panel.proposedName))));
+                      QUrl::fromLocalFile(QDir(startFolder()).filePath(QString::fromStdString(panel.proposedName))));
     co_return co_await std::move(asking);
 }
 
@@ -62,10 +96,19 @@ QCoro::Task<FileChooser::Choice> DialogFileChooser::ask(bool saving, QString tit
     cancelled();
     runtime::Completion<std::optional<std::filesystem::path>> answer;
     m_pending = answer;
-    emit requested(saving, title, button, filters, QUrl::fromLocalFile(documents().path()), proposed);
+    m_opened = false;
+    auto *owner = qobject_cast<QQuickWindow *>(QGuiApplication::focusWindow());
+    emit requested(saving, title, button, filters, QUrl::fromLocalFile(startFolder()), proposed, owner);
+    if (!m_opened) {
+        m_pending.reset();
+        qCWarning(runtime::lcApp) << "file chooser: the window's dialog did not come up";
+        co_return Choice{std::nullopt, std::string(notShown)};
+    }
     std::optional<std::filesystem::path> path = co_await answer.wait();
     co_return Choice{std::move(path), std::nullopt};
 }
+
+void DialogFileChooser::opened(bool visible) { m_opened = visible; }
 
 void DialogFileChooser::chosen(const QUrl &location)
 {

@@ -6,55 +6,76 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QWindow>
 #include <QtQml/qqmlregistration.h>
 
 #include "app/support/FileChooser.h"
 #include "runtime/Completion.h"
 
 #include <optional>
+#include <string_view>
 
 class QQmlEngine;
 class QJSEngine;
 
 namespace taldo::app {
 
-// The main window's own file dialog, for a desktop without the file-chooser
-// portal: each panel is asked of the window (through `requested`) and ends
-// with the dialog's answer. A second request cancels the first. Main thread;
-// the machine's environment makes the instance QML sees (else QML gets one
-// of its own).
+// The window's own file dialog, for a desktop without the file-chooser
+// portal: each panel is asked of the window (through `requested`), which
+// says at once whether its dialog came up (`opened`), and ends with the
+// dialog's answer. A request no window takes, or whose dialog does not come
+// up, ends at once with `notShown`. A second request cancels the first. Main
+// thread; the machine's environment makes the instance QML sees (else QML
+// gets one of its own).
 class DialogFileChooser : public QObject, public FileChooser {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
 
 public:
-    using QObject::QObject;
+    // No default constructor: Qt 6.4 makes a default-constructible
+    // singleton itself and never asks create(), so QML would listen to an
+    // instance of its own that nobody asks.
+    explicit DialogFileChooser(QObject *parent);
     ~DialogFileChooser() override;
 
     static void setInstance(DialogFileChooser *chooser);
     static DialogFileChooser *create(QQmlEngine *, QJSEngine *);
+
+    static constexpr std::string_view notShown = "No se pudo abrir el selector de archivos.";
 
     QCoro::Task<Choice> open(OpenPanel panel) override;
     QCoro::Task<Choice> save(SavePanel panel) override;
 
     // The dialog's name filters: "FIT (.fit) (*.fit)"; none for every file.
     static QStringList nameFilters(const FileFilter &filter);
+    // Where the dialog starts: the user's documents folder, else the home
+    // folder when there is none.
+    static QString startFolder();
 
-    // The dialog's answers.
+    // Whether the dialog can be made in the engine of `panel`. Qt 6.4 ends
+    // the program when its own file dialog fails to load (a QML module it
+    // imports is missing), so the window asks this before opening it.
+    Q_INVOKABLE static bool canShow(QObject *panel);
+
+    // The window's answers: whether the dialog of the request just made came
+    // up, then what the athlete chose.
+    Q_INVOKABLE void opened(bool visible);
     Q_INVOKABLE void chosen(const QUrl &location);
     Q_INVOKABLE void cancelled();
 
 signals:
-    // `proposed`: the proposed name in `folder`, the user's documents folder;
-    // empty when opening.
+    // `proposed`: the proposed name in `folder`; empty when opening.
+    // `owner`: the window the athlete was using, when it is one of ours;
+    // null for the main window.
     void requested(bool saving, const QString &title, const QString &button, const QStringList &nameFilters,
-                   const QUrl &folder, const QUrl &proposed);
+                   const QUrl &folder, const QUrl &proposed, QWindow *owner);
 
 private:
     QCoro::Task<Choice> ask(bool saving, QString title, QString button, QStringList filters, QUrl proposed);
 
     std::optional<runtime::Completion<std::optional<std::filesystem::path>>> m_pending;
+    bool m_opened = false;
 };
 
 } // namespace taldo::app

@@ -36,33 +36,29 @@ struct OpenPanel {
     friend bool operator==(const OpenPanel &, const OpenPanel &) = default;
 };
 
-// A panel as the application's environment gives it: the chosen file, none
-// when the athlete cancels.
-using ChooseFile = std::function<QCoro::Task<std::optional<std::filesystem::path>>(SavePanel panel)>;
-using OpenFile = std::function<QCoro::Task<std::optional<std::filesystem::path>>(OpenPanel panel)>;
+// How a panel ended: the chosen file; neither a file nor an error when the
+// athlete cancelled; or, when no panel could be shown, the complete Spanish
+// text that says so.
+struct FileChoice {
+    std::optional<std::filesystem::path> path;
+    std::optional<std::string> error;
+    friend bool operator==(const FileChoice &, const FileChoice &) = default;
+};
+
+// A panel as the application's environment gives it.
+using ChooseFile = std::function<QCoro::Task<FileChoice>(SavePanel panel)>;
+using OpenFile = std::function<QCoro::Task<FileChoice>(OpenPanel panel)>;
 
 // The panels for opening and saving one file. Main thread; each call
-// returns when the athlete has closed the panel.
+// returns when the athlete has closed the panel, or as soon as it is known
+// that none can be shown.
 class FileChooser {
 public:
-    // The chosen file, nothing when the panel was cancelled, or why no
-    // panel could be shown.
-    struct Choice {
-        std::optional<std::filesystem::path> path;
-        std::optional<std::string> error;
-    };
+    using Choice = FileChoice;
 
     virtual ~FileChooser() = default;
     virtual QCoro::Task<Choice> open(OpenPanel panel) = 0;
     virtual QCoro::Task<Choice> save(SavePanel panel) = 0;
-
-    // The chosen file of a panel; a panel that could not be shown (already
-    // logged) chooses nothing.
-    static QCoro::Task<std::optional<std::filesystem::path>> pathOf(QCoro::Task<Choice> asking)
-    {
-        const Choice choice = co_await std::move(asking);
-        co_return choice.path;
-    }
 };
 
 } // namespace taldo::app

@@ -74,10 +74,10 @@ std::string LogExport::folderName(core::Instant now)
            + QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyyMMdd-HHmm")).toStdString();
 }
 
-QCoro::Task<std::optional<fs::path>> LogExport::chooseFolder(const Chooser &chooser, core::Instant now)
+QCoro::Task<FileChoice> LogExport::chooseFolder(const ChooseFile &chooser, core::Instant now)
 {
     if (!chooser)
-        co_return std::nullopt;
+        co_return FileChoice{};
     auto choosing = chooser(SavePanel{"Exportar log", "Exportar", folderName(now)});
     co_return co_await std::move(choosing);
 }

@@ -54,14 +54,13 @@ public:
         friend bool operator==(const StatusSummary &, const StatusSummary &) = default;
     };
 
-    using Chooser = std::function<QCoro::Task<std::optional<std::filesystem::path>>(SavePanel panel)>;
-
     static constexpr std::string_view noEntries = "Sin entradas de registro en las últimas 24 h.";
 
     // "TALDO-Zidezed-log-" and the local time as yyyyMMdd-HHmm.
     static std::string folderName(core::Instant now);
-    // Asks where to write, proposing folderName(now); none when cancelled.
-    static QCoro::Task<std::optional<std::filesystem::path>> chooseFolder(const Chooser &chooser, core::Instant now);
+    // Asks where to write, proposing folderName(now): the folder, nothing
+    // when cancelled, or why no panel could be shown.
+    static QCoro::Task<FileChoice> chooseFolder(const ChooseFile &chooser, core::Instant now);
     // Never fails: a source that cannot be read is left out or replaced by
     // an empty value. Reading the log and encoding run off the calling thread.
     static QCoro::Task<Contents> collect(std::string athleteId, std::optional<sync::SyncStatus> status,

@@ -1,7 +1,9 @@
 #include "app/support/PortalFileChooser.h"
 
 #include "runtime/Completion.h"
+#include "runtime/Errors.h"
 #include "runtime/LogCategories.h"
+#include "runtime/Timeout.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -9,6 +11,7 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
 #include <QUrl>
 
 
@@ -78,6 +81,27 @@ PortalFilter portalFilter(const FileFilter &filter)
     return out;
 }
 
+QCoro::Task<QDBusMessage> replyOf(runtime::Completion<QDBusMessage> replied, std::stop_token stop)
+{
+    co_return co_await replied.take(std::move(stop));
+}
+
+// A request the portal takes after it was given up would still open the
+// desktop's dialog beside the window's own: it is closed as soon as it comes.
+void closeWhenTaken(QDBusConnection bus, QDBusPendingCall call)
+{
+    auto *watcher = new QDBusPendingCallWatcher(std::move(call));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [bus](QDBusPendingCallWatcher *w) mutable {
+        w->deleteLater();
+        const QDBusMessage reply = w->reply();
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            return;
+        const QString handle = reply.arguments().value(0).value<QDBusObjectPath>().path();
+        qCInfo(runtime::lcApp) << "file chooser: closing the portal's late request";
+        bus.send(QDBusMessage::createMethodCall(portalService, handle, requestInterface, QStringLiteral("Close")));
+    });
+}
+
 // The filter as the panel's only one; none for every file.
 void addFilter(QVariantMap &options, const FileFilter &filter)
 {
@@ -90,8 +114,9 @@ void addFilter(QVariantMap &options, const FileFilter &filter)
 
 } // namespace
 
-PortalFileChooser::PortalFileChooser(QDBusConnection bus, std::shared_ptr<FileChooser> fallback)
-    : m_bus(std::move(bus)), m_fallback(std::move(fallback))
+PortalFileChooser::PortalFileChooser(QDBusConnection bus, std::shared_ptr<runtime::Clock> clock,
+                                     std::shared_ptr<FileChooser> fallback)
+    : m_bus(std::move(bus)), m_clock(std::move(clock)), m_fallback(std::move(fallback))
 {
     qDBusRegisterMetaType<QPair<uint, QString>>();
     qDBusRegisterMetaType<QList<QPair<uint, QString>>>();
@@ -147,8 +172,10 @@ QCoro::Task<FileChooser::Choice> PortalFileChooser::save(SavePanel panel)
 QCoro::Task<FileChooser::Choice> PortalFileChooser::ask(const QString &method, const QString &title,
                                                          QVariantMap options)
 {
-    if (!m_bus.isConnected())
-        co_return Choice{std::nullopt, "no hay bus de sesión"};
+    if (!m_bus.isConnected()) {
+        qCInfo(runtime::lcApp) << "file chooser: no session bus";
+        co_return Choice{std::nullopt, std::string(unavailable)};
+    }
     // The reply names the request object, but its answer may come first:
     // listen on the path the token predicts before asking.
     const QString token = QStringLiteral("taldo%1").arg(++m_requests);
@@ -160,17 +187,31 @@ QCoro::Task<FileChooser::Choice> PortalFileChooser::ask(const QString &method, c
     auto receiver = std::make_unique<PortalResponse>();
     m_bus.connect(portalService, requestPath, requestInterface, QStringLiteral("Response"), receiver.get(),
                   SLOT(response(uint, QVariantMap)));
+    // A portal that goes away with its dialog open never answers.
+    auto *gone = new QDBusServiceWatcher(portalService, m_bus, QDBusServiceWatcher::WatchForUnregistration,
+                                         receiver.get());
+    QObject::connect(gone, &QDBusServiceWatcher::serviceUnregistered, receiver.get(),
+                     [r = receiver.get()] { r->response(2, {}); });
     QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, chooserInterface, method);
     call << QString() << title << options;
+    const QDBusPendingCall pending = m_bus.asyncCall(call);
     runtime::Completion<QDBusMessage> replied;
-    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), receiver.get());
+    auto *watcher = new QDBusPendingCallWatcher(pending, receiver.get());
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
                      [replied](QDBusPendingCallWatcher *w) mutable { replied.complete(w->reply()); });
-    auto replyWait = replied.take();
-    const QDBusMessage reply = co_await std::move(replyWait);
+    QDBusMessage reply;
+    try {
+        auto replyWait = runtime::withTimeout(*m_clock, replyLimit,
+                                              [replied](std::stop_token stop) { return replyOf(replied, stop); });
+        reply = co_await std::move(replyWait);
+    } catch (const runtime::TimeoutError &) {
+        qCWarning(runtime::lcApp) << "file chooser: the portal took no request in" << replyLimit.count() << "s";
+        closeWhenTaken(m_bus, pending);
+        co_return Choice{std::nullopt, std::string(silent)};
+    }
     if (reply.type() == QDBusMessage::ErrorMessage) {
         qCWarning(runtime::lcApp) << "file chooser:" << reply.errorName() << reply.errorMessage();
-        co_return Choice{std::nullopt, reply.errorMessage().toStdString()};
+        co_return Choice{std::nullopt, std::string(unavailable)};
     }
     const QDBusObjectPath handle = reply.arguments().value(0).value<QDBusObjectPath>();
     if (handle.path() != requestPath) {
@@ -180,8 +221,14 @@ QCoro::Task<FileChooser::Choice> PortalFileChooser::ask(const QString &method, c
     }
     auto wait = receiver->done.take();
     const auto [code, results] = co_await std::move(wait);
-    if (code != 0)
+    // 1: the athlete cancelled; anything else but 0: the portal's dialog
+    // could not be shown or ended on its own.
+    if (code == 1)
         co_return Choice{};
+    if (code != 0) {
+        qCWarning(runtime::lcApp) << "file chooser: the portal's request ended with" << code;
+        co_return Choice{std::nullopt, std::string(unavailable)};
+    }
     const QStringList uris = qdbus_cast<QStringList>(results.value(QStringLiteral("uris")));
     if (uris.isEmpty())
         co_return Choice{};

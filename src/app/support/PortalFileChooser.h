@@ -7,9 +7,12 @@
 #include <QVariantMap>
 
 #include "app/support/FileChooser.h"
+#include "runtime/Clock.h"
 #include "runtime/Completion.h"
 
+#include <chrono>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 namespace taldo::app {
@@ -26,11 +29,21 @@ public slots:
 
 // The file panels of the desktop through its portal
 // (org.freedesktop.portal.FileChooser on the session bus), which shows the
-// desktop's own dialog; where the portal cannot be asked, the fallback's
-// panel. Main thread.
+// desktop's own dialog; where the portal is missing, fails, or does not take
+// the request within `replyLimit`, the fallback's panel. Main thread.
 class PortalFileChooser final : public FileChooser {
 public:
-    explicit PortalFileChooser(QDBusConnection bus, std::shared_ptr<FileChooser> fallback = nullptr);
+    // A portal takes a request at once and answers it when its dialog
+    // closes; one that has not even taken it by then is not coming.
+    static constexpr std::chrono::seconds replyLimit{5};
+
+    // The texts of a portal that could not be asked, for a caller without a
+    // fallback.
+    static constexpr std::string_view unavailable = "El selector de archivos del escritorio no está disponible.";
+    static constexpr std::string_view silent = "El selector de archivos del escritorio no respondió.";
+
+    PortalFileChooser(QDBusConnection bus, std::shared_ptr<runtime::Clock> clock,
+                      std::shared_ptr<FileChooser> fallback = nullptr);
 
     QCoro::Task<Choice> open(OpenPanel panel) override;
     QCoro::Task<Choice> save(SavePanel panel) override;
@@ -42,6 +55,7 @@ private:
     QCoro::Task<Choice> ask(const QString &method, const QString &title, QVariantMap options);
 
     QDBusConnection m_bus;
+    std::shared_ptr<runtime::Clock> m_clock;
     std::shared_ptr<FileChooser> m_fallback;
     int m_requests = 0;
 };

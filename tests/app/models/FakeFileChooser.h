@@ -24,11 +24,11 @@ public:
     // The environment's panels, answered by this chooser.
     ChooseFile chooseFile()
     {
-        return [this](SavePanel panel) { return pathOf(save(std::move(panel))); };
+        return [this](SavePanel panel) { return save(std::move(panel)); };
     }
     OpenFile openFile()
     {
-        return [this](OpenPanel panel) { return pathOf(open(std::move(panel))); };
+        return [this](OpenPanel panel) { return open(std::move(panel)); };
     }
 
     std::deque<std::filesystem::path> answers;

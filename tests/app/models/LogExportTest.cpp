@@ -14,7 +14,7 @@
 namespace taldo::app::test {
 namespace {
 
-QCoro::Task<std::optional<fs::path>> answer(std::optional<fs::path> folder) { co_return folder; }
+QCoro::Task<FileChoice> answer(std::optional<fs::path> folder) { co_return FileChoice{folder, std::nullopt}; }
 
 std::string readFile(const fs::path &path)
 {

@@ -505,7 +505,7 @@ std::string bytesOf(const fs::path &path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-QCoro::Task<std::optional<fs::path>> answer(std::optional<fs::path> path) { co_return path; }
+QCoro::Task<FileChoice> answer(std::optional<fs::path> path) { co_return FileChoice{path, std::nullopt}; }
 
 class ExportTest : public AppFixture {
 protected:

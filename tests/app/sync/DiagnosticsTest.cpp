@@ -89,7 +89,7 @@ TEST_F(Diagnostics, ScreenFollowsTheRideAndExports)
 {
     server.route("GET", "/api/health", Reply::json(200, R"({"status":"ok","schema_hash":"00112233445566778899"})"));
     const fs::path folder = fs::path(dir.path().toStdString()) / "diag";
-    chooseFile = [folder](SavePanel) -> QCoro::Task<std::optional<fs::path>> { co_return folder; };
+    chooseFile = [folder](SavePanel) -> QCoro::Task<FileChoice> { co_return FileChoice{folder, std::nullopt}; };
     AppModel &app = started();
     DiagnosticsScreen screen;
     screen.setApp(&app);

@@ -101,12 +101,12 @@ TEST(OutboxRowFace, ErrorLineAndButtons)
     }
 }
 
-QCoro::Task<std::optional<fs::path>> answer(std::optional<fs::path> path) { co_return path; }
+QCoro::Task<FileChoice> answer(std::optional<fs::path> path) { co_return FileChoice{path, std::nullopt}; }
 
 class FitExport : public ::testing::Test {
 protected:
     fs::path at(const std::string &name) const { return fs::path(dir.path().toStdString()) / name; }
-    LogExport::Chooser choosing(std::optional<fs::path> target)
+    ChooseFile choosing(std::optional<fs::path> target)
     {
         return [this, target](SavePanel panel) {
             panels.push_back(panel);

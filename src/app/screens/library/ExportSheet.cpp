@@ -18,10 +18,10 @@ QCoro::Task<std::optional<std::string>> ExportSheet::run(core::LibraryWorkout wo
     // Built before the co_await: g++ 12 destroys an aggregate temporary there twice.
     SavePanel panel{"Exportar entrenamiento", "Exportar", fileName(workout.name) + "." + ext, filter};
     auto asked = chooseFile(std::move(panel));
-    const std::optional<std::filesystem::path> path = co_await std::move(asked);
-    if (!path)
-        co_return std::nullopt;
-    auto task = sync::FileThread::run(std::move(files), [path = *path, workout = std::move(workout), format] {
+    const FileChoice choice = co_await std::move(asked);
+    if (!choice.path)
+        co_return choice.error;
+    auto task = sync::FileThread::run(std::move(files), [path = *choice.path, workout = std::move(workout), format] {
         return write(path, bytes(workout, format));
     });
     co_return co_await std::move(task);

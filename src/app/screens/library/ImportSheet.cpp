@@ -68,10 +68,12 @@ QCoro::Task<ImportSheet::Outcome> ImportSheet::run(OpenFile openFile, std::share
     // Built before the co_await: g++ 12 destroys an aggregate temporary there twice.
     OpenPanel panel{"Importar entrenamiento", "Importar", std::move(filter)};
     auto asked = openFile(std::move(panel));
-    const std::optional<std::filesystem::path> path = co_await std::move(asked);
-    if (!path)
+    const FileChoice choice = co_await std::move(asked);
+    if (choice.error)
+        co_return Failed{*choice.error};
+    if (!choice.path)
         co_return Cancelled{};
-    co_return co_await load(*path, std::move(files), now);
+    co_return co_await load(*choice.path, std::move(files), now);
 }
 
 QCoro::Task<ImportSheet::Outcome> ImportSheet::load(std::filesystem::path path, std::shared_ptr<sync::FileThread> files,

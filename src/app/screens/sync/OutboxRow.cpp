@@ -81,18 +81,22 @@ OutboxRow::Face OutboxRow::face(const store::OutboxItem &item, core::Instant now
     return f;
 }
 
-QCoro::Task<std::optional<BannerLine>> OutboxRow::exportFit(fs::path fit, LogExport::Chooser chooser)
+QCoro::Task<std::optional<BannerLine>> OutboxRow::exportFit(fs::path fit, ChooseFile chooser)
 {
     if (!fileExists(fit))
         co_return BannerLine{std::string(missingFit), ChipTone::bad};
     if (!chooser)
         co_return std::nullopt;
     auto choosing = chooser(SavePanel{"Exportar FIT", "Exportar", fit.filename().string(), FileFilter{"FIT (.fit)", {"fit"}}});
-    const std::optional<fs::path> target = co_await std::move(choosing);
-    if (!target)
+    const FileChoice choice = co_await std::move(choosing);
+    if (!choice.path) {
+        if (choice.error)
+            co_return BannerLine{*choice.error, ChipTone::bad};
         co_return std::nullopt;
+    }
+    const fs::path target = *choice.path;
     auto files = std::make_shared<sync::FileThread>();
-    auto copying = sync::FileThread::run(files, [fit, target = *target]() -> std::optional<std::string> {
+    auto copying = sync::FileThread::run(files, [fit, target]() -> std::optional<std::string> {
         try {
             copyOver(fit, target);
         } catch (const std::exception &failure) {
@@ -103,7 +107,7 @@ QCoro::Task<std::optional<BannerLine>> OutboxRow::exportFit(fs::path fit, LogExp
     const std::optional<std::string> failure = co_await std::move(copying);
     if (failure)
         co_return BannerLine{"No se pudo exportar el FIT: " + *failure, ChipTone::bad};
-    co_return BannerLine{"FIT exportado a " + target->filename().string() + ".", ChipTone::good};
+    co_return BannerLine{"FIT exportado a " + target.filename().string() + ".", ChipTone::good};
 }
 
 QCoro::Task<std::optional<BannerLine>> OutboxRow::reveal(fs::path fit, QDBusConnection bus)

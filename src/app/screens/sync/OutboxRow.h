@@ -51,7 +51,7 @@ public:
 
     // Copies the FIT file where the athlete chooses, replacing a file there
     // only once the copy is whole. The message to show; none when cancelled.
-    static QCoro::Task<std::optional<BannerLine>> exportFit(std::filesystem::path fit, LogExport::Chooser chooser);
+    static QCoro::Task<std::optional<BannerLine>> exportFit(std::filesystem::path fit, ChooseFile chooser);
     // Shows the FIT file in the file manager; a message only when it is missing.
     static QCoro::Task<std::optional<BannerLine>> reveal(std::filesystem::path fit, QDBusConnection bus);
 };

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "app/support/Snapshot.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QQmlEngine>
+#include <QQmlError>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace taldo::app::test {
+
+// The window's own file panel as the athlete meets it: the application's
+// FilePanel in a window drawn offscreen, worked through the dialog's own
+// list and buttons. Make it after the environment's panels, so that it
+// answers their dialog chooser.
+class FilePanelDriver {
+public:
+    // `imports`: the folders searched for QML modules, when not the engine's own.
+    explicit FilePanelDriver(const std::optional<QStringList> &imports = std::nullopt)
+    {
+        if (imports)
+            page.view().engine()->setImportPathList(*imports);
+        QObject::connect(page.view().engine(), &QQmlEngine::warnings, [](const QList<QQmlError> &warnings) {
+            for (const auto &warning : warnings)
+                ADD_FAILURE() << warning.toString().toStdString();
+        });
+        EXPECT_TRUE(page.loadText("import QtQuick\nimport Taldo.App\n"
+                                  "Item { FilePanel { mainWindow: Window.window } }"))
+            << page.errors().join(u'\n').toStdString();
+        panel = page.root()->findChild<QObject *>(QStringLiteral("filePanel"));
+        EXPECT_NE(panel, nullptr);
+    }
+
+    // Runs the event loop until `done` holds; a minute only keeps a broken
+    // test from hanging (the folder list is read on a thread of its own).
+    static bool until(const std::function<bool()> &done)
+    {
+        const QDeadlineTimer guard(60'000);
+        while (!done() && !guard.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        return done();
+    }
+
+    bool isOpen() const { return panel && panel->property("visible").toBool(); }
+    QString title() const { return panel->property("title").toString(); }
+    QUrl folder() const { return panel->property("currentFolder").toUrl(); }
+
+    // The dialog's item named `name`, with `property` equal to `value`
+    // when one is given.
+    QQuickItem *item(const QString &name, const char *property = nullptr, const QVariant &value = {})
+    {
+        QQuickItem *found = nullptr;
+        visit(page.view().contentItem(), [&](QQuickItem *item) {
+            if (!found && item->isVisible() && item->objectName() == name &&
+                (!property || item->property(property) == value))
+                found = item;
+        });
+        return found;
+    }
+    // The visible button titled `text`.
+    QQuickItem *button(const QString &text)
+    {
+        QQuickItem *found = nullptr;
+        visit(page.view().contentItem(), [&](QQuickItem *item) {
+            if (!found && item->isVisible() && item->inherits("QQuickAbstractButton") &&
+                item->property("text").toString() == text)
+                found = item;
+        });
+        return found;
+    }
+
+    void click(QQuickItem *item)
+    {
+        ASSERT_NE(item, nullptr);
+        const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseClick(&page.view(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    // Clicks the file `name` in the dialog's list once the list shows it.
+    void choose(const QString &name)
+    {
+        ASSERT_TRUE(until([&] { return item(QStringLiteral("fileDialogListView")) != nullptr; }));
+        QQuickItem *list = item(QStringLiteral("fileDialogListView"));
+        ASSERT_TRUE(until([&] { return rowOf(list, name) != nullptr; })) << name.toStdString() << " is not listed";
+        click(rowOf(list, name));
+    }
+    // Clicks the button titled `text` (the confirming one, or "Cancel").
+    void press(const QString &text)
+    {
+        ASSERT_TRUE(until([&] { return button(text) != nullptr; })) << "no button " << text.toStdString();
+        click(button(text));
+    }
+
+    Snapshot page{QSize(900, 640), design::ColorScheme::dark};
+    QObject *panel = nullptr;
+
+private:
+    static void visit(QQuickItem *item, const std::function<void(QQuickItem *)> &fn)
+    {
+        fn(item);
+        for (QQuickItem *child : item->childItems())
+            visit(child, fn);
+    }
+    QQuickItem *rowOf(QQuickItem *list, const QString &name) const
+    {
+        QQuickItem *found = nullptr;
+        visit(list, [&](QQuickItem *item) {
+            if (!found && item->property("fileName").toString() == name && item->inherits("QQuickAbstractButton"))
+                found = item;
+        });
+        return found;
+    }
+};
+
+} // namespace taldo::app::test

@@ -1,0 +1,293 @@
+// The application's file panels on a desktop without the file-chooser
+// portal, or with one that never takes a request: the window's own dialog
+// opens, the athlete picks or cancels in it, and the answer reaches the
+// library, the results of the import and export, and the log export.
+
+#include "FakePortal.h"
+#include "FilePanelDriver.h"
+
+#include "app/library/ScreenFixture.h"
+#include "app/screens/sync/DiagnosticsScreen.h"
+#include "app/support/DialogFileChooser.h"
+#include "app/support/PortalFileChooser.h"
+#include "app/support/QmlImports.h"
+#include "runtime/Tasks.h"
+#include "support/PrivateBus.h"
+#include "support/TestPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QQmlEngine>
+#include <QPointer>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace taldo::app::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The application's panels over a session bus of the test's own, where no
+// portal runs unless the test serves one, with the athlete's home in the
+// test's folder.
+template <class Base>
+class DesktopPanels : public Base {
+protected:
+    DesktopPanels()
+    {
+        QDir().mkpath(documents());
+        qputenv("HOME", QFile::encodeName(home()));
+        this->sessionBus = bus.connect(QStringLiteral("app"));
+        AppEnvironment panels;
+        panels.sessionBus = this->sessionBus;
+        panels.clock = this->clock;
+        panels.useDesktopPanels();
+        dialogs = DialogFileChooser::create(nullptr, nullptr);
+        this->chooseFile = panels.chooseFile;
+        this->openFile = panels.openFile;
+    }
+    ~DesktopPanels() override
+    {
+        window.reset();
+        // A test that failed with the dialog open leaves its request
+        // unanswered, and the screen waits for it.
+        if (dialogs)
+            dialogs->cancelled();
+        if (oldHome.isNull())
+            qunsetenv("HOME");
+        else
+            qputenv("HOME", oldHome);
+    }
+
+    QString home() const { return this->dir.path() + "/home"; }
+    QString documents() const { return home() + "/Documents"; }
+    fs::path inDocuments(const QString &name) const { return fs::path((documents() + "/" + name).toStdString()); }
+
+    // Runs the event loop and what virtual time has made due until `done`
+    // holds; a minute only keeps a broken test from hanging.
+    bool until(const std::function<bool()> &done)
+    {
+        return FilePanelDriver::until([&] {
+            this->clock->advance(0s);
+            return done();
+        });
+    }
+
+    // The window, with its file panel.
+    FilePanelDriver &shown(const std::optional<QStringList> &imports = std::nullopt) { return window.emplace(imports); }
+
+    // Waits for the dialog to open, or for the failure that keeps it shut.
+    bool opens(const std::function<std::optional<std::string>()> &failure)
+    {
+        until([&] { return window->isOpen() || failure(); });
+        EXPECT_EQ(failure(), std::nullopt);
+        return window->isOpen();
+    }
+
+    const QByteArray oldHome = qgetenv("HOME");
+    taldo::test::PrivateBus bus;
+    std::optional<FilePanelDriver> window;
+    QPointer<DialogFileChooser> dialogs;
+};
+
+class LibraryPanels : public DesktopPanels<ScreenFixture> {
+protected:
+    // The library's import on a machine whose QML modules are the system's,
+    // but for the folder list Qt's own dialog needs.
+    void importWithoutFolderList()
+    {
+        open();
+        const QString system = QLibraryInfo::path(QLibraryInfo::QmlImportsPath);
+        const QString imports = dir.path() + "/imports";
+        const auto mirror = [](const QString &from, const QString &to, const QString &left) {
+            QDir().mkpath(to);
+            for (const QString &entry : QDir(from).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                if (entry != left) {
+                    ASSERT_TRUE(QFile::link(from + "/" + entry, to + "/" + entry));
+                }
+            }
+        };
+        mirror(system, imports, "Qt");
+        mirror(system + "/Qt", imports + "/Qt", "labs");
+        mirror(system + "/Qt/labs", imports + "/Qt/labs", "folderlistmodel");
+        QQmlEngine engine;
+        QmlImports::addTo(engine);
+        QStringList paths = engine.importPathList();
+        ASSERT_TRUE(paths.removeAll(system) == 1);
+        paths.append(imports);
+        FilePanelDriver &panel = shown(paths);
+        screen->importWorkout();
+        ASSERT_TRUE(until([&] { return screen->notice().has_value(); }));
+        EXPECT_EQ(*screen->notice(), DialogFileChooser::notShown);
+        EXPECT_FALSE(panel.isOpen());
+    }
+};
+
+TEST_F(LibraryPanels, ImportPicksTheFileInTheWindowsOwnDialog)
+{
+    open();
+    ASSERT_TRUE(QFile::copy(taldo::test::qFixturePath("workouts/umbral.ZWO"), documents() + "/umbral.zwo"));
+    FilePanelDriver &panel = shown();
+    screen->importWorkout();
+    ASSERT_TRUE(opens([&] { return screen->notice(); }));
+    EXPECT_EQ(panel.title(), "Importar entrenamiento");
+    EXPECT_EQ(panel.folder(), QUrl::fromLocalFile(documents()));
+    panel.choose("umbral.zwo");
+    panel.press("Importar");
+    ASSERT_TRUE(until([&] { return library().draft() != nullptr || screen->notice(); }));
+    EXPECT_FALSE(screen->notice());
+    ASSERT_NE(library().draft(), nullptr);
+    EXPECT_EQ(library().draft()->workout().name, "Umbral 2x20");
+    EXPECT_TRUE(library().draft()->isNew());
+    EXPECT_FALSE(panel.isOpen());
+}
+
+TEST_F(LibraryPanels, ExportWritesWhereTheDialogSavesAndACancelWritesNothing)
+{
+    open();
+    const auto workout = stored("Tempo 3x15");
+    runtime::syncWait(library().refresh(*model));
+    library().setSelectedId(workout.id);
+    ASSERT_NE(library().selected(), nullptr);
+    FilePanelDriver &panel = shown();
+
+    screen->exportAs(0);
+    ASSERT_TRUE(opens([&] { return screen->notice(); }));
+    EXPECT_EQ(panel.title(), "Exportar entrenamiento");
+    ASSERT_NE(panel.item("fileNameTextField"), nullptr);
+    EXPECT_EQ(panel.item("fileNameTextField")->property("text").toString(), "Tempo 3x15.zwo");
+    panel.press("Exportar");
+    ASSERT_TRUE(until([&] { return fs::exists(inDocuments("Tempo 3x15.zwo")); }));
+    EXPECT_FALSE(screen->notice());
+
+    screen->exportAs(1);
+    ASSERT_TRUE(opens([&] { return screen->notice(); }));
+    panel.press("Cancel");
+    ASSERT_TRUE(until([&] { return !panel.isOpen() && *screen->runningOperations() == 0; }));
+    EXPECT_FALSE(fs::exists(inDocuments("Tempo 3x15.json")));
+    EXPECT_FALSE(screen->notice());
+}
+
+// A portal that never takes the request: the window's dialog opens once the
+// wait is over; with no dialog to show, the athlete is told so in Spanish.
+TEST_F(LibraryPanels, ASilentPortalIsGivenUpForTheWindowsDialog)
+{
+    FakePortal portal;
+    portal.silent = true;
+    ASSERT_TRUE(portal.serve(bus.connect(QStringLiteral("portal"))));
+    open();
+    FilePanelDriver &panel = shown();
+    screen->importWorkout();
+    ASSERT_TRUE(until([&] { return portal.held.has_value(); }));
+    clock->advance(PortalFileChooser::replyLimit - 1ms);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(panel.isOpen());
+    clock->advance(1ms);
+    ASSERT_TRUE(opens([&] { return screen->notice(); }));
+    panel.press("Cancel");
+    ASSERT_TRUE(until([&] { return !panel.isOpen() && *screen->runningOperations() == 0; }));
+    EXPECT_FALSE(screen->notice());
+    EXPECT_EQ(library().draft(), nullptr);
+
+    window.reset();
+    portal.held.reset();
+    screen->importWorkout();
+    ASSERT_TRUE(until([&] { return portal.held.has_value(); }));
+    clock->advance(PortalFileChooser::replyLimit);
+    ASSERT_TRUE(until([&] { return screen->notice().has_value(); }));
+    EXPECT_EQ(*screen->notice(), DialogFileChooser::notShown);
+}
+
+// A machine without a module Qt's own dialog needs: the dialog stays shut
+// (Qt 6.4 would end the program opening it) and the athlete is told why.
+// Qt keeps a QML module it has loaded for the rest of the process, so the
+// machine is played by a fresh run of this test alone.
+TEST_F(LibraryPanels, AMissingModuleKeepsTheDialogShutWithAMessage)
+{
+    const char *fresh = "TALDO_TEST_FRESH_PROCESS";
+    if (qEnvironmentVariableIsSet(fresh)) {
+        importWithoutFolderList();
+        return;
+    }
+    const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess run;
+    run.setProcessChannelMode(QProcess::ForwardedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(fresh, "1");
+    run.setProcessEnvironment(env);
+    run.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+    ASSERT_TRUE(run.waitForFinished(60'000));
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 0);
+}
+
+class LogPanels : public DesktopPanels<AppFixture> {};
+
+// Whatever the panel does (cancelled, confirmed, never shown), the export
+// ends and the button comes back.
+TEST_F(LogPanels, TheLogExportEndsWhateverThePanelDoes)
+{
+    AppModel &app = started();
+    DiagnosticsScreen screen;
+    screen.setApp(&app);
+    FilePanelDriver &panel = shown();
+
+    screen.exportLog();
+    const auto banner = [&]() -> std::optional<std::string> {
+        return app.banner() ? std::optional(app.banner()->text) : std::nullopt;
+    };
+    EXPECT_EQ(screen.exportTitle(), "Exportando…");
+    ASSERT_TRUE(opens(banner));
+    EXPECT_EQ(panel.title(), "Exportar log");
+    panel.press("Cancel");
+    ASSERT_TRUE(until([&] { return screen.exportEnabled(); }));
+    EXPECT_EQ(screen.exportTitle(), "Exportar log");
+    EXPECT_FALSE(app.banner());
+
+    screen.exportLog();
+    ASSERT_TRUE(opens(banner));
+    const QString name = panel.item("fileNameTextField")->property("text").toString();
+    EXPECT_TRUE(name.startsWith("TALDO-Zidezed-log-")) << name.toStdString();
+    panel.press("Exportar");
+    ASSERT_TRUE(until([&] { return screen.exportEnabled(); }));
+    EXPECT_TRUE(fs::exists(inDocuments(name) / "taldo-trainer.log"));
+    EXPECT_EQ(screen.logNote().value("text").toString(), "Guardado en " + documents() + "/" + name);
+
+    window.reset();
+    screen.exportLog();
+    ASSERT_TRUE(until([&] { return screen.exportEnabled(); }));
+    ASSERT_TRUE(app.banner());
+    EXPECT_EQ(app.banner()->text, DialogFileChooser::notShown);
+}
+
+// A panel asked while another is open ends the first as cancelled and takes
+// the dialog over: the second caller gets its answer.
+TEST_F(LogPanels, ASecondPanelEndsTheFirstAndTakesTheDialog)
+{
+    FilePanelDriver &panel = shown();
+    std::optional<FileChoice> first;
+    std::optional<FileChoice> second;
+    runtime::detach([&]() -> QCoro::Task<void> {
+        auto opening = openFile(OpenPanel{"Importar entrenamiento", "Importar", {}});
+        first = co_await std::move(opening);
+    }, "first panel");
+    ASSERT_TRUE(until([&] { return panel.isOpen(); }));
+    runtime::detach([&]() -> QCoro::Task<void> {
+        auto saving = chooseFile(SavePanel{"Exportar log", "Exportar", "registro"});
+        second = co_await std::move(saving);
+    }, "second panel");
+    ASSERT_TRUE(until([&] { return first.has_value(); }));
+    EXPECT_EQ(*first, FileChoice{});
+    ASSERT_TRUE(until([&] { return panel.isOpen() && panel.title() == "Exportar log"; }));
+    panel.press("Exportar");
+    ASSERT_TRUE(until([&] { return second.has_value(); }));
+    EXPECT_EQ(second->path, inDocuments("registro"));
+    EXPECT_EQ(second->error, std::nullopt);
+}
+
+} // namespace
+} // namespace taldo::app::test

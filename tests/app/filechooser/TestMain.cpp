@@ -1,0 +1,21 @@
+// The file choosers wait on the Qt event loop (D-Bus replies, dialog
+// answers); the window's own dialog is drawn offscreen by the software
+// renderer.
+
+#include "app/support/Snapshot.h"
+
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    taldo::app::Snapshot::useSoftwareRenderer();
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setOrganizationName(QStringLiteral("TALDO"));
+    QGuiApplication::setApplicationName(QStringLiteral("taldo-trainer"));
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
