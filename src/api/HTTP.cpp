@@ -28,6 +28,19 @@ std::optional<std::string> HTTPResponse::header(std::string_view name) const
     return std::nullopt;
 }
 
+std::vector<std::uint8_t> HTTP::JSONEncoder::escapedSlashes(std::string_view text)
+{
+    std::vector<std::uint8_t> out;
+    out.reserve(text.size() + 8);
+    for (const char c : text) {
+        // "/" occurs only inside strings in JSON text, so every one may be escaped.
+        if (c == '/')
+            out.push_back('\\');
+        out.push_back(static_cast<std::uint8_t>(c));
+    }
+    return out;
+}
+
 const HTTP::JSONEncoder &HTTP::encoder()
 {
     static const JSONEncoder shared;

@@ -20,16 +20,20 @@ class HTTP {
 public:
     HTTP() = delete;
 
-    // The JSON writer of every request body: compact, keys sorted, field
-    // names as they are, absent optional fields left out.
+    // The JSON writer of every request body and of the outbox's payloads:
+    // compact, keys sorted, field names as they are, absent optional fields
+    // left out, every "/" written "\/". Throws core::json::EncodeError for a
+    // value it cannot write (a number that is not finite).
     class JSONEncoder {
     public:
         template <class T>
         std::vector<std::uint8_t> encode(const T &value) const
         {
-            const std::string text = core::json::encodeText(value);
-            return {text.begin(), text.end()};
+            return escapedSlashes(core::json::encodeText(value));
         }
+
+    private:
+        static std::vector<std::uint8_t> escapedSlashes(std::string_view text);
     };
     static const JSONEncoder &encoder();
 

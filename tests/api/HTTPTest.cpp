@@ -92,6 +92,13 @@ TEST(HTTPEncoder, SortsKeysAndLeavesOutAbsentOptionals)
     EXPECT_EQ(&HTTP::encoder(), &HTTP::encoder());
 }
 
+TEST(HTTPEncoder, WritesEverySlashEscaped)
+{
+    EXPECT_EQ(text(HTTP::encode(Body{"1/2", "https://x.org/a/b", 3})),
+              R"({"alpha":"https:\/\/x.org\/a\/b","mid":3,"zeta":"1\/2"})");
+    EXPECT_EQ(core::json::decodeText<Body>(text(HTTP::encode(Body{"1/2", std::nullopt, 0}))).zeta, "1/2");
+}
+
 TEST(HTTPSend, ReturnsAnyStatusUnchanged)
 {
     ScriptedTransport transport;
