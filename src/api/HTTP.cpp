@@ -47,6 +47,19 @@ const HTTP::JSONEncoder &HTTP::encoder()
     return shared;
 }
 
+Problem HTTP::invalidResponse(std::int64_t status, const std::exception &failure)
+{
+    const auto *decoding = dynamic_cast<const core::json::DecodeError *>(&failure);
+    if (!decoding)
+        return Problem(status, "Invalid response", "unreadable body");
+    // A reason quotes what it found ("unknown value \"…\""): that part goes.
+    std::string reason = decoding->reason().substr(0, decoding->reason().find('"'));
+    while (!reason.empty() && reason.back() == ' ')
+        reason.pop_back();
+    const std::string &path = decoding->path();
+    return Problem(status, "Invalid response", path.empty() ? reason : path + ": " + reason);
+}
+
 void HTTP::Multipart::field(std::string_view name, std::string_view value)
 {
     std::string part;
