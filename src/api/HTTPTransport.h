@@ -21,6 +21,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What a request carries, which bounds how long it may last in all.
+enum class RequestKind {
+    json,     // a record, an answer of the auth service, a workout text
+    upload,   // a ride's FIT file sent
+    download, // a ride's FIT file fetched
+};
+
 struct HTTPRequest {
     QUrl url;
     std::string method = "GET";
@@ -30,6 +37,7 @@ struct HTTPRequest {
     // key, a refresh token or a code) never follow a redirect: the 3xx is
     // the answer. Those without one may follow to the same or a safer scheme.
     bool followRedirects = false;
+    RequestKind kind = RequestKind::json;
 
     void setHeader(std::string name, std::string value);
 };

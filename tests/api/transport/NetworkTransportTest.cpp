@@ -60,6 +60,15 @@ protected:
         return request;
     }
 
+    // The reply of the request under way (finished ones may wait for their deletion).
+    QNetworkReply *runningReply()
+    {
+        for (QNetworkReply *reply : manager.findChildren<QNetworkReply *>())
+            if (!reply->isFinished())
+                return reply;
+        return nullptr;
+    }
+
     // Sends through HTTP::send, as the clients do, and returns its Problem.
     Problem problemOf(HTTPTransport &t, HTTPRequest request)
     {
@@ -163,6 +172,51 @@ TEST_F(NetworkTransportTest, ProgressRestartsTheTimeOut)
     clock.advance(1ns);
     pumpUntil([&] { return outcome.ended; });
     EXPECT_EQ(outcome.problem, Problem(0, "Network error", runtime::TimeoutError().what()));
+}
+
+// A server that drips one byte every 20 s never leaves the request idle
+// for 30 s: the request still ends at its kind's deadline, with the idle
+// time-out's error.
+TEST_F(NetworkTransportTest, ABodyDrippedSlowlyEndsAtTheDeadlineOfItsKind)
+{
+    struct Row {
+        RequestKind kind;
+        runtime::Duration deadline;
+    };
+    for (const auto &[kind, deadline] : {Row{RequestKind::json, 60s}, Row{RequestKind::upload, 10min},
+                                         Row{RequestKind::download, 10min}}) {
+        EXPECT_EQ(NetworkTransport::deadline(kind), deadline);
+        server.route("POST", "/drip", Reply::held());
+        HTTPRequest request = get("/drip");
+        request.method = "POST";
+        request.kind = kind;
+        request.body = {'{', '}'};
+        const std::size_t before = server.requests().size();
+        Outcome outcome;
+        auto waiter = collect(HTTP::send(transport, request), outcome);
+        pumpUntil([&] { return server.requests().size() == before + 1; });
+        server.writeToHeld("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
+        QNetworkReply *reply = runningReply();
+        ASSERT_TRUE(reply);
+        pumpUntil([&] { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid(); });
+
+        runtime::Duration elapsed{};
+        for (qint64 dripped = 1; elapsed + 20s < deadline; ++dripped) {
+            clock.advance(20s);
+            elapsed += 20s;
+            server.writeToHeld("x");
+            pumpUntil([&] { return reply->bytesAvailable() == dripped; });
+            ASSERT_FALSE(outcome.ended) << elapsed.count();
+        }
+        clock.advance(deadline - elapsed - 1ns);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(outcome.ended);
+        clock.advance(1ns);
+        pumpUntil([&] { return outcome.ended; });
+        EXPECT_EQ(outcome.problem, Problem(0, "Network error", runtime::TimeoutError().what()));
+        EXPECT_EQ(clock.pendingSleeps(), 0u);
+        server.closeHeld();
+    }
 }
 
 TEST_F(NetworkTransportTest, TheTimeOutIsAnOption)
