@@ -19,6 +19,18 @@ void HTTPRequest::setHeader(std::string name, std::string value)
     headers.emplace_back(std::move(name), std::move(value));
 }
 
+bool HTTPRequest::carriesCredentials() const
+{
+    if (!body.empty() || !url.userInfo().isEmpty())
+        return true;
+    for (const auto &[name, value] : headers) {
+        const QByteArray n = QByteArray::fromStdString(name).toLower();
+        if (n == "authorization" || n == "proxy-authorization" || n == "apikey" || n == "cookie")
+            return true;
+    }
+    return false;
+}
+
 std::optional<std::string> HTTPResponse::header(std::string_view name) const
 {
     const QByteArray wanted(name.data(), static_cast<qsizetype>(name.size()));

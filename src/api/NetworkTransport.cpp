@@ -85,6 +85,15 @@ bool isHttp(const QUrl &url)
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
+// A credential goes no further than the origin it was meant for.
+QNetworkRequest::RedirectPolicy redirectPolicy(const HTTPRequest &request)
+{
+    if (!request.followRedirects)
+        return QNetworkRequest::ManualRedirectPolicy;
+    return request.carriesCredentials() ? QNetworkRequest::SameOriginRedirectPolicy
+                                        : QNetworkRequest::NoLessSafeRedirectPolicy;
+}
+
 // Errors that come with a complete HTTP answer (4xx and 5xx statuses). Qt
 // files 400 and 418 under the protocol errors.
 bool isStatusError(QNetworkReply::NetworkError error)
@@ -159,9 +168,7 @@ QCoro::Task<HTTPResult> NetworkTransport::sendHere(HTTPRequest request, std::sto
     QNetworkRequest qrequest(request.url);
     for (const auto &[name, value] : request.headers)
         qrequest.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
-    qrequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                          request.followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
-                                                  : QNetworkRequest::ManualRedirectPolicy);
+    qrequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, redirectPolicy(request));
     const QByteArray body(reinterpret_cast<const char *>(request.body.data()),
                           static_cast<qsizetype>(request.body.size()));
 
@@ -205,6 +212,9 @@ QCoro::Task<HTTPResult> NetworkTransport::sendHere(HTTPRequest request, std::sto
         throw TransportError("La respuesta del servidor supera el tamaño máximo de " + sizeText(limit) + ".");
 
     const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (r->error() == QNetworkReply::InsecureRedirectError)
+        throw TransportError(
+            "El servidor redirige a otro origen o a una conexión menos segura; no se sigue.");
     if (!isStatusError(r->error()))
         throw TransportError(withoutSecrets(r->errorString(), request.url));
     if (!status.isValid())

@@ -24,8 +24,10 @@ namespace taldo::api {
 // - Only http and https URLs are sent; an answer that is not HTTP, and a
 //   body cut short by the connection, are TransportErrors.
 // - A stop request aborts the request with runtime::CancelledError.
-// - Redirects are followed only when the request allows it, and then never
-//   to a less safe scheme. Error texts never hold the URL's query or user-info.
+// - Redirects are followed only when the request allows it, then never to a
+//   less safe scheme, and never to another origin when the request carries a
+//   credential (a TransportError). Error texts never hold the URL's query or
+//   user-info.
 // Every HTTP status is an answer, returned with its body and headers.
 class NetworkTransport final : public HTTPTransport {
 public:

@@ -90,8 +90,9 @@ std::optional<QUrl> fitURL(const QUrl &authBase, const std::string &signedPath)
 
 QCoro::Task<std::vector<std::uint8_t>> fitFile(R::Self self, std::string signedPath, std::stop_token stop)
 {
+    // The link carries its own signature: plain http only to this machine.
     auto url = fitURL(self->config().supabaseURL.qurl(), signedPath);
-    if (!url)
+    if (!url || !isSecureOrLoopback(*url))
         throw Problem(400, "Invalid request", withoutQuery(signedPath));
     HTTPRequest req;
     req.url = std::move(*url);

@@ -4,9 +4,9 @@
 #include "support/LogCapture.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -183,6 +183,29 @@ TEST_F(ClientFilesTest, ASignedLinkIsAbsoluteOrJoinedOntoTheAuthBase)
     const TaldoClient authQuery = makeClient(config("/api", "/sb?old=1"));
     runtime::syncWait(authQuery.downloadFIT("/storage/ok.fit"));
     EXPECT_EQ(server.requests().back().target, "/sb/storage/ok.fit");
+}
+
+// The link carries its own signature: plain http only to this machine,
+// whether the link is absolute or joined onto the auth base.
+TEST_F(ClientFilesTest, ASignedLinkIsHttpsOrOnThisMachine)
+{
+    EXPECT_EQ(problemOf(client.downloadFIT("http://files.example.org/r/1.fit?sig=SECRET")),
+              Problem(400, "Invalid request", "http://files.example.org/r/1.fit"));
+    const TaldoClient plainAuth =
+        makeClient(Config{*Url::parse(server.url("/api/").toStdString()),
+                          *Url::parse("http://auth.example.org/sb"), "anon.key.jwt"});
+    EXPECT_EQ(problemOf(plainAuth.downloadFIT("storage/1.fit?sig=SECRET")),
+              Problem(400, "Invalid request", "storage/1.fit"));
+    EXPECT_TRUE(server.requests().empty());
+
+    // Another server on this machine, reached through a redirect: the link
+    // holds no credential of the athlete's, so it is followed.
+    LoopbackServer storage;
+    storage.route("GET", "/bucket/1.fit", Reply::bytes(200, fitBytes(20)));
+    server.route("GET", "/sb/storage/1.fit",
+                 Reply::json(302, "").header("Location", storage.url("/bucket/1.fit").toUtf8()));
+    EXPECT_EQ(runtime::syncWait(client.downloadFIT("storage/1.fit?sig=1")), vec(fitBytes(20)));
+    EXPECT_EQ(storage.count("GET", "/bucket/1.fit"), 1u);
 }
 
 // A ride's file may take longer than a record: the upload and the FIT

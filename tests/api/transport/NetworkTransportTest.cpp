@@ -326,6 +326,53 @@ TEST_F(NetworkTransportTest, RedirectsAreFollowedOnlyWhenTheRequestAllowsIt)
     EXPECT_EQ(elsewhere.count("GET", "/landing"), 1u);
 }
 
+// Whatever the caller asked, a credential goes no further than its origin
+// (another port is another origin). (One without any follows anywhere: above.)
+TEST_F(NetworkTransportTest, ARedirectToAnotherOriginIsNeverFollowedWithACredential)
+{
+    LoopbackServer elsewhere;
+    elsewhere.route("GET", "/landing", Reply::json(200, R"({"ok":true})"));
+    elsewhere.route("POST", "/landing", Reply::json(200, R"({"ok":true})"));
+    server.route("GET", "/landing", Reply::json(200, R"({"here":true})"));
+    server.route("GET", "/away", Reply::json(307, "").header("Location", elsewhere.url("/landing").toUtf8()));
+    server.route("POST", "/away", Reply::json(308, "").header("Location", elsewhere.url("/landing").toUtf8()));
+    server.route("GET", "/near", Reply::json(302, "").header("Location", server.url("/landing").toUtf8()));
+
+    struct Row {
+        const char *name;
+        std::function<void(HTTPRequest &)> credential;
+    };
+    const std::vector<Row> rows{
+        {"bearer token", [](HTTPRequest &r) { r.setHeader("Authorization", "Bearer secret"); }},
+        {"service key", [](HTTPRequest &r) { r.setHeader("apikey", "anon.key"); }},
+        {"cookie", [](HTTPRequest &r) { r.setHeader("Cookie", "sid=secret"); }},
+        {"refresh token in the body",
+         [](HTTPRequest &r) {
+             r.method = "POST";
+             const std::string body = R"({"refresh_token":"secret"})";
+             r.body.assign(body.begin(), body.end());
+         }},
+    };
+    for (const auto &row : rows) {
+        HTTPRequest away = get("/away");
+        away.followRedirects = true;
+        row.credential(away);
+        EXPECT_TRUE(away.carriesCredentials()) << row.name;
+        const Problem refused = problemOf(transport, away);
+        EXPECT_EQ(refused.status, 0) << row.name;
+        EXPECT_EQ(refused.title, "Network error");
+        EXPECT_NE(refused.detail.value_or("").find("otro origen"), std::string::npos) << refused.description();
+    }
+    EXPECT_TRUE(elsewhere.requests().empty());
+
+    HTTPRequest near = get("/near");
+    near.followRedirects = true;
+    near.setHeader("Authorization", "Bearer secret");
+    EXPECT_EQ(text(runtime::syncWait(HTTP::send(transport, near)).body), R"({"here":true})");
+    EXPECT_EQ(server.requests().back().header("authorization"), "Bearer secret");
+    EXPECT_FALSE(get("/away").carriesCredentials());
+}
+
 TEST_F(NetworkTransportTest, AResetConnectionIsANetworkProblemWhoseTextHoldsNoQuery)
 {
     server.route("GET", "/before", Reply::resetting(Reply::Reset::beforeReading));
