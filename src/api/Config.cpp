@@ -3,7 +3,6 @@
 #include "api/BuildConfig.h"
 #include "core/support/Text.h"
 
-#include <QHostAddress>
 #include <QSettings>
 
 namespace taldo::api {
@@ -15,16 +14,6 @@ std::optional<std::string> storedText(const QSettings &store, std::string_view k
     if (!value.isValid() || value.isNull() || !value.canConvert<QString>())
         return std::nullopt;
     return value.toString().toStdString();
-}
-
-// Bearer tokens travel with every request: plain http is only good for a
-// server on this machine.
-bool isLoopbackHost(const QString &host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
 }
 
 Url builtInUrl(const char *text)
@@ -61,7 +50,8 @@ std::optional<Url> Config::httpURL(const std::optional<std::string> &text)
         return std::nullopt;
     if (parsed.host().isEmpty())
         return std::nullopt;
-    if (scheme == QLatin1String("http") && !isLoopbackHost(parsed.host()))
+    // Bearer tokens travel with every request.
+    if (!isSecureOrLoopback(parsed))
         return std::nullopt;
     return url;
 }

@@ -19,6 +19,18 @@ void HTTPRequest::setHeader(std::string name, std::string value)
     headers.emplace_back(std::move(name), std::move(value));
 }
 
+bool HTTPRequest::carriesCredentials() const
+{
+    if (!body.empty() || !url.userInfo().isEmpty())
+        return true;
+    for (const auto &[name, value] : headers) {
+        const QByteArray n = QByteArray::fromStdString(name).toLower();
+        if (n == "authorization" || n == "proxy-authorization" || n == "apikey" || n == "cookie")
+            return true;
+    }
+    return false;
+}
+
 std::optional<std::string> HTTPResponse::header(std::string_view name) const
 {
     const QByteArray wanted(name.data(), static_cast<qsizetype>(name.size()));
@@ -28,10 +40,36 @@ std::optional<std::string> HTTPResponse::header(std::string_view name) const
     return std::nullopt;
 }
 
+std::vector<std::uint8_t> HTTP::JSONEncoder::escapedSlashes(std::string_view text)
+{
+    std::vector<std::uint8_t> out;
+    out.reserve(text.size() + 8);
+    for (const char c : text) {
+        // "/" occurs only inside strings in JSON text, so every one may be escaped.
+        if (c == '/')
+            out.push_back('\\');
+        out.push_back(static_cast<std::uint8_t>(c));
+    }
+    return out;
+}
+
 const HTTP::JSONEncoder &HTTP::encoder()
 {
     static const JSONEncoder shared;
     return shared;
+}
+
+Problem HTTP::invalidResponse(std::int64_t status, const std::exception &failure)
+{
+    const auto *decoding = dynamic_cast<const core::json::DecodeError *>(&failure);
+    if (!decoding)
+        return Problem(status, "Invalid response", "unreadable body");
+    // A reason quotes what it found ("unknown value \"…\""): that part goes.
+    std::string reason = decoding->reason().substr(0, decoding->reason().find('"'));
+    while (!reason.empty() && reason.back() == ' ')
+        reason.pop_back();
+    const std::string &path = decoding->path();
+    return Problem(status, "Invalid response", path.empty() ? reason : path + ": " + reason);
 }
 
 void HTTP::Multipart::field(std::string_view name, std::string_view value)

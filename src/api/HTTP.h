@@ -20,16 +20,20 @@ class HTTP {
 public:
     HTTP() = delete;
 
-    // The JSON writer of every request body: compact, keys sorted, field
-    // names as they are, absent optional fields left out.
+    // The JSON writer of every request body and of the outbox's payloads:
+    // compact, keys sorted, field names as they are, absent optional fields
+    // left out, every "/" written "\/". Throws core::json::EncodeError for a
+    // value it cannot write (a number that is not finite).
     class JSONEncoder {
     public:
         template <class T>
         std::vector<std::uint8_t> encode(const T &value) const
         {
-            const std::string text = core::json::encodeText(value);
-            return {text.begin(), text.end()};
+            return escapedSlashes(core::json::encodeText(value));
         }
+
+    private:
+        static std::vector<std::uint8_t> escapedSlashes(std::string_view text);
     };
     static const JSONEncoder &encoder();
 
@@ -47,6 +51,8 @@ public:
 
     // A successful answer's body read as T; a body that is not one (an empty
     // one included) is Problem{status, "Invalid response", <key path: why>}.
+    // The detail is logged and shown: it names the place and the reason,
+    // never a character of the body (a cut token answer would leak).
     template <class T>
     static T decode(std::span<const std::uint8_t> body, std::int64_t status)
     {
@@ -54,9 +60,10 @@ public:
             return core::json::decodeText<T>(
                 std::string_view(reinterpret_cast<const char *>(body.data()), body.size()));
         } catch (const std::exception &e) {
-            throw Problem(status, "Invalid response", std::string(e.what()));
+            throw invalidResponse(status, e);
         }
     }
+    static Problem invalidResponse(std::int64_t status, const std::exception &failure);
 
     struct QueryItem {
         std::string name;

@@ -21,17 +21,30 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What a request carries, which bounds how long it may last in all.
+enum class RequestKind {
+    json,     // a record, an answer of the auth service, a workout text
+    upload,   // a ride's FIT file sent
+    download, // a ride's FIT file fetched
+};
+
 struct HTTPRequest {
     QUrl url;
     std::string method = "GET";
     std::vector<std::pair<std::string, std::string>> headers;
     std::vector<std::uint8_t> body;
-    // Requests that carry a credential (a bearer token, the auth service's
-    // key, a refresh token or a code) never follow a redirect: the 3xx is
-    // the answer. Those without one may follow to the same or a safer scheme.
+    // Without it the 3xx is the answer. With it a redirect is followed to
+    // the same or a safer scheme, and, whatever the caller asked, never to
+    // another origin when the request carries a credential (see
+    // carriesCredentials): the transport refuses that one.
     bool followRedirects = false;
+    RequestKind kind = RequestKind::json;
 
     void setHeader(std::string name, std::string value);
+    // A bearer token, the auth service's key, a cookie, a user-info in the
+    // URL, or a body (which may hold a refresh token or a code, and a 307 or
+    // 308 sends it again).
+    bool carriesCredentials() const;
 };
 
 struct HTTPResponse {

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <coroutine>
 #include <memory>
@@ -29,15 +30,17 @@ struct Watch {
     std::stop_source watchdogStop;
 };
 
-// Aborts the reply once it has been idle for `timeout`, or when the caller
-// stops the request. Ends when the request has finished.
+// Aborts the reply once it has been idle for `timeout` or reaches `endsAt`,
+// or when the caller stops the request. Ends when the request has finished.
 QCoro::Task<void> watchdog(std::shared_ptr<Watch> watch, runtime::Clock &clock, runtime::Duration timeout,
-                           QPointer<QNetworkReply> reply)
+                           runtime::MonotonicTime endsAt, QPointer<QNetworkReply> reply)
 {
     try {
         for (;;) {
-            co_await clock.sleep(watch->lastActivity + timeout, watch->watchdogStop.get_token());
-            if (clock.now() >= watch->lastActivity + timeout) {
+            co_await clock.sleep(std::min(watch->lastActivity + timeout, endsAt),
+                                 watch->watchdogStop.get_token());
+            const runtime::MonotonicTime now = clock.now();
+            if (now >= endsAt || now >= watch->lastActivity + timeout) {
                 watch->timedOut = true;
                 if (reply)
                     reply->abort();
@@ -82,6 +85,15 @@ bool isHttp(const QUrl &url)
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
+// A credential goes no further than the origin it was meant for.
+QNetworkRequest::RedirectPolicy redirectPolicy(const HTTPRequest &request)
+{
+    if (!request.followRedirects)
+        return QNetworkRequest::ManualRedirectPolicy;
+    return request.carriesCredentials() ? QNetworkRequest::SameOriginRedirectPolicy
+                                        : QNetworkRequest::NoLessSafeRedirectPolicy;
+}
+
 // Errors that come with a complete HTTP answer (4xx and 5xx statuses). Qt
 // files 400 and 418 under the protocol errors.
 bool isStatusError(QNetworkReply::NetworkError error)
@@ -108,6 +120,19 @@ std::string withoutSecrets(QString text, const QUrl &url)
 }
 
 } // namespace
+
+runtime::Duration NetworkTransport::deadline(RequestKind kind)
+{
+    switch (kind) {
+    case RequestKind::upload:
+        return uploadDeadline;
+    case RequestKind::download:
+        return downloadDeadline;
+    case RequestKind::json:
+        break;
+    }
+    return jsonDeadline;
+}
 
 NetworkTransport::NetworkTransport(QNetworkAccessManager &manager, runtime::Clock &clock)
     : NetworkTransport(manager, clock, Options{})
@@ -143,14 +168,13 @@ QCoro::Task<HTTPResult> NetworkTransport::sendHere(HTTPRequest request, std::sto
     QNetworkRequest qrequest(request.url);
     for (const auto &[name, value] : request.headers)
         qrequest.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
-    qrequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                          request.followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
-                                                  : QNetworkRequest::ManualRedirectPolicy);
+    qrequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, redirectPolicy(request));
     const QByteArray body(reinterpret_cast<const char *>(request.body.data()),
                           static_cast<qsizetype>(request.body.size()));
 
     auto watch = std::make_shared<Watch>();
     watch->lastActivity = m_clock.now();
+    const runtime::MonotonicTime endsAt = watch->lastActivity + deadline(request.kind);
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
         m_manager.sendCustomRequest(qrequest, QByteArray::fromStdString(request.method), body));
     QNetworkReply *r = reply.get();
@@ -160,6 +184,9 @@ QCoro::Task<HTTPResult> NetworkTransport::sendHere(HTTPRequest request, std::sto
     const auto touch = [watch, clock] { watch->lastActivity = clock->now(); };
     QObject::connect(r, &QNetworkReply::uploadProgress, r, touch);
     QObject::connect(r, &QNetworkReply::metaDataChanged, r, touch);
+    // Qt holds back progress signals that come within 100 ms of the last
+    // one; every arrival of body bytes is told at once.
+    QObject::connect(r, &QNetworkReply::readyRead, r, touch);
     QObject::connect(r, &QNetworkReply::downloadProgress, r, [watch, clock, r, limit](qint64 received, qint64 total) {
         watch->lastActivity = clock->now();
         if (received > limit || total > limit) {
@@ -170,7 +197,7 @@ QCoro::Task<HTTPResult> NetworkTransport::sendHere(HTTPRequest request, std::sto
 
     // The caller's stop reaches the watchdog, which aborts on this thread.
     std::stop_callback forwardStop(stop, [watch] { watch->watchdogStop.request_stop(); });
-    auto guard = watchdog(watch, m_clock, m_options.timeout, QPointer<QNetworkReply>(r));
+    auto guard = watchdog(watch, m_clock, m_options.timeout, endsAt, QPointer<QNetworkReply>(r));
 
     co_await Finished{r};
     watch->finished = true;
@@ -185,6 +212,9 @@ QCoro::Task<HTTPResult> NetworkTransport::sendHere(HTTPRequest request, std::sto
         throw TransportError("La respuesta del servidor supera el tamaño máximo de " + sizeText(limit) + ".");
 
     const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (r->error() == QNetworkReply::InsecureRedirectError)
+        throw TransportError(
+            "El servidor redirige a otro origen o a una conexión menos segura; no se sigue.");
     if (!isStatusError(r->error()))
         throw TransportError(withoutSecrets(r->errorString(), request.url));
     if (!status.isValid())

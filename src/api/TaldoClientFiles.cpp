@@ -42,6 +42,7 @@ QCoro::Task<TrainerUploadOut> upload(R::Self self, std::vector<std::uint8_t> fit
     HTTPRequest req = self->request(R::path("v1/trainer/activities"), "POST", "application/json");
     req.setHeader("Content-Type", "multipart/form-data; boundary=" + form.boundary);
     req.body = std::move(form.body);
+    req.kind = RequestKind::upload;
     auto sending = R::sendAuthorised(self, std::move(req), std::move(stop));
     const HTTPResult answer = co_await std::move(sending);
     co_return HTTP::decode<TrainerUploadOut>(R::success(answer).body, answer.response.statusCode);
@@ -89,13 +90,15 @@ std::optional<QUrl> fitURL(const QUrl &authBase, const std::string &signedPath)
 
 QCoro::Task<std::vector<std::uint8_t>> fitFile(R::Self self, std::string signedPath, std::stop_token stop)
 {
+    // The link carries its own signature: plain http only to this machine.
     auto url = fitURL(self->config().supabaseURL.qurl(), signedPath);
-    if (!url)
+    if (!url || !isSecureOrLoopback(*url))
         throw Problem(400, "Invalid request", withoutQuery(signedPath));
     HTTPRequest req;
     req.url = std::move(*url);
     req.setHeader("Accept", "application/octet-stream");
     req.followRedirects = true;
+    req.kind = RequestKind::download;
     auto sending = HTTP::send(self->transport(), std::move(req), std::move(stop));
     HTTPResult answer = co_await std::move(sending);
     R::success(answer);

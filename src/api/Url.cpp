@@ -1,5 +1,7 @@
 #include "api/Url.h"
 
+#include <QHostAddress>
+
 namespace taldo::api {
 
 std::optional<Url> Url::parse(std::string_view text)
@@ -18,6 +20,20 @@ std::string Url::scheme() const
 std::string Url::host() const
 {
     return m_url.host().toStdString();
+}
+
+bool isSecureOrLoopback(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    if (scheme != QLatin1String("http"))
+        return false;
+    const QString host = url.host();
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
 }
 
 } // namespace taldo::api

@@ -30,4 +30,8 @@ private:
     QUrl m_url;
 };
 
+// Whether a credential or a signed link may travel to `url`: https, or
+// plain http to this machine only ("localhost" or a loopback address).
+bool isSecureOrLoopback(const QUrl &url);
+
 } // namespace taldo::api

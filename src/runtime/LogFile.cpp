@@ -1,7 +1,8 @@
 #include "runtime/LogFile.h"
 
+#include "runtime/PrivateFiles.h"
+
 #include <QDateTime>
-#include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -44,8 +45,23 @@ QString LogFile::defaultPath()
 
 LogFile::LogFile(QString path, qint64 limitBytes) : filePath(std::move(path)), limit(limitBytes), file(filePath)
 {
-    QDir().mkpath(QFileInfo(filePath).absolutePath());
-    file.open(QIODevice::WriteOnly | QIODevice::Append);
+    // The log names rides and devices: its folder and files are the user's
+    // only, also when an earlier version left them open.
+    const std::filesystem::path folder = QFileInfo(filePath).absolutePath().toStdString();
+    try {
+        PrivateFiles::createFolders(folder);
+    } catch (const std::filesystem::filesystem_error &) {
+        return; // no log file; logging never fails the caller
+    }
+    for (const QString &each : {filePath, rotatedPath(filePath)})
+        PrivateFiles::restrict(each.toStdString());
+    PrivateFiles::restrict(folder);
+    open();
+}
+
+void LogFile::open()
+{
+    file.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 std::string LogFile::encodeLine(const LogEntry &entry)
@@ -100,7 +116,7 @@ void LogFile::rotate()
     file.close();
     QFile::remove(rotatedPath(filePath));
     QFile::rename(filePath, rotatedPath(filePath));
-    file.open(QIODevice::WriteOnly | QIODevice::Append);
+    open();
 }
 
 std::vector<LogEntry> LogFile::read(core::Instant since) const

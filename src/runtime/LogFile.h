@@ -56,6 +56,7 @@ public:
     static std::optional<LogEntry> decodeLine(std::string_view line);
 
 private:
+    void open();
     void rotate();
 
     const QString filePath;

@@ -1,6 +1,7 @@
 #include "session/PersistenceBridge.h"
 
 #include "core/fit/FitCRC.h"
+#include "runtime/PrivateFiles.h"
 #include "session/SessionError.h"
 
 #include <algorithm>
@@ -131,8 +132,9 @@ bool PersistenceBridge::isSoundFit(std::span<const std::uint8_t> bytes)
 void PersistenceBridge::writeVerified(std::span<const std::uint8_t> data, const std::filesystem::path &file)
 {
     if (file.has_parent_path())
-        std::filesystem::create_directories(file.parent_path());
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        runtime::PrivateFiles::createFolders(file.parent_path());
+    const int fd =
+        ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, runtime::PrivateFiles::fileMode);
     if (fd < 0)
         throw SessionError::storage("cannot create " + file.string());
     try {

@@ -52,7 +52,8 @@ public:
     // `job` builds the SaveFinal or DiscardRide job around the answer.
     QCoro::Task<std::optional<std::string>> terminalWrite(std::function<PersistJob(PersistJob::Answer)> job);
 
-    // Writes `data` to `file` (creating its folder), syncs it, reads it back
+    // Writes `data` to `file` (creating its folder; both private to the user,
+    // runtime::PrivateFiles), syncs it, reads it back
     // and checks it is these bytes and a sound FIT file: a 12- or 14-byte
     // header naming ".FIT" and the data size, a non-zero matching header CRC
     // on a 14-byte header, and a file CRC of 0. Blocks the calling thread.

@@ -1,32 +1,19 @@
 #include "store/FileSync.h"
 
+#include "runtime/PrivateFiles.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <system_error>
 #include <unistd.h>
-#include <vector>
 
 namespace taldo::store::FileSync {
 
 void createDirectories(const std::filesystem::path &folder)
 {
-    const auto target = folder.has_filename() ? folder : folder.parent_path();
-    if (target.empty())
-        return;
-    std::vector<std::filesystem::path> missing;
-    for (auto p = target; !p.empty() && !std::filesystem::exists(p); p = p.parent_path()) {
-        missing.push_back(p);
-        if (p == p.parent_path())
-            break;
-    }
     // Outermost first, so each new folder is synced into an existing one.
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if (std::filesystem::create_directory(*it))
-            syncParent(*it);
-    }
-    if (!std::filesystem::is_directory(target))
-        throw std::filesystem::filesystem_error("not a folder", target,
-                                                std::make_error_code(std::errc::not_a_directory));
+    for (const auto &made : runtime::PrivateFiles::createFolders(folder))
+        syncParent(made);
 }
 
 void syncDirectory(const std::filesystem::path &folder)

@@ -12,8 +12,9 @@
 
 namespace taldo::store::FileSync {
 
-// Creates `folder` with every missing parent, syncing the folder that holds
-// each one created. An existing folder is left as it is.
+// Creates `folder` with every missing parent, each private to the user
+// (runtime::PrivateFiles), syncing the folder that holds each one created.
+// An existing folder is left as it is.
 void createDirectories(const std::filesystem::path &folder);
 // Forces the entries of `folder` (files created, renamed or removed in it)
 // to storage. A file system that cannot sync folders is no error.

@@ -1,5 +1,6 @@
 #include "store/JournalFile.h"
 
+#include "runtime/PrivateFiles.h"
 #include "store/FileSync.h"
 #include "store/JournalError.h"
 
@@ -24,7 +25,8 @@ std::unique_ptr<PosixJournalFile> PosixJournalFile::open(const std::filesystem::
     if (path.has_parent_path())
         FileSync::createDirectories(path.parent_path());
     if (!std::filesystem::exists(path)) {
-        const int created = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        const int created =
+            ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, runtime::PrivateFiles::fileMode);
         if (created < 0)
             throw JournalError::cannotCreate(path.string());
         ::close(created);

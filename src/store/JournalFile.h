@@ -26,7 +26,8 @@ public:
 class PosixJournalFile final : public JournalFile {
 public:
     // Creates the folder (its error is thrown as the file system's error) and,
-    // when missing, an empty file (JournalError::cannotCreate when that fails),
+    // when missing, an empty file readable by the user only
+    // (JournalError::cannotCreate when that fails),
     // syncing the folders so that both survive a power cut; opens it at its
     // end and, when its last byte is not a line feed, writes one, so that a
     // line torn by a crash stays a line of its own.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/HTTP.h"
 #include "core/support/Record.h"
 
 #include <cstdint>
@@ -17,20 +18,12 @@ namespace OutboxPayload {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Throws core::json::EncodeError for a value that cannot be written.
+// The request bodies' own encoder. Throws core::json::EncodeError for a
+// value that cannot be written.
 template <class T>
 Bytes encode(const T &value)
 {
-    const std::string text = core::json::encodeText(value);
-    Bytes out;
-    out.reserve(text.size() + 8);
-    for (const char c : text) {
-        // "/" occurs only inside strings in JSON text, so every one may be escaped.
-        if (c == '/')
-            out.push_back('\\');
-        out.push_back(static_cast<std::uint8_t>(c));
-    }
-    return out;
+    return api::HTTP::encoder().encode(value);
 }
 
 // Throws core::json::DecodeError when the bytes are not JSON of T.

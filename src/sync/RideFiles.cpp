@@ -1,5 +1,7 @@
 #include "sync/RideFiles.h"
 
+#include "runtime/PrivateFiles.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QString>
@@ -34,12 +36,15 @@ std::optional<std::vector<std::uint8_t>> read(const std::filesystem::path &file)
 
 void writeVerified(const std::filesystem::path &file, const std::vector<std::uint8_t> &bytes)
 {
-    std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
-    if (error)
-        throw RideFileError("cannot create the folder of " + name(file) + ": " + error.message());
+    try {
+        runtime::PrivateFiles::createFolders(file.parent_path());
+    } catch (const std::filesystem::filesystem_error &e) {
+        throw RideFileError("cannot create the folder of " + name(file) + ": " + e.code().message());
+    }
     QSaveFile out(qtPath(file));
-    if (!out.open(QIODevice::WriteOnly))
+    // The temporary file, renamed over the old one at commit, is made the user's only.
+    if (!out.open(QIODevice::WriteOnly) ||
+        !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw RideFileError("cannot write " + name(file) + ": " + out.errorString().toStdString());
     const auto size = static_cast<qint64>(bytes.size());
     if (out.write(reinterpret_cast<const char *>(bytes.data()), size) != size || !out.commit())

@@ -22,7 +22,8 @@ namespace RideFiles {
 std::optional<std::vector<std::uint8_t>> read(const std::filesystem::path &file);
 
 // Creates the missing folders, replaces the file atomically with `bytes`,
-// reads it back and compares. Throws RideFileError.
+// reads it back and compares. Folders and file are the user's only
+// (runtime::PrivateFiles). Throws RideFileError.
 void writeVerified(const std::filesystem::path &file, const std::vector<std::uint8_t> &bytes);
 
 // Removes the file when there is one; false with nothing done when there is

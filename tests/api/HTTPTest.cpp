@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <limits>
 #include <stdexcept>
 
@@ -93,6 +94,13 @@ TEST(HTTPEncoder, SortsKeysAndLeavesOutAbsentOptionals)
     EXPECT_EQ(&HTTP::encoder(), &HTTP::encoder());
 }
 
+TEST(HTTPEncoder, WritesEverySlashEscaped)
+{
+    EXPECT_EQ(text(HTTP::encode(Body{"1/2", "https://x.org/a/b", 3})),
+              R"({"alpha":"https:\/\/x.org\/a\/b","mid":3,"zeta":"1\/2"})");
+    EXPECT_EQ(core::json::decodeText<Body>(text(HTTP::encode(Body{"1/2", std::nullopt, 0}))).zeta, "1/2");
+}
+
 TEST(HTTPSend, ReturnsAnyStatusUnchanged)
 {
     ScriptedTransport transport;
@@ -168,6 +176,62 @@ TEST(HTTPDecode, ABodyThatIsNotTheRecordIsAnInvalidResponseOfItsStatus)
     EXPECT_EQ(decodeProblem("", 204).title, "Invalid response");
     EXPECT_EQ(decodeProblem("<html>oops</html>", 299).status, 299);
     EXPECT_EQ(decodeProblem(R"({"zeta":"z","mid":2.5})", 201).detail.value_or("").rfind("mid", 0), 0u);
+}
+
+enum class Grant { password, refresh };
+constexpr auto enumNames(Grant)
+{
+    return std::array{std::pair{Grant::password, std::string_view("password")},
+                      std::pair{Grant::refresh, std::string_view("refresh")}};
+}
+
+struct Session {
+    std::string token;
+    Grant grant = Grant::password;
+    double expires = 0;
+    static auto fields()
+    {
+        return std::tuple{core::json::field("token", &Session::token), core::json::field("grant", &Session::grant),
+                          core::json::field("expires", &Session::expires)};
+    }
+};
+
+// A decoding error is logged and shown: it gives the place and the reason,
+// never a piece of the answer, whatever breaks the answer.
+TEST(HTTPDecode, TheDetailHoldsNoCharacterOfTheBody)
+{
+    struct Row {
+        const char *name;
+        std::string body;
+        std::string detailStart;
+    };
+    const std::vector<Row> rows{
+        {"cut inside a string", R"({"token":"Zq81SECRETvalue)", "invalid JSON: "},
+        {"cut after an escape", R"({"token":"Zq81SECRET\u00)", "invalid JSON: "},
+        {"bad literal", R"({"token":Zq81SECRET})", "invalid JSON: "},
+        {"number too large", R"({"token":"t","grant":"refresh","expires":1e99981})", "invalid JSON: "},
+        {"unknown value", R"({"token":"t","grant":"Zq81SECRET","expires":1})", "grant: unknown value"},
+    };
+    for (const auto &row : rows) {
+        const std::span bytes(reinterpret_cast<const std::uint8_t *>(row.body.data()), row.body.size());
+        try {
+            HTTP::decode<Session>(bytes, 200);
+            ADD_FAILURE() << row.name;
+        } catch (const Problem &p) {
+            const std::string detail = p.detail.value_or("");
+            EXPECT_EQ(detail.rfind(row.detailStart, 0), 0u) << row.name << ": " << detail;
+            for (const char *piece : {"Zq81", "SECRET", "99981"})
+                EXPECT_EQ(p.description().find(piece), std::string::npos) << row.name << ": " << p.description();
+        }
+    }
+    // A syntax error says where it is.
+    const std::string cut = R"({"token":"Zq81SECRETvalue)";
+    try {
+        HTTP::decode<Session>(std::span(reinterpret_cast<const std::uint8_t *>(cut.data()), cut.size()), 200);
+    } catch (const Problem &p) {
+        EXPECT_NE(p.detail.value_or("").find("line 1, column 26"), std::string::npos) << p.description();
+        EXPECT_NE(p.detail.value_or("").find("missing closing quote"), std::string::npos) << p.description();
+    }
 }
 
 TEST(HTTPURL, JoinsOnePathOntoTheBaseWithOneSlashAndTheQueryInOrder)

@@ -1,6 +1,7 @@
 #include "runtime/LogCategories.h"
 #include "runtime/LogFile.h"
 #include "runtime/LogSink.h"
+#include "support/FileModes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -55,6 +56,31 @@ TEST(LogFile, RotatesAtItsLimitAndReadsBothFilesInOrder)
     auto recent = file.read(at(1037.0));
     ASSERT_EQ(recent.size(), 3u);
     EXPECT_EQ(recent.front().message, "entrada 37");
+}
+
+// The log names rides and devices. An earlier version left the folder and
+// the files readable by all; they are tightened when the log opens.
+TEST(LogFile, TheFolderAndBothFilesAreTheUsersOnly)
+{
+    const taldo::test::Umask usual;
+    QTemporaryDir dir;
+    const std::filesystem::path fresh = dir.filePath("new/sub").toStdString();
+    {
+        LogFile file(QString::fromStdString((fresh / "log.jsonl").string()), 300);
+        for (int i = 0; i < 10; ++i)
+            file.append({at(1000.0 + i), "info", "app", "entrada " + std::to_string(i)});
+    }
+    const std::filesystem::path old = dir.filePath("old").toStdString();
+    std::filesystem::create_directories(old);
+    for (const char *name : {"log.jsonl", "log.jsonl.1"})
+        QFile(QString::fromStdString((old / name).string())).open(QIODevice::WriteOnly);
+    ASSERT_EQ(taldo::test::modeOf(old / "log.jsonl"), 0644u);
+    LogFile reopened(QString::fromStdString((old / "log.jsonl").string()));
+
+    for (const auto &path : {fresh.parent_path(), fresh, old})
+        EXPECT_EQ(taldo::test::modeOf(path), 0700u) << path;
+    for (const auto &path : {fresh / "log.jsonl", fresh / "log.jsonl.1", old / "log.jsonl", old / "log.jsonl.1"})
+        EXPECT_EQ(taldo::test::modeOf(path), 0600u) << path;
 }
 
 TEST(LogSink, WritesTheCategoryAndLevelAndReadsBackOnlyThisLaunchsRecentEntries)

@@ -3,10 +3,12 @@
 #include "store/Migrator.h"
 
 #include "TempDir.h"
+#include "support/FileModes.h"
 
 #include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
 namespace taldo::store {
@@ -86,6 +88,29 @@ TEST(Database, CreatesFolderAndFullSchema)
     });
     EXPECT_EQ(indexes, (std::vector<std::string>{"outbox_on_state_nextAttempt on outbox",
                                                  "ride_on_startedAtMs on ride", "ride_on_state_updatedAt on ride"}));
+}
+
+// SQLite's own files take the database file's mode; one an earlier version
+// left open is tightened with what it left beside it.
+TEST(Database, ItsFilesAreTheUsersOnly)
+{
+    const test::Umask usual;
+    TempDir dir;
+    const auto file = dir / "guest/taldo-trainer.sqlite";
+    {
+        Database db(file);
+        db.writer()->write([](SQLite::Database &c) { c.exec("CREATE TABLE t(x)"); });
+        for (const char *suffix : {"", "-wal", "-shm"})
+            EXPECT_EQ(test::modeOf(file.string() + suffix), 0600u) << suffix;
+        EXPECT_EQ(test::modeOf(dir / "guest"), 0700u);
+    }
+    for (const char *suffix : {"", "-wal", "-shm"}) {
+        std::ofstream(file.string() + suffix, std::ios::app).flush();
+        std::filesystem::permissions(file.string() + suffix, std::filesystem::perms(0644));
+    }
+    Database reopened(file);
+    for (const char *suffix : {"", "-wal", "-shm"})
+        EXPECT_EQ(test::modeOf(file.string() + suffix), 0600u) << suffix;
 }
 
 TEST(Database, ConnectionsUseWalAndNormalSync)

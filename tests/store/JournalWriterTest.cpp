@@ -10,6 +10,7 @@
 #include "JournalCheck.h"
 #include "RideFixtures.h"
 #include "TempDir.h"
+#include "support/FileModes.h"
 
 #include <QThread>
 #include <gtest/gtest.h>
@@ -42,6 +43,7 @@ struct Fixture {
 
 TEST(JournalWriter, CreatesFoldersAndAppendsInOrder)
 {
+    const test::Umask usual;
     TempDir dir;
     runtime::ManualClock clock;
     const auto path = dir / "x/y/rides/A.journal";
@@ -59,6 +61,10 @@ TEST(JournalWriter, CreatesFoldersAndAppendsInOrder)
     const auto [output, ok] = zlibCheck(path);
     EXPECT_TRUE(ok);
     EXPECT_EQ(output, "31 0");
+    // The ride's heart rate and power are the user's only.
+    EXPECT_EQ(test::modeOf(path), 0600u);
+    for (const auto &folder : {dir / "x", dir / "x/y", dir / "x/y/rides"})
+        EXPECT_EQ(test::modeOf(folder), 0700u) << folder;
 }
 
 TEST(JournalWriter, FlushTaskSyncsOneIntervalAfterTheFirstAppend)

@@ -48,6 +48,13 @@ QCoro::Task<AppModel::Metabolic> AppModel::metabolicProfile()
         answer = co_await fetchMetabolic(runtime::Duration(metabolicWait));
     } catch (const runtime::TimeoutError &) {
         failure = "no answer within the start timeout";
+    } catch (const api::Problem &problem) {
+        // A server's title and detail are its answer's own text and stay out
+        // of the log; a transport failure and an answer that did not decode
+        // are described in our words, which hold no character of a body.
+        failure = problem.isNetwork() || problem.title == "Invalid response"
+                      ? problem.description()
+                      : "status " + std::to_string(problem.status) + " " + api::Problem::reasonPhrase(problem.status);
     } catch (const std::exception &e) {
         failure = e.what();
     }

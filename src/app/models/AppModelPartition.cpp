@@ -2,10 +2,9 @@
 
 #include "core/support/RecordCoding.h"
 #include "runtime/LogCategories.h"
+#include "runtime/PrivateFiles.h"
 #include "runtime/Tasks.h"
 #include "store/Paths.h"
-
-#include <filesystem>
 
 namespace taldo::app {
 
@@ -61,7 +60,10 @@ QCoro::Task<void> AppModel::openPartitionNow()
     std::optional<store::Database> opened;
     try {
         auto opening = runtime::callOn(m_diskHome, [id] {
-            std::filesystem::create_directories(store::Paths::ridesDirectory(id));
+            // What an earlier version left readable by others becomes the user's only.
+            if (const std::size_t left = runtime::PrivateFiles::tighten(store::Paths::appSupport()))
+                qCWarning(runtime::lcApp, "%zu files or folders could not be made private", left);
+            runtime::PrivateFiles::createFolders(store::Paths::ridesDirectory(id));
             return store::Database(store::Paths::database(id));
         });
         opened = co_await std::move(opening);

@@ -1,5 +1,6 @@
 #include "app/support/LogExport.h"
 
+#include "app/support/CopyOver.h"
 #include "app/support/PrettyJson.h"
 #include "core/support/RecordCoding.h"
 #include "runtime/LogSink.h"
@@ -9,7 +10,6 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QSaveFile>
 
 #include <array>
@@ -248,12 +248,15 @@ void LogExport::writeNow(const Contents &contents, const fs::path &folder)
     writeFile(folder / "taldo-trainer.log", contents.log);
     writeFile(folder / "outbox.json", contents.outbox);
     writeFile(folder / "sync-status.json", contents.status);
+    // Copied as new files in the athlete's folder: they take its usual mode,
+    // not the journals' own, which only the user may read.
     for (const auto &journal : contents.journals) {
         const fs::path target = folder / journalName(journal.rideId);
-        QFile::remove(q(target));
-        QFile source(q(journal.url));
-        if (!source.copy(q(target)))
-            throw std::runtime_error(target.filename().string() + ": " + source.errorString().toStdString());
+        try {
+            copyOver(journal.url, target);
+        } catch (const std::exception &e) {
+            throw std::runtime_error(target.filename().string() + ": " + e.what());
+        }
     }
 }
 

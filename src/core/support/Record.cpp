@@ -140,12 +140,31 @@ Instant IsoInstantCoder::decode(const Json &j) const
 
 Json IsoInstantCoder::encode(const Instant &v) const { return v.iso8601(fractional); }
 
+namespace {
+
+// The parser's own text quotes what it read last ("last read: '…'", "number
+// overflow parsing '…'"): a cut answer would put part of a token there. Only
+// the position and the reason are kept.
+std::string withoutInput(const Json::exception &e)
+{
+    std::string text = e.what();
+    const bool syntax = dynamic_cast<const Json::parse_error *>(&e) != nullptr;
+    const auto cut = syntax ? text.find("; last read:") : text.find('\'');
+    if (cut != std::string::npos)
+        text.erase(cut);
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+} // namespace
+
 Json parse(std::string_view text)
 {
     try {
         return Json::parse(text.begin(), text.end());
     } catch (const Json::exception &e) {
-        throw DecodeError({}, std::string("invalid JSON: ") + e.what());
+        throw DecodeError({}, "invalid JSON: " + withoutInput(e));
     }
 }
 

@@ -6,11 +6,15 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 
 namespace taldo::api {
 namespace {
+
+using namespace std::chrono_literals;
 
 const char *const uploadJSON = R"({"activity":{"duplicates":[],"duration_s":60,"findings":[],"id":"act-9","indoor":true,
   "ingest":{"devices":[],"imported_at":"t"},"laps":[],"source":"trainer","sport":"ride","start_time":"t",
@@ -180,6 +184,62 @@ TEST_F(ClientFilesTest, ASignedLinkIsAbsoluteOrJoinedOntoTheAuthBase)
     const TaldoClient authQuery = makeClient(config("/api", "/sb?old=1"));
     runtime::syncWait(authQuery.downloadFIT("/storage/ok.fit"));
     EXPECT_EQ(server.requests().back().target, "/sb/storage/ok.fit");
+}
+
+// The link carries its own signature: plain http only to this machine,
+// whether the link is absolute or joined onto the auth base.
+TEST_F(ClientFilesTest, ASignedLinkIsHttpsOrOnThisMachine)
+{
+    EXPECT_EQ(problemOf(client.downloadFIT("http://files.example.org/r/1.fit?sig=SECRET")),
+              Problem(400, "Invalid request", "http://files.example.org/r/1.fit"));
+    const TaldoClient plainAuth =
+        makeClient(Config{*Url::parse(server.url("/api/").toStdString()),
+                          *Url::parse("http://auth.example.org/sb"), "anon.key.jwt"});
+    EXPECT_EQ(problemOf(plainAuth.downloadFIT("storage/1.fit?sig=SECRET")),
+              Problem(400, "Invalid request", "storage/1.fit"));
+    EXPECT_TRUE(server.requests().empty());
+
+    // Another server on this machine, reached through a redirect: the link
+    // holds no credential of the athlete's, so it is followed.
+    LoopbackServer storage;
+    storage.route("GET", "/bucket/1.fit", Reply::bytes(200, fitBytes(20)));
+    server.route("GET", "/sb/storage/1.fit",
+                 Reply::json(302, "").header("Location", storage.url("/bucket/1.fit").toUtf8()));
+    EXPECT_EQ(runtime::syncWait(client.downloadFIT("storage/1.fit?sig=1")), vec(fitBytes(20)));
+    EXPECT_EQ(storage.count("GET", "/bucket/1.fit"), 1u);
+}
+
+// A ride's file may take longer than a record: the upload and the FIT
+// download go on past the JSON deadline while bytes keep coming.
+TEST_F(ClientFilesTest, RideFilesHaveTheLongerDeadline)
+{
+    const auto drip = [&](const QByteArray &status, const QByteArray &body) {
+        server.waitForRequests(server.requests().size() + 1);
+        server.writeToHeld("HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                           "\r\n\r\n");
+        QPointer<QNetworkReply> reply;
+        for (QNetworkReply *each : manager.findChildren<QNetworkReply *>())
+            if (!each->isFinished())
+                reply = each;
+        ASSERT_TRUE(reply);
+        for (qsizetype sent = 0; sent < body.size(); sent += 10) {
+            clock.advance(20s);
+            server.writeToHeld(body.mid(sent, 10));
+            const qsizetype arrived = std::min(sent + 10, body.size());
+            test::pumpUntil([&] { return !reply || reply->isFinished() || reply->bytesAvailable() >= arrived; });
+        }
+        server.closeHeld();
+    };
+    const QByteArray fit = fitBytes(80);
+    server.route("GET", "/sb/storage/slow.fit", Reply::held());
+    auto downloading = client.downloadFIT("storage/slow.fit");
+    drip("200 OK", fit);
+    EXPECT_EQ(runtime::syncWait(std::move(downloading)), vec(fit));
+
+    server.route("POST", "/api/v1/trainer/activities", Reply::held());
+    auto uploading = client.uploadRide(vec(fit), rideId, std::nullopt, std::nullopt);
+    drip("201 Created", uploadJSON);
+    EXPECT_EQ(runtime::syncWait(std::move(uploading)).activity.id, "act-9");
 }
 
 TEST_F(ClientFilesTest, NoSignatureReachesAnErrorOrTheLog)

@@ -52,6 +52,25 @@ TEST_F(SupabaseAuthTest, AnIncompleteSessionIsAnInvalidResponse)
     }
 }
 
+// An answer cut inside a token: the problem, which is logged and may be
+// shown, says where and why, never a piece of the token.
+TEST_F(SupabaseAuthTest, ACutSessionAnswerKeepsTheTokensOutOfTheProblem)
+{
+    const std::string access = "QmFjY2Vzcy10b2tlbi0xMjM0NTY3ODkw";
+    const std::string refresh = "r8Kp2VnXq7LmT4wZ";
+    const std::string whole = R"({"access_token":")" + access + R"(","refresh_token":")" + refresh +
+                              R"(","expires_in":3600,"user":{"id":"u-1"}})";
+    for (const std::string &token : {access, refresh}) {
+        const std::string cut = whole.substr(0, whole.find(token) + 8);
+        server.route("POST", "/sb/auth/v1/token", Reply::json(200, QByteArray::fromStdString(cut)));
+        const Problem problem = problemOf(auth.refresh("rt"));
+        EXPECT_EQ(problem.status, 200);
+        EXPECT_EQ(problem.title, "Invalid response");
+        EXPECT_NE(problem.detail.value_or("").find("line 1, column"), std::string::npos) << problem.description();
+        EXPECT_EQ(problem.description().find(token.substr(0, 4)), std::string::npos) << problem.description();
+    }
+}
+
 TEST_F(SupabaseAuthTest, RefreshSendsTheGrantAndTheToken)
 {
     server.route("POST", "/sb/auth/v1/token", Reply::json(200, sessionJSON));

@@ -207,13 +207,13 @@ TEST_F(TaldoClientTest, BodiesAreSortedJSONSentBeforeTheToken)
 {
     server.route("POST", "/api/v1/planning/sessions", Reply::json(201, sessionJSON));
     server.route("PATCH", "/api/v1/planning/sessions/s1", Reply::json(200, sessionJSON));
-    const PlanSession created =
-        runtime::syncWait(client.createPlanned(PlanSessionIn{.date = "2025-03-01", .name = "Umbral", .sport = "bike"}));
+    const PlanSession created = runtime::syncWait(
+        client.createPlanned(PlanSessionIn{.date = "2025-03-01", .name = "Umbral 4/5", .sport = "bike"}));
     EXPECT_EQ(created.id, "s1");
     const auto &post = server.requests().back();
     EXPECT_EQ(ourHeaders(post), "accept,content-type,authorization");
     EXPECT_EQ(post.header("Content-Type"), "application/json");
-    EXPECT_EQ(post.body, R"({"date":"2025-03-01","name":"Umbral","sport":"bike"})");
+    EXPECT_EQ(post.body, R"({"date":"2025-03-01","name":"Umbral 4\/5","sport":"bike"})");
 
     runtime::syncWait(client.patchPlanned("s1", PlanSessionPatch{}));
     EXPECT_EQ(server.requests().back().method, "PATCH");

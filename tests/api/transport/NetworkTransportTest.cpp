@@ -60,6 +60,15 @@ protected:
         return request;
     }
 
+    // The reply of the request under way (finished ones may wait for their deletion).
+    QNetworkReply *runningReply()
+    {
+        for (QNetworkReply *reply : manager.findChildren<QNetworkReply *>())
+            if (!reply->isFinished())
+                return reply;
+        return nullptr;
+    }
+
     // Sends through HTTP::send, as the clients do, and returns its Problem.
     Problem problemOf(HTTPTransport &t, HTTPRequest request)
     {
@@ -163,6 +172,51 @@ TEST_F(NetworkTransportTest, ProgressRestartsTheTimeOut)
     clock.advance(1ns);
     pumpUntil([&] { return outcome.ended; });
     EXPECT_EQ(outcome.problem, Problem(0, "Network error", runtime::TimeoutError().what()));
+}
+
+// A server that drips one byte every 20 s never leaves the request idle
+// for 30 s: the request still ends at its kind's deadline, with the idle
+// time-out's error.
+TEST_F(NetworkTransportTest, ABodyDrippedSlowlyEndsAtTheDeadlineOfItsKind)
+{
+    struct Row {
+        RequestKind kind;
+        runtime::Duration deadline;
+    };
+    for (const auto &[kind, deadline] : {Row{RequestKind::json, 60s}, Row{RequestKind::upload, 10min},
+                                         Row{RequestKind::download, 10min}}) {
+        EXPECT_EQ(NetworkTransport::deadline(kind), deadline);
+        server.route("POST", "/drip", Reply::held());
+        HTTPRequest request = get("/drip");
+        request.method = "POST";
+        request.kind = kind;
+        request.body = {'{', '}'};
+        const std::size_t before = server.requests().size();
+        Outcome outcome;
+        auto waiter = collect(HTTP::send(transport, request), outcome);
+        pumpUntil([&] { return server.requests().size() == before + 1; });
+        server.writeToHeld("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
+        QNetworkReply *reply = runningReply();
+        ASSERT_TRUE(reply);
+        pumpUntil([&] { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid(); });
+
+        runtime::Duration elapsed{};
+        for (qint64 dripped = 1; elapsed + 20s < deadline; ++dripped) {
+            clock.advance(20s);
+            elapsed += 20s;
+            server.writeToHeld("x");
+            pumpUntil([&] { return reply->bytesAvailable() == dripped; });
+            ASSERT_FALSE(outcome.ended) << elapsed.count();
+        }
+        clock.advance(deadline - elapsed - 1ns);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(outcome.ended);
+        clock.advance(1ns);
+        pumpUntil([&] { return outcome.ended; });
+        EXPECT_EQ(outcome.problem, Problem(0, "Network error", runtime::TimeoutError().what()));
+        EXPECT_EQ(clock.pendingSleeps(), 0u);
+        server.closeHeld();
+    }
 }
 
 TEST_F(NetworkTransportTest, TheTimeOutIsAnOption)
@@ -270,6 +324,53 @@ TEST_F(NetworkTransportTest, RedirectsAreFollowedOnlyWhenTheRequestAllowsIt)
     const HTTPResult landed = runtime::syncWait(HTTP::send(transport, followed));
     EXPECT_EQ(landed.response.statusCode, 200);
     EXPECT_EQ(elsewhere.count("GET", "/landing"), 1u);
+}
+
+// Whatever the caller asked, a credential goes no further than its origin
+// (another port is another origin). (One without any follows anywhere: above.)
+TEST_F(NetworkTransportTest, ARedirectToAnotherOriginIsNeverFollowedWithACredential)
+{
+    LoopbackServer elsewhere;
+    elsewhere.route("GET", "/landing", Reply::json(200, R"({"ok":true})"));
+    elsewhere.route("POST", "/landing", Reply::json(200, R"({"ok":true})"));
+    server.route("GET", "/landing", Reply::json(200, R"({"here":true})"));
+    server.route("GET", "/away", Reply::json(307, "").header("Location", elsewhere.url("/landing").toUtf8()));
+    server.route("POST", "/away", Reply::json(308, "").header("Location", elsewhere.url("/landing").toUtf8()));
+    server.route("GET", "/near", Reply::json(302, "").header("Location", server.url("/landing").toUtf8()));
+
+    struct Row {
+        const char *name;
+        std::function<void(HTTPRequest &)> credential;
+    };
+    const std::vector<Row> rows{
+        {"bearer token", [](HTTPRequest &r) { r.setHeader("Authorization", "Bearer secret"); }},
+        {"service key", [](HTTPRequest &r) { r.setHeader("apikey", "anon.key"); }},
+        {"cookie", [](HTTPRequest &r) { r.setHeader("Cookie", "sid=secret"); }},
+        {"refresh token in the body",
+         [](HTTPRequest &r) {
+             r.method = "POST";
+             const std::string body = R"({"refresh_token":"secret"})";
+             r.body.assign(body.begin(), body.end());
+         }},
+    };
+    for (const auto &row : rows) {
+        HTTPRequest away = get("/away");
+        away.followRedirects = true;
+        row.credential(away);
+        EXPECT_TRUE(away.carriesCredentials()) << row.name;
+        const Problem refused = problemOf(transport, away);
+        EXPECT_EQ(refused.status, 0) << row.name;
+        EXPECT_EQ(refused.title, "Network error");
+        EXPECT_NE(refused.detail.value_or("").find("otro origen"), std::string::npos) << refused.description();
+    }
+    EXPECT_TRUE(elsewhere.requests().empty());
+
+    HTTPRequest near = get("/near");
+    near.followRedirects = true;
+    near.setHeader("Authorization", "Bearer secret");
+    EXPECT_EQ(text(runtime::syncWait(HTTP::send(transport, near)).body), R"({"here":true})");
+    EXPECT_EQ(server.requests().back().header("authorization"), "Bearer secret");
+    EXPECT_FALSE(get("/away").carriesCredentials());
 }
 
 TEST_F(NetworkTransportTest, AResetConnectionIsANetworkProblemWhoseTextHoldsNoQuery)

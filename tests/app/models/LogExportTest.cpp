@@ -185,6 +185,43 @@ TEST_F(Export, TheActiveRideIsGatheredOnce)
     EXPECT_EQ(gathered, (std::vector<core::Uuid>{active.id, recent.id}));
 }
 
+// The auth service's answer to a refresh is cut inside a token: the ride's
+// start logs that it has no metabolic profile, and neither that line nor
+// any other, in the log file or the export, holds a piece of the token.
+TEST_F(Export, ACutRefreshAnswerLeavesNoTokenInTheLog)
+{
+    const std::string access = "QmFjY2Vzcy10b2tlbi0xMjM0NTY3ODkw";
+    const std::string refresh = "r8Kp2VnXq7LmT4wZ";
+    const std::string whole = R"({"access_token":")" + access + R"(","refresh_token":")" + refresh +
+                              R"(","expires_in":3600,"user":{"id":"u-1"}})";
+    const QString logPath = dir.path() + "/taldo-trainer-log.jsonl";
+    runtime::LogSink::install(std::make_shared<runtime::LogFile>(logPath));
+    const api::Tokens expiring{"at-0", "rt-0", clock->wall() + 1.0, "u-1", "ana@example.org"};
+    const std::string stored = core::json::encodeText(expiring);
+    runtime::syncWait(secrets->write("auth.tokens", sync::SecretStore::Bytes(stored.begin(), stored.end())));
+    const auto cutInside = [&](const std::string &token) {
+        const std::string cut = whole.substr(0, whole.find(token) + 8);
+        server.route("POST", "/sb/auth/v1/token", Reply::json(200, QByteArray::fromStdString(cut)));
+    };
+    cutInside(access);
+    AppModel &app = started();
+    EXPECT_EQ(runtime::syncWait(app.metabolicProfile()).missingReason, "faltante: perfil QV-7 no descargado");
+    cutInside(refresh);
+    EXPECT_EQ(runtime::syncWait(app.metabolicProfile()).missingReason, "faltante: perfil QV-7 no descargado");
+    chosen = out("exports") / LogExport::folderName(clock->wall());
+    EXPECT_EQ(runtime::syncWait(app.exportLogs()), chosen);
+    runtime::LogSink::uninstall();
+
+    const std::string file = readFile(logPath.toStdString());
+    const std::string exported = readFile(*chosen / "taldo-trainer.log");
+    EXPECT_NE(file.find("metabolic profile unavailable"), std::string::npos) << file;
+    EXPECT_NE(exported.find("metabolic profile unavailable"), std::string::npos) << exported;
+    for (const std::string &piece : {access.substr(0, 8), refresh.substr(0, 8)}) {
+        EXPECT_EQ(file.find(piece), std::string::npos) << file;
+        EXPECT_EQ(exported.find(piece), std::string::npos) << exported;
+    }
+}
+
 TEST_F(Export, UnwritableFolderGivesABanner)
 {
     AppModel &app = started();

@@ -1,8 +1,13 @@
 #include "AppFixture.h"
 
+#include "runtime/LogFile.h"
+#include "runtime/LogSink.h"
 #include "store/OutboxRepository.h"
 #include "store/RideRepository.h"
+#include "support/FileModes.h"
 #include "sync/DeletePlannedPayload.h"
+
+#include <fstream>
 
 namespace taldo::app::test {
 namespace {
@@ -86,6 +91,40 @@ TEST_F(Partitions, GuestWorkerStopsBeforeTheAthleteOpens)
     QObject::connect(&app, &AppModel::dbChanged, [&] { order.push_back(app.db() ? "db" : "no db"); });
     EXPECT_EQ(runtime::syncWait(app.signIn("ana@example.org", "123456")), std::nullopt);
     EXPECT_EQ(order, (std::vector<std::string>{"no worker", "no db", "db", "worker"}));
+}
+
+// An earlier version left the data folder, the log, the partitions and the
+// rides readable by every user of the machine: from the start on, they and
+// everything new are the user's only.
+TEST_F(Partitions, WhatAnEarlierVersionLeftOpenIsTightenedAtStart)
+{
+    const taldo::test::Umask usual;
+    const fs::path log = runtime::LogFile::defaultPath().toStdString();
+    const fs::path folder = log.parent_path();
+    fs::create_directories(partition("guest") / "rides");
+    fs::create_directories(partition("u-9") / "rides");
+    oldAbortedRide("u-9");
+    for (const fs::path &file : {log, partition("guest") / "rides/A.journal", partition("guest") / "rides/A.fit",
+                                 partition("u-9") / "rides/B.fit"})
+        std::ofstream(file) << "x";
+    for (const auto &entry : fs::recursive_directory_iterator(folder))
+        fs::permissions(entry.path(), entry.is_directory() ? fs::perms(0755) : fs::perms(0644));
+    fs::permissions(folder, fs::perms(0755));
+
+    runtime::LogSink::install(std::make_shared<runtime::LogFile>(runtime::LogFile::defaultPath()));
+    AppModel &app = started();
+    runtime::LogSink::uninstall();
+    ASSERT_TRUE(app.db());
+
+    const auto kept = taldo::test::modesUnder(folder);
+    for (const auto &entry : kept)
+        EXPECT_EQ(entry.mode, entry.folder ? 0700u : 0600u) << taldo::test::listing(kept);
+    const auto has = [&](const fs::path &path) {
+        return std::any_of(kept.begin(), kept.end(), [&](const auto &e) { return e.path == path; });
+    };
+    EXPECT_TRUE(has(log));
+    EXPECT_TRUE(has(store::Paths::database("u-9")));
+    EXPECT_TRUE(has(store::Paths::database("guest").string() + "-wal"));
 }
 
 } // namespace

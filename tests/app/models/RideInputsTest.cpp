@@ -140,6 +140,22 @@ TEST_F(RideInputs, LateAnswerGivesNoProfile)
     EXPECT_TRUE(runtime::syncWait(app.cache()->get<api::MetabolicOut>("metabolic")) == std::nullopt);
 }
 
+// A refused request: the server's own words (which may echo what it was
+// sent) stay out of the log, a cut answer is described by place and reason.
+TEST_F(RideInputs, AFailedAnswerIsLoggedWithoutItsBody)
+{
+    AppModel &app = signedInAfterFirstPull();
+    server.route("GET", "/api/v1/metabolic",
+                 Reply::json(403, R"({"title":"Denied","detail":"token Zq81SECRET refused"})"));
+    EXPECT_EQ(runtime::syncWait(app.metabolicProfile()).missingReason, std::string(notDownloaded));
+    EXPECT_TRUE(log.contains("metabolic profile unavailable: status 403 Forbidden"));
+    server.route("GET", "/api/v1/metabolic", Reply::json(200, R"({"current":{"mass_kg":"Zq81SECRET)"));
+    EXPECT_EQ(runtime::syncWait(app.metabolicProfile()).missingReason, std::string(notDownloaded));
+    EXPECT_TRUE(log.contains("metabolic profile unavailable: Problem(200 Invalid response: invalid JSON"));
+    EXPECT_FALSE(log.contains("Zq81"));
+    EXPECT_FALSE(log.contains("Denied"));
+}
+
 TEST_F(RideInputs, AnswerWithinTheWaitIsCached)
 {
     AppModel &app = signedInAfterFirstPull();

@@ -8,6 +8,7 @@
 #include "core/support/RecordCoding.h"
 #include "core/support/Text.h"
 #include "store/Paths.h"
+#include "support/FileModes.h"
 #include "sync/RideMirror.h"
 
 #include <QFile>
@@ -176,6 +177,7 @@ TEST_F(RideMirrorTest, AFailedListEndsThePassWithOneLine)
 
 TEST_F(RideMirrorTest, DownloadsAtMost25FilesAPassAndStoresThemAsServed)
 {
+    const taldo::test::Umask usual;
     const auto fit = activityFit(30);
     for (int i = 0; i < 30; ++i)
         serve("srv-" + std::to_string(i), 1 + i * 0.1, fit);
@@ -188,6 +190,7 @@ TEST_F(RideMirrorTest, DownloadsAtMost25FilesAPassAndStoresThemAsServed)
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QByteArray bytes = written.readAll();
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), fit);
+    EXPECT_EQ(taldo::test::modeOf(*first->fitPath), 0600u);
     EXPECT_EQ(first->summary->distanceM, core::FitSessionReader::totalDistance_m(fit));
     EXPECT_EQ(first->discardAfter, clock.wall() - 86400.0 + 30 * 86400.0);
     EXPECT_EQ(first->updatedAt, clock.wall());
