@@ -10,7 +10,7 @@
 namespace taldo::app::test {
 namespace {
 
-QCoro::Task<std::optional<fs::path>> answer(std::optional<fs::path> folder) { co_return folder; }
+QCoro::Task<FileChoice> answer(std::optional<fs::path> folder) { co_return FileChoice{std::move(folder), std::nullopt}; }
 
 // A guest records a short ride and exports the log, with the usual umask:
 // everything the application keeps holds heart rate, power or what the
