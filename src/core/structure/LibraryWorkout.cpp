@@ -15,7 +15,7 @@ constexpr std::array<const char *, 2> kDateKeys{"created_at", "updated_at"};
 // Whole-second ISO 8601 only: a fraction of a second is refused, as the
 // exported file never carries one.
 struct FileDateCoder {
-    static constexpr std::string_view kind = "string";
+    [[maybe_unused]] static constexpr std::string_view kind = "string";
     Instant decode(const json::Json &j) const
     {
         if (!j.is_string())
