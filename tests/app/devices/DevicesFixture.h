@@ -100,8 +100,10 @@ protected:
     {
         RememberedDevicesStore::shared().setReader(std::nullopt);
         stopFeed();
-        devices.reset();
+        // The feed may be between two awaits on the model when it is stopped:
+        // the app model's end waits for it, so the model it writes outlives it.
         model.reset();
+        devices.reset();
         for (int i = 0; i < 3; ++i) {
             QCoreApplication::processEvents();
             runtime::runPending();
