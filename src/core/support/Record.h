@@ -235,9 +235,12 @@ struct CompiledRecord {
     std::string encodeText(const T &v) const;
 };
 
+// The extern declaration keeps a file that sees the coder's definitions (it
+// includes RecordCoding.h) from compiling them again.
 #define TALDO_COMPILED_RECORD(...)                                                                                     \
     template <>                                                                                                        \
-    struct taldo::core::json::Coder<__VA_ARGS__> : taldo::core::json::CompiledRecord<__VA_ARGS__> {}
+    struct taldo::core::json::Coder<__VA_ARGS__> : taldo::core::json::CompiledRecord<__VA_ARGS__> {};                  \
+    extern template struct taldo::core::json::CompiledRecord<__VA_ARGS__>
 
 // ---- entry points --------------------------------------------------------------
 
