@@ -58,6 +58,9 @@ bool isStructureKey(std::string_view raw)
 
 std::optional<std::int64_t> jsonItemCount(std::string_view s)
 {
+    // The decoder reads a NUL byte as the end of the text, so a document
+    // padded with NULs decodes: the count reads it the same way.
+    s = s.substr(0, s.find('\0'));
     std::size_t at = s.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     while (at < s.size() && isSpace(s[at]))
         ++at;

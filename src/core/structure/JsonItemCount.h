@@ -13,7 +13,8 @@ namespace taldo::core {
 // that an oversized file is refused before it is decoded; a count is no
 // promise that the document decodes. Nothing when the text cannot hold a
 // workout in any form the import reads: a string or bracket does not close,
-// something follows the document, or it has no such array.
+// something follows the document, or it has no such array. A NUL byte ends
+// the text, as it does for the decoder.
 std::optional<std::int64_t> jsonItemCount(std::string_view text);
 
 } // namespace taldo::core

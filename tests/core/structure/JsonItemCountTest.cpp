@@ -35,6 +35,8 @@ TEST(JsonItemCount, CountsTheItemsOfEachForm)
         {"open string", "[\"abc]", std::nullopt},
         {"extra bracket", "[1]]", std::nullopt},
         {"two documents", "[1] [2]", std::nullopt},
+        {"NUL bytes after the document", std::string("[1, 2]\0\0x]", 10), 2},
+        {"a NUL byte inside it", std::string("[1,\0 2]", 7), std::nullopt},
     };
     for (const auto &row : rows)
         EXPECT_EQ(jsonItemCount(row.text), row.count) << row.what;
