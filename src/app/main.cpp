@@ -18,6 +18,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <utility>
+
 int main(int argc, char *argv[])
 {
     using namespace taldo;
@@ -86,9 +88,13 @@ int main(int argc, char *argv[])
     app::FullScreen::setMainWindow(window);
 
     if (parser.isSet(quitAfterFirstFrame)) {
+        // Once: a second frame's quit, queued meanwhile, would reach the
+        // event loops the models run while they end.
         QObject::connect(
             window, &QQuickWindow::frameSwapped, &app,
-            [&qmlWarned] {
+            [&qmlWarned, quitting = false]() mutable {
+                if (std::exchange(quitting, true))
+                    return;
                 // Read by the start-up benchmark, which times the launch to this line.
                 qCInfo(runtime::lcApp, "first frame drawn");
                 QCoreApplication::exit(qmlWarned ? 1 : 0);

@@ -258,7 +258,13 @@ QCoro::Task<void> AppModel::start()
         m_startTask.emplace();
         runtime::detach(
             [this]() -> QCoro::Task<void> {
-                co_await performStart();
+                {
+                    // A model that goes away while it starts (its window was
+                    // shut at once) waits for this first, while it is whole,
+                    // and the start-up stops at its next step.
+                    const auto ticket = m_deviceWork.enter();
+                    co_await performStart();
+                }
                 m_startTask->complete();
             },
             "start-up");
@@ -268,11 +274,16 @@ QCoro::Task<void> AppModel::start()
 
 QCoro::Task<void> AppModel::performStart()
 {
+    const std::stop_token stop = m_deviceWork.token();
     auto choosing = m_env.secretStore(m_isSimulated, *m_env.clock);
     const sync::SecretStoreChoice secrets = co_await std::move(choosing);
+    if (stop.stop_requested())
+        co_return;
     auto creating = sync::AuthSession::create(api::SupabaseAuth(m_config, m_env.transport, *m_env.clock),
                                               secrets.store, *m_env.clock);
     m_auth = co_await std::move(creating);
+    if (stop.stop_requested())
+        co_return;
     {
         std::lock_guard lock(m_authSlot->mutex);
         m_authSlot->provider = m_auth->tokenProvider();
@@ -285,7 +296,11 @@ QCoro::Task<void> AppModel::performStart()
     const bool signedOut = std::holds_alternative<sync::SignedOut>(m_authState);
     setGuest(signedOut && m_env.defaults->value(QStringLiteral("taldo.startAsGuest")).toBool());
     co_await openPartition();
+    if (stop.stop_requested())
+        co_return;
     co_await startDevices();
+    if (stop.stop_requested())
+        co_return;
     watchReachability(m_reachability->isOnline(), m_reachability->changes());
     watchWake();
     m_isStarted = true;

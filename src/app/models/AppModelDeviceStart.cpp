@@ -66,6 +66,10 @@ QCoro::Task<void> AppModel::startDevices()
         return set.startRider(*clock);
     });
     m_riderTask = co_await std::move(starting);
+    // The model is going away: the rider is stopped with it, and no device
+    // is assigned.
+    if (m_deviceWork.token().stop_requested())
+        co_return;
 
     ble::DeviceManager *manager = devices();
     runtime::detach(

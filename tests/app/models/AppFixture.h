@@ -109,15 +109,18 @@ protected:
     AppModel &make()
     {
         model = std::make_unique<AppModel>(env(), *rideHost);
-        QObject::connect(model.get(), &AppModel::outboxWorkerChanged, [this] {
-            if (const auto &worker = model->outboxWorker())
+        // The model it names, not `model`: a start-up that ends while the
+        // model goes away still tells, and `model` is empty by then.
+        AppModel *made = model.get();
+        QObject::connect(made, &AppModel::outboxWorkerChanged, [this, made] {
+            if (const auto &worker = made->outboxWorker())
                 workers.push_back(worker);
         });
         // Every task that still reads or writes a partition (a pull, a
         // screen's load) holds its database: the test ends after the last.
-        QObject::connect(model.get(), &AppModel::dbChanged, [this] {
-            if (model->db())
-                pools.push_back(model->db()->writer());
+        QObject::connect(made, &AppModel::dbChanged, [this, made] {
+            if (made->db())
+                pools.push_back(made->db()->writer());
         });
         return *model;
     }

@@ -117,6 +117,29 @@ TEST_F(DeviceStart, SimulatedDevicesOnTheirOwnThread)
     EXPECT_TRUE(seen.trainer->power);
 }
 
+// The app can be closed while it is still starting (its window was shut at
+// once): wherever the start-up is waiting, the model goes away whole and
+// nothing of the start-up runs on after it.
+TEST_F(DeviceStart, ClosedAtAnyPointOfTheStart)
+{
+    simulateVariable = "1";
+    separateHomes = true;
+    for (int steps = 0; steps < 40; ++steps) {
+        make();
+        runtime::detach(model->start(), "start-up");
+        for (int i = 0; i < steps; ++i) {
+            QCoreApplication::processEvents();
+            runtime::runPending();
+        }
+        model.reset();
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents();
+            runtime::runPending();
+        }
+    }
+    EXPECT_TRUE(started().isStarted());
+}
+
 TEST_F(DeviceStart, NoCadenceScenarioLeavesTheMetersOut)
 {
     simulateVariable = "1";
