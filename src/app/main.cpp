@@ -28,6 +28,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setOrganizationName(QStringLiteral("TALDO"));
     QGuiApplication::setApplicationName(QStringLiteral("taldo-trainer"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("TALDO Zidezed"));
+    app::AppEnvironment::makeFoldersPrivate();
 
     QCommandLineParser parser;
     const QCommandLineOption quitAfterFirstFrame(QStringLiteral("quit-after-first-frame"),

@@ -64,6 +64,15 @@ struct AppEnvironment {
     // The machine's own pieces. Main thread, after the application object.
     static AppEnvironment system();
 
+    // The organisation's folders under the data and the config homes, the
+    // application's data folder and the settings file are the user's only
+    // (folders 0700, the file 0600): made so before anything writes there,
+    // and tightened where an earlier version left them open. The settings
+    // file is made empty when missing, as QSettings gives a file it makes the
+    // usual mode but keeps the mode of one it rewrites. Once at start, after
+    // the application's names are set and before anything is written.
+    static void makeFoldersPrivate();
+
     // Sets the file panels to the desktop's portal on the session bus, with
     // the window's own dialog (the instance QML sees) where the portal is
     // missing or silent; bounded on `clock`.

@@ -1,5 +1,6 @@
 #include "RideScreenFixture.h"
 #include "api/models/TrainerSessionsOut.h"
+#include "app/screens/home/HomeScreen.h"
 #include "app/screens/workout/RideSettingsSheet.h"
 #include "app/screens/workout/WorkoutSetupState.h"
 #include "app/screens/workout/WorkoutViewState.h"
@@ -271,6 +272,45 @@ TEST_F(RideView, AnUnfinishedRideIsOfferedBeforeAnyStart)
     EXPECT_TRUE(setup.canStart());
     EXPECT_TRUE(setup.recoveryEnabled());
     EXPECT_EQ(app.route(), Route::results);
+}
+
+// Home's "Iniciar libre" over a ride left unfinished by a crash: the ride
+// screen comes up with the free ride queued and takes it, the start is
+// refused for the unfinished ride, and the chooser shows that ride's card
+// with its buttons and no start, without leaving the screen.
+TEST_F(RideView, AFreeRideQueuedOverAnUnfinishedRideShowsItsCardAtOnce)
+{
+    AppModel &app = ready();
+    launch(app, "30m 150w");
+    until([&] { return session->snapshot().has_value(); });
+    session->toggle();
+    ride(30s, 500ms);
+    session->detach();  // as after a crash: the ride stays unfinished
+    runtime::syncWait(session->windDown());
+
+    HomeScreen home;
+    home.setApp(&app);
+    for (const auto scheme : {design::ColorScheme::dark, design::ColorScheme::light}) {
+        page.reset();  // back on Home: the ride screen is gone
+        home.startFree();
+        ASSERT_TRUE(app.pendingLaunch());
+        ASSERT_EQ(app.route(), Route::workout);
+        // The route's screen is made as the route changes, with the launch waiting.
+        const WorkoutViewState &view = show(app, scheme);
+        auto *setup = shownContent()->property("setup").value<WorkoutSetupState *>();
+        ASSERT_TRUE(setup);
+        until([&] { return setup->loaded(); });
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(app.pendingLaunch()) << "the launch is taken once";
+        EXPECT_EQ(view.content(), Content::setup);
+        EXPECT_EQ(session->errorText(), "Hay una sesión sin terminar: reanúdala o finalízala antes de empezar otra.");
+        EXPECT_TRUE(find("error")->isVisible());
+        EXPECT_TRUE(find("recovery")->isVisible()) << "the unfinished ride is offered at once";
+        EXPECT_TRUE(find("resume")->isEnabled());
+        EXPECT_TRUE(find("finishPartial")->isEnabled());
+        EXPECT_FALSE(find("startFree")->isEnabled()) << "no new ride before the unfinished one is dealt with";
+        save(scheme == design::ColorScheme::dark ? "setup-refused-recovery-dark" : "setup-refused-recovery-light");
+    }
 }
 
 // Today's sessions on the chooser: one ready to ride, one whose program is

@@ -17,13 +17,31 @@ void WorkoutSetupState::setApp(AppModel *app)
     emit appChanged();
     if (app && !m_loadStarted) {
         m_loadStarted = true;
-        runtime::detach(
-            [self = QPointer(this)]() -> QCoro::Task<void> {
-                if (self)
-                    co_await self->load();
-            },
-            "load the ride chooser");
+        loadOnceNoStartRuns();
     }
+}
+
+void WorkoutSetupState::loadOnceNoStartRuns()
+{
+    disconnect(m_startLink);
+    if (!m_app)
+        return;
+    // While a start runs the app model cannot tell an unfinished ride from
+    // the one being started, and answers that there is none. A ride queued
+    // by another screen is taken by the ride screen as this screen comes up:
+    // the load waits for that start to end, so that a start refused for an
+    // unfinished ride leaves that ride's card shown.
+    RideHost &host = m_app->host();
+    if (host.isStarting()) {
+        m_startLink = connect(&host, &RideHost::isStartingChanged, this, &WorkoutSetupState::loadOnceNoStartRuns);
+        return;
+    }
+    runtime::detach(
+        [self = QPointer(this)]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->load();
+        },
+        "load the ride chooser");
 }
 
 void WorkoutSetupState::setSession(SessionModel *session)

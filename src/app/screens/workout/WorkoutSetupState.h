@@ -111,6 +111,8 @@ signals:
     void errorTextChanged();
 
 private:
+    // Runs the load now, or when the start under way has ended.
+    void loadOnceNoStartRuns();
     void setBusy(bool busy);
     void setRecovered(std::optional<store::RecoveredRide> ride);
     void start(std::function<QCoro::Task<void>(AppModel &)> work, std::string_view name);
@@ -118,6 +120,7 @@ private:
     QPointer<AppModel> m_app;
     QPointer<SessionModel> m_session;
     QMetaObject::Connection m_errorLink;
+    QMetaObject::Connection m_startLink;
     std::vector<TodaySession> m_sessions;
     std::optional<store::RecoveredRide> m_recovered;
     bool m_loaded = false;
