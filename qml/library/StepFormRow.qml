@@ -21,6 +21,8 @@ Rectangle {
     readonly property string itemId: values.itemId
     readonly property string stepId: values.stepId
     readonly property var textFont: Design.text(13, Font.Normal)
+    // The height of a line of fields, on which its texts and boxes centre.
+    readonly property real lineHeight: kindPicker.implicitHeight
 
     implicitHeight: column.implicitHeight + 20
     radius: 3
@@ -43,6 +45,8 @@ Rectangle {
         }
     }
     component UnitText: Text {
+        height: root.lineHeight
+        verticalAlignment: Text.AlignVCenter
         textFormat: Text.PlainText
         font: root.textFont
         color: root.token("ink-100")
@@ -55,54 +59,72 @@ Rectangle {
         width: root.width - 20
         spacing: 8
 
-        // Kind, length and the row actions.
-        RowLayout {
+        // Kind and length, with the row actions at the trailing edge. Each
+        // line flows onto a second one when the editor is too narrow for it;
+        // a field keeps its label or unit on its own line.
+        Item {
             Layout.fillWidth: true
-            spacing: 8
-            ComboBox {
-                objectName: "kind"
-                Layout.preferredWidth: 150
-                model: root.list.kindLabels
-                currentIndex: root.values.kindIndex
-                font: root.textFont
-                Accessible.name: "Tipo"
-                onActivated: index => {
-                    root.list.setKind(root.itemId, root.stepId, index)
-                    currentIndex = Qt.binding(function () { return root.values.kindIndex })
+            implicitHeight: Math.max(lengthFlow.implicitHeight, actions.implicitHeight)
+            Flow {
+                id: lengthFlow
+                anchors.left: parent.left
+                anchors.right: actions.left
+                anchors.rightMargin: 8
+                spacing: 8
+                ComboBox {
+                    id: kindPicker
+                    objectName: "kind"
+                    width: 150
+                    model: root.list.kindLabels
+                    currentIndex: root.values.kindIndex
+                    font: root.textFont
+                    Accessible.name: "Tipo"
+                    onActivated: index => {
+                        root.list.setKind(root.itemId, root.stepId, index)
+                        currentIndex = Qt.binding(function () { return root.values.kindIndex })
+                    }
+                }
+                ValueField {
+                    objectName: "duration"
+                    visible: !root.values.hasDistance
+                    width: 70
+                    placeholderText: "10'"
+                    font: Design.mono(13, Font.Normal)
+                    value: root.values.durationText
+                    Accessible.name: "Duración"
+                    commit: text => root.list.setDurationText(root.itemId, root.stepId, text)
+                }
+                Row {
+                    visible: !root.values.hasDistance
+                    spacing: 8
+                    ValueField {
+                        objectName: "seconds"
+                        width: 64
+                        placeholderText: "s"
+                        value: root.values.secondsText
+                        Accessible.name: "Duración en segundos"
+                        commit: text => root.list.setNumber(root.itemId, root.stepId, "seconds", text)
+                    }
+                    UnitText { text: "s" }
+                }
+                Row {
+                    visible: root.values.hasDistance
+                    spacing: 8
+                    ValueField {
+                        objectName: "meters"
+                        width: 80
+                        placeholderText: "Metros"
+                        value: root.values.metersText
+                        Accessible.name: "Metros"
+                        commit: text => root.list.setNumber(root.itemId, root.stepId, "meters", text)
+                    }
+                    UnitText { text: "m" }
                 }
             }
-            ValueField {
-                objectName: "duration"
-                visible: !root.values.hasDistance
-                Layout.preferredWidth: 70
-                placeholderText: "10'"
-                font: Design.mono(13, Font.Normal)
-                value: root.values.durationText
-                Accessible.name: "Duración"
-                commit: text => root.list.setDurationText(root.itemId, root.stepId, text)
-            }
-            ValueField {
-                objectName: "seconds"
-                visible: !root.values.hasDistance
-                Layout.preferredWidth: 64
-                placeholderText: "s"
-                value: root.values.secondsText
-                Accessible.name: "Duración en segundos"
-                commit: text => root.list.setNumber(root.itemId, root.stepId, "seconds", text)
-            }
-            UnitText { visible: !root.values.hasDistance; text: "s" }
-            ValueField {
-                objectName: "meters"
-                visible: root.values.hasDistance
-                Layout.preferredWidth: 80
-                placeholderText: "Metros"
-                value: root.values.metersText
-                Accessible.name: "Metros"
-                commit: text => root.list.setNumber(root.itemId, root.stepId, "meters", text)
-            }
-            UnitText { visible: root.values.hasDistance; text: "m" }
-            Item { Layout.fillWidth: true; Layout.minimumWidth: 4 }
-            RowLayout {
+            Row {
+                id: actions
+                anchors.right: parent.right
+                y: Math.max(0, (root.lineHeight - height) / 2)
                 spacing: 2
                 LibraryIconButton {
                     objectName: "moveUp"
@@ -140,12 +162,12 @@ Rectangle {
         }
 
         // Target: kind, unit, range or ramp.
-        RowLayout {
+        Flow {
             Layout.fillWidth: true
             spacing: 8
             ComboBox {
                 objectName: "target"
-                Layout.preferredWidth: 130
+                width: 130
                 model: root.list.targetLabels
                 currentIndex: root.values.targetChoice
                 font: root.textFont
@@ -158,7 +180,7 @@ Rectangle {
             ComboBox {
                 objectName: "unit"
                 visible: root.values.hasTarget && root.values.showUnitPicker
-                Layout.preferredWidth: 110
+                width: 110
                 model: root.values.unitLabels
                 currentIndex: root.values.unitIndex
                 font: root.textFont
@@ -168,48 +190,57 @@ Rectangle {
                     currentIndex = Qt.binding(function () { return root.values.unitIndex })
                 }
             }
-            UnitText { visible: root.values.hasTarget && root.values.hasRamp; text: "desde" }
-            ValueField {
-                objectName: "rampFrom"
+            Row {
                 visible: root.values.hasTarget && root.values.hasRamp
-                Layout.preferredWidth: 60
-                placeholderText: "desde"
-                value: root.values.fromText
-                Accessible.name: "desde"
-                commit: text => root.list.setNumber(root.itemId, root.stepId, "from", text)
+                spacing: 8
+                UnitText { text: "desde" }
+                ValueField {
+                    objectName: "rampFrom"
+                    width: 60
+                    placeholderText: "desde"
+                    value: root.values.fromText
+                    Accessible.name: "desde"
+                    commit: text => root.list.setNumber(root.itemId, root.stepId, "from", text)
+                }
             }
-            UnitText { visible: root.values.hasTarget && root.values.hasRamp; text: "hasta" }
-            ValueField {
-                objectName: "rampTo"
+            Row {
                 visible: root.values.hasTarget && root.values.hasRamp
-                Layout.preferredWidth: 60
-                placeholderText: "hasta"
-                value: root.values.toText
-                Accessible.name: "hasta"
-                commit: text => root.list.setNumber(root.itemId, root.stepId, "to", text)
+                spacing: 8
+                UnitText { text: "hasta" }
+                ValueField {
+                    objectName: "rampTo"
+                    width: 60
+                    placeholderText: "hasta"
+                    value: root.values.toText
+                    Accessible.name: "hasta"
+                    commit: text => root.list.setNumber(root.itemId, root.stepId, "to", text)
+                }
             }
-            ValueField {
-                objectName: "targetLow"
+            Row {
                 visible: root.values.hasTarget && !root.values.hasRamp
-                Layout.preferredWidth: 60
-                placeholderText: "mín."
-                value: root.values.loText
-                Accessible.name: "mín."
-                commit: text => root.list.setNumber(root.itemId, root.stepId, "lo", text)
-            }
-            UnitText { visible: root.values.hasTarget && !root.values.hasRamp; text: "–" }
-            ValueField {
-                objectName: "targetHigh"
-                visible: root.values.hasTarget && !root.values.hasRamp
-                Layout.preferredWidth: 60
-                placeholderText: "máx."
-                value: root.values.hiText
-                Accessible.name: "máx."
-                commit: text => root.list.setNumber(root.itemId, root.stepId, "hi", text)
+                spacing: 8
+                ValueField {
+                    objectName: "targetLow"
+                    width: 60
+                    placeholderText: "mín."
+                    value: root.values.loText
+                    Accessible.name: "mín."
+                    commit: text => root.list.setNumber(root.itemId, root.stepId, "lo", text)
+                }
+                UnitText { text: "–" }
+                ValueField {
+                    objectName: "targetHigh"
+                    width: 60
+                    placeholderText: "máx."
+                    value: root.values.hiText
+                    Accessible.name: "máx."
+                    commit: text => root.list.setNumber(root.itemId, root.stepId, "hi", text)
+                }
             }
             TaldoCheckBox {
                 objectName: "ramp"
                 visible: root.values.hasTarget && root.values.showRampToggle
+                height: root.lineHeight
                 text: "Rampa"
                 font: root.textFont
                 checked: root.values.hasRamp
@@ -218,59 +249,72 @@ Rectangle {
                     checked = Qt.binding(function () { return root.values.hasRamp })
                 }
             }
-            Item { Layout.fillWidth: true }
         }
 
-        // Cadence, name and notes.
-        RowLayout {
+        // Cadence, name and notes: the name and the notes share what the
+        // cadence leaves of the line, or take a line of their own when that
+        // is too little.
+        Flow {
+            id: lastLine
             Layout.fillWidth: true
             spacing: 8
-            TaldoCheckBox {
-                objectName: "cadence"
-                text: "Cadencia"
-                font: root.textFont
-                checked: root.values.hasCadence
-                onToggled: {
-                    root.list.setCadence(root.itemId, root.stepId, checked)
-                    checked = Qt.binding(function () { return root.values.hasCadence })
+            Row {
+                id: cadenceGroup
+                spacing: 8
+                TaldoCheckBox {
+                    objectName: "cadence"
+                    height: root.lineHeight
+                    text: "Cadencia"
+                    font: root.textFont
+                    checked: root.values.hasCadence
+                    onToggled: {
+                        root.list.setCadence(root.itemId, root.stepId, checked)
+                        checked = Qt.binding(function () { return root.values.hasCadence })
+                    }
                 }
+                ValueField {
+                    objectName: "cadenceLow"
+                    visible: root.values.hasCadence
+                    width: 50
+                    placeholderText: "mín."
+                    value: root.values.cadenceLoText
+                    Accessible.name: "mín."
+                    commit: text => root.list.setNumber(root.itemId, root.stepId, "cadenceLo", text)
+                }
+                UnitText { visible: root.values.hasCadence; text: "–" }
+                ValueField {
+                    objectName: "cadenceHigh"
+                    visible: root.values.hasCadence
+                    width: 50
+                    placeholderText: "máx."
+                    value: root.values.cadenceHiText
+                    Accessible.name: "máx."
+                    commit: text => root.list.setNumber(root.itemId, root.stepId, "cadenceHi", text)
+                }
+                UnitText { visible: root.values.hasCadence; text: "rpm" }
             }
-            ValueField {
-                objectName: "cadenceLow"
-                visible: root.values.hasCadence
-                Layout.preferredWidth: 50
-                placeholderText: "mín."
-                value: root.values.cadenceLoText
-                Accessible.name: "mín."
-                commit: text => root.list.setNumber(root.itemId, root.stepId, "cadenceLo", text)
-            }
-            UnitText { visible: root.values.hasCadence; text: "–" }
-            ValueField {
-                objectName: "cadenceHigh"
-                visible: root.values.hasCadence
-                Layout.preferredWidth: 50
-                placeholderText: "máx."
-                value: root.values.cadenceHiText
-                Accessible.name: "máx."
-                commit: text => root.list.setNumber(root.itemId, root.stepId, "cadenceHi", text)
-            }
-            UnitText { visible: root.values.hasCadence; text: "rpm" }
-            ValueField {
-                objectName: "name"
-                Layout.maximumWidth: 180
-                Layout.fillWidth: true
-                placeholderText: "Nombre"
-                value: root.values.name
-                Accessible.name: "Nombre"
-                commit: text => root.list.setText(root.itemId, root.stepId, "name", text)
-            }
-            ValueField {
-                objectName: "notes"
-                Layout.fillWidth: true
-                placeholderText: "Notas"
-                value: root.values.notes
-                Accessible.name: "Notas"
-                commit: text => root.list.setText(root.itemId, root.stepId, "notes", text)
+            Item {
+                readonly property real beside: lastLine.width - cadenceGroup.width - lastLine.spacing
+                width: beside >= 300 ? beside : lastLine.width
+                height: nameField.height
+                ValueField {
+                    id: nameField
+                    objectName: "name"
+                    width: Math.min(180, (parent.width - 8) / 2)
+                    placeholderText: "Nombre"
+                    value: root.values.name
+                    Accessible.name: "Nombre"
+                    commit: text => root.list.setText(root.itemId, root.stepId, "name", text)
+                }
+                ValueField {
+                    objectName: "notes"
+                    x: nameField.width + 8
+                    width: parent.width - x
+                    placeholderText: "Notas"
+                    value: root.values.notes
+                    Accessible.name: "Notas"
+                    commit: text => root.list.setText(root.itemId, root.stepId, "notes", text)
+                }
             }
         }
     }

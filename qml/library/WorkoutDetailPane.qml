@@ -97,21 +97,40 @@ Item {
             width: parent.width - 48
             spacing: 16
 
-            RowLayout {
+            // The chips flow onto more lines when they do not fit beside the
+            // revision, which keeps the trailing edge; a chip wider than the
+            // whole row is cut with an ellipsis.
+            Item {
                 Layout.fillWidth: true
-                spacing: 6
-                Repeater {
-                    model: root.screen.selectedChips
-                    Chip {
-                        required property var modelData
-                        text: modelData.text
-                        tone: modelData.tone
-                        size: 11
-                        scheme: root.scheme
+                implicitHeight: Math.max(chipFlow.implicitHeight, revision.y + revision.implicitHeight)
+                FontMetrics {
+                    id: chipFace
+                    font: Design.chipFont(11)
+                }
+                Flow {
+                    id: chipFlow
+                    anchors.left: parent.left
+                    anchors.right: revision.left
+                    anchors.rightMargin: 6
+                    spacing: 6
+                    Repeater {
+                        model: root.screen.selectedChips
+                        Chip {
+                            required property var modelData
+                            width: Math.min(implicitWidth, chipFlow.width)
+                            text: modelData.text
+                            tone: modelData.tone
+                            size: 11
+                            scheme: root.scheme
+                        }
                     }
                 }
-                Item { Layout.fillWidth: true }
                 TaldoLabel {
+                    id: revision
+                    anchors.right: parent.right
+                    // Centred on the first line of chips.
+                    y: Math.max(0, (chipFace.height + 2 * Design.chipVerticalPadding(11) - implicitHeight) / 2)
+                    width: implicitWidth
                     text: root.screen.revisionLabel
                     size: 11
                     scheme: root.scheme
@@ -161,49 +180,67 @@ Item {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 8
-                RowLayout {
+                // The buttons flow onto a second line in a narrow pane; the
+                // delete button keeps the trailing edge of the first.
+                Item {
                     Layout.fillWidth: true
-                    spacing: 8
-                    PrimaryButton {
-                        objectName: "train"
-                        title: "Entrenar ahora"
-                        enabled: root.screen.canTrain
-                        scheme: root.scheme
-                        onClicked: root.screen.train()
-                    }
-                    SecondaryButton {
-                        objectName: "schedule"
-                        title: "Programar"
-                        scheme: root.scheme
-                        onClicked: root.screen.requestSchedule()
-                    }
-                    SecondaryButton {
-                        objectName: "edit"
-                        title: "Editar"
-                        scheme: root.scheme
-                        onClicked: root.screen.edit()
-                    }
-                    LinkButton {
-                        objectName: "export"
-                        title: "Exportar"
-                        scheme: root.scheme
-                        onClicked: exportMenu.open()
-                        Menu {
-                            id: exportMenu
-                            y: parent.height
-                            MenuItem {
-                                text: "Zwift (.zwo)"
-                                onTriggered: root.screen.exportAs(0)
-                            }
-                            MenuItem {
-                                text: "TALDO (.json)"
-                                onTriggered: root.screen.exportAs(1)
+                    implicitHeight: Math.max(actionFlow.implicitHeight, deleteButton.implicitHeight)
+                    Flow {
+                        id: actionFlow
+                        anchors.left: parent.left
+                        anchors.right: deleteButton.left
+                        anchors.rightMargin: 8
+                        spacing: 8
+                        PrimaryButton {
+                            id: trainButton
+                            objectName: "train"
+                            title: "Entrenar ahora"
+                            enabled: root.screen.canTrain
+                            scheme: root.scheme
+                            onClicked: root.screen.train()
+                        }
+                        SecondaryButton {
+                            objectName: "schedule"
+                            title: "Programar"
+                            scheme: root.scheme
+                            onClicked: root.screen.requestSchedule()
+                        }
+                        SecondaryButton {
+                            objectName: "edit"
+                            title: "Editar"
+                            scheme: root.scheme
+                            onClicked: root.screen.edit()
+                        }
+                        Item {
+                            width: exportLink.implicitWidth
+                            height: trainButton.height
+                            LinkButton {
+                                id: exportLink
+                                objectName: "export"
+                                anchors.verticalCenter: parent.verticalCenter
+                                title: "Exportar"
+                                scheme: root.scheme
+                                onClicked: exportMenu.open()
+                                Menu {
+                                    id: exportMenu
+                                    y: parent.height
+                                    MenuItem {
+                                        text: "Zwift (.zwo)"
+                                        onTriggered: root.screen.exportAs(0)
+                                    }
+                                    MenuItem {
+                                        text: "TALDO (.json)"
+                                        onTriggered: root.screen.exportAs(1)
+                                    }
+                                }
                             }
                         }
                     }
-                    Item { Layout.fillWidth: true }
                     LibraryIconButton {
+                        id: deleteButton
                         objectName: "delete"
+                        anchors.right: parent.right
+                        y: (trainButton.height - height) / 2
                         glyph: "trash"
                         label: "Eliminar"
                         scheme: root.scheme

@@ -33,22 +33,40 @@ ScrollView {
         width: root.availableWidth - 48
         spacing: 16
 
-        // Header.
-        RowLayout {
+        // Header: the title, then the refusal of a save or a mode switch,
+        // then the buttons at the trailing edge. The refusal sits beside the
+        // buttons while it fits there whole in two lines, else on a line of
+        // its own under them. Anchored rather than laid out: the refusal wraps
+        // to the width it is given, and its height must reach the column.
+        Item {
+            id: header
             Layout.fillWidth: true
-            spacing: 12
+            readonly property real gap: 12
+            readonly property real rowHeight: Math.max(editorTitle.height, buttons.height)
+            readonly property bool hasMessage: root.draft.saveError.length > 0
+            // What the row leaves between the title and the buttons.
+            readonly property real besideRoom: Math.min(360, buttons.x - editorTitle.width - 2 * gap)
+            readonly property bool messageBeside: besideRoom >= 200 && besideFit.lineCount <= 2
+            implicitHeight: !hasMessage ? rowHeight
+                : messageBeside ? Math.max(rowHeight, saveError.height)
+                : rowHeight + 8 + saveError.height
+
             TaldoLabel {
+                id: editorTitle
                 objectName: "editorTitle"
+                width: Math.min(implicitWidth, header.width - buttons.width - header.gap)
+                y: (header.rowHeight - height) / 2
                 text: rules.title
                 size: 11
                 scheme: root.scheme
-                Layout.alignment: Qt.AlignVCenter
             }
-            Item { Layout.fillWidth: true }
             Text {
+                id: saveError
                 objectName: "saveError"
-                visible: root.draft.saveError.length > 0
-                Layout.maximumWidth: 360
+                visible: header.hasMessage
+                x: header.messageBeside ? buttons.x - header.gap - width : 0
+                y: header.messageBeside ? (header.rowHeight - height) / 2 : header.rowHeight + 8
+                width: header.messageBeside ? Math.min(implicitWidth, header.besideRoom) : header.width
                 text: root.draft.saveError
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
@@ -57,17 +75,32 @@ ScrollView {
                 font: Design.text(13, Font.Normal)
                 color: root.token("villarrica")
             }
-            SecondaryButton {
-                objectName: "editorCancel"
-                title: "Cancelar"
-                scheme: root.scheme
-                onClicked: root.cancel()
+            // The refusal laid out beside the buttons, to count its lines there.
+            Text {
+                id: besideFit
+                visible: false
+                width: Math.max(1, header.besideRoom)
+                text: saveError.text
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: saveError.font
             }
-            PrimaryButton {
-                objectName: "editorSave"
-                title: "Guardar"
-                scheme: root.scheme
-                onClicked: root.save()
+            Row {
+                id: buttons
+                anchors.right: parent.right
+                spacing: header.gap
+                SecondaryButton {
+                    objectName: "editorCancel"
+                    title: "Cancelar"
+                    scheme: root.scheme
+                    onClicked: root.cancel()
+                }
+                PrimaryButton {
+                    objectName: "editorSave"
+                    title: "Guardar"
+                    scheme: root.scheme
+                    onClicked: root.save()
+                }
             }
         }
 
@@ -103,29 +136,38 @@ ScrollView {
                     onTextEdited: root.draft.tagsText = text
                 }
             }
-            TextArea {
-                id: description
-                objectName: "workoutDescription"
+            // Grows from two to four lines, then scrolls.
+            ScrollView {
+                id: descriptionBox
                 Layout.fillWidth: true
-                Layout.minimumHeight: 2 * lineHeight + topPadding + bottomPadding
-                Layout.maximumHeight: 4 * lineHeight + topPadding + bottomPadding
-                readonly property real lineHeight: fontMetrics.lineSpacing
-                placeholderText: "Descripción"
-                text: root.draft.description
-                wrapMode: TextEdit.Wrap
-                font: Design.text(15, Font.Normal)
-                color: root.token("ink-000")
-                leftPadding: 12
-                rightPadding: 12
-                topPadding: 10
-                bottomPadding: 10
-                onTextChanged: if (text !== root.draft.description) root.draft.description = text
-                FontMetrics { id: fontMetrics; font: description.font }
-                background: Rectangle {
-                    radius: 3
-                    color: root.token("bg-000")
-                    border.color: root.token("line-200")
-                    border.width: 1
+                Layout.preferredHeight: Math.min(Math.max(description.implicitHeight, minimumBoxHeight),
+                                                 maximumBoxHeight)
+                readonly property real lineHeight: description.lineCount > 0
+                    ? description.contentHeight / description.lineCount : fontMetrics.lineSpacing
+                readonly property real minimumBoxHeight: Math.ceil(2 * lineHeight) + description.topPadding
+                                                         + description.bottomPadding
+                readonly property real maximumBoxHeight: Math.ceil(4 * lineHeight) + description.topPadding
+                                                         + description.bottomPadding
+                TextArea {
+                    id: description
+                    objectName: "workoutDescription"
+                    placeholderText: "Descripción"
+                    text: root.draft.description
+                    wrapMode: TextEdit.Wrap
+                    font: Design.text(15, Font.Normal)
+                    color: root.token("ink-000")
+                    leftPadding: 12
+                    rightPadding: 12
+                    topPadding: 10
+                    bottomPadding: 10
+                    onTextChanged: if (text !== root.draft.description) root.draft.description = text
+                    FontMetrics { id: fontMetrics; font: description.font }
+                    background: Rectangle {
+                        radius: 3
+                        color: root.token("bg-000")
+                        border.color: root.token("line-200")
+                        border.width: 1
+                    }
                 }
             }
         }

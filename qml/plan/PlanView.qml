@@ -23,17 +23,30 @@ Item {
         anchors.margins: 32
         spacing: 20
 
-        RowLayout {
+        // The title, the tabs and, at the trailing edge, the calendar's
+        // freshness and "Actualizar", which go onto a second line when the
+        // window is too narrow for them beside the tabs. Anchored rather
+        // than laid out, so that the height of that second line reaches
+        // the column.
+        Item {
+            id: header
             Layout.fillWidth: true
-            spacing: 16
+            readonly property real rowHeight: Math.max(heading.implicitHeight, tabs.implicitHeight)
+            implicitHeight: Math.max(rowHeight, tools.implicitHeight)
+
             TaldoHeading {
+                id: heading
+                y: (header.rowHeight - height) / 2
                 text: "Plan"
                 size: 32
                 scheme: root.scheme
             }
             SegmentedPicker {
+                id: tabs
                 objectName: "planTabs"
-                Layout.preferredWidth: 240
+                x: heading.width + 16
+                y: (header.rowHeight - height) / 2
+                width: 240
                 options: ["Calendario", "Tests"]
                 segmentNames: ["tabCalendar", "tabTests"]
                 // Only a choice of the athlete stores a tab: an unknown stored
@@ -42,27 +55,52 @@ Item {
                 scheme: root.scheme
                 onPicked: (index) => screen.chooseTab(index)
             }
-            Item { Layout.fillWidth: true }
-            FreshnessChip {
-                objectName: "freshness"
-                visible: screen.showsCalendarTools
-                fetchedAt: screen.fetchedAt
-                scheme: root.scheme
-            }
-            BusyIndicator {
-                objectName: "planLoading"
-                visible: screen.showsCalendarTools && screen.plan.isLoading
-                running: visible
-                implicitWidth: 16
-                implicitHeight: 16
-            }
-            LinkButton {
-                objectName: "refresh"
-                visible: screen.showsCalendarTools
-                title: "Actualizar"
-                enabled: screen.canRefresh
-                scheme: root.scheme
-                onClicked: screen.refresh(true)
+            // Laid out from the trailing edge: its first child is the rightmost.
+            Flow {
+                id: tools
+                anchors.left: tabs.right
+                anchors.leftMargin: 16
+                anchors.right: parent.right
+                y: Math.max(0, (header.rowHeight - implicitHeight) / 2)
+                layoutDirection: Qt.RightToLeft
+                spacing: 16
+                readonly property real lineHeight: Math.max(freshness.implicitHeight, refresh.implicitHeight)
+                Item {
+                    visible: screen.showsCalendarTools
+                    width: refresh.implicitWidth
+                    height: tools.lineHeight
+                    LinkButton {
+                        id: refresh
+                        objectName: "refresh"
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: screen.showsCalendarTools
+                        title: "Actualizar"
+                        enabled: screen.canRefresh
+                        scheme: root.scheme
+                        onClicked: screen.refresh(true)
+                    }
+                }
+                Item {
+                    visible: screen.showsCalendarTools && screen.plan.isLoading
+                    width: 16
+                    height: tools.lineHeight
+                    BusyIndicator {
+                        objectName: "planLoading"
+                        anchors.centerIn: parent
+                        visible: screen.showsCalendarTools && screen.plan.isLoading
+                        running: visible
+                        implicitWidth: 16
+                        implicitHeight: 16
+                    }
+                }
+                FreshnessChip {
+                    id: freshness
+                    objectName: "freshness"
+                    visible: screen.showsCalendarTools
+                    height: tools.lineHeight
+                    fetchedAt: screen.fetchedAt
+                    scheme: root.scheme
+                }
             }
         }
 

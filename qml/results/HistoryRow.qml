@@ -56,8 +56,9 @@ Rectangle {
             font: Design.mono(14, Font.Normal)
             color: Design.color("ink-100", root.scheme)
         }
+        // 140 wide, or as wide as a longer chip: it never covers the power.
         Item {
-            Layout.preferredWidth: 140
+            Layout.preferredWidth: Math.max(140, stateChip.implicitWidth)
             implicitHeight: stateChip.implicitHeight
             Chip {
                 id: stateChip

@@ -16,18 +16,10 @@ Card {
     ColumnLayout {
         width: parent.width
         spacing: 10
-        RowLayout {
-            Layout.fillWidth: true
-            Text {
-                Layout.fillWidth: true
-                text: root.card.name ?? ""
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font: Design.display(18, Font.DemiBold)
-                color: Design.color("ink-000", root.scheme)
-            }
-            Chip { text: "test"; tone: Design.Accent; size: 11; scheme: root.scheme }
-            Chip { text: "QV-7"; tone: Design.Neutral; size: 11; scheme: root.scheme }
+        TestTitleRow {
+            title: root.card.name ?? ""
+            chips: [{ text: "test", tone: Design.Accent }, { text: "QV-7", tone: Design.Neutral }]
+            scheme: root.scheme
         }
         BodyText { text: root.card.purpose ?? ""; size: 13; ink: "ink-100"; scheme: root.scheme }
         ColumnLayout {

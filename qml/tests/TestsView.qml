@@ -93,17 +93,10 @@ ScrollView {
                 ColumnLayout {
                     width: parent.width
                     spacing: 10
-                    RowLayout {
-                        Layout.fillWidth: true
-                        Text {
-                            Layout.fillWidth: true
-                            text: "Calibración HR 4 × 5'"
-                            wrapMode: Text.Wrap
-                            font: Design.display(18, Font.DemiBold)
-                            color: Design.color("ink-000", root.scheme)
-                        }
-                        Chip { text: "test"; tone: Design.Accent; size: 11; scheme: root.scheme }
-                        Chip { text: "local"; tone: Design.Neutral; size: 11; scheme: root.scheme }
+                    TestTitleRow {
+                        title: "Calibración HR 4 × 5'"
+                        chips: [{ text: "test", tone: Design.Accent }, { text: "local", tone: Design.Neutral }]
+                        scheme: root.scheme
                     }
                     BodyText {
                         text: "Mide la respuesta de tu frecuencia cardiaca a la potencia: 4 escalones de 5 minutos al 40, 55, 70 y 85 % de tu CP provisional (o del FTP sin CP)."

@@ -82,6 +82,25 @@ TEST_F(ModelFixture, RowsShowTheStepForm)
     EXPECT_EQ(innerAt(1, M::ItemIdRole), item(1));
 }
 
+// A view reads a repeat's steps when its row comes: they are there then.
+TEST_F(ModelFixture, RepeatStepsAreReadyWhenTheRowsCome)
+{
+    int readyRepeats = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] {
+        for (int row = 0; row < model.rowCount(); ++row)
+            if (at(row, M::IsRepeatRole).toBool() && at(row, M::InnerRole).value<QObject *>())
+                ++readyRepeats;
+    });
+    open("10' 60%\n3x (8' 88% / 3' 55%)\n5' libre");
+    EXPECT_EQ(readyRepeats, 1);
+
+    // A repeat added later, too.
+    readyRepeats = 0;
+    model.addRepeat();
+    ASSERT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(readyRepeats, 2);
+}
+
 TEST_F(ModelFixture, EditsKeepTheRowsInPlace)
 {
     open("10' 200w\n2x (\n1' 300w\n1' 100w\n)");

@@ -25,6 +25,20 @@ Rectangle {
         id: libraryView
         LibraryView { anchors.fill: parent }
     }
+    // The screen's part of a window of the given size, with the sidebar open.
+    Component {
+        id: screenArea
+        Rectangle {
+            required property size window
+            width: window.width - 233
+            height: window.height
+            clip: true
+            color: Design.color("bg-000", Design.scheme)
+        }
+    }
+    LayoutProbe {
+        id: probe
+    }
 
     GuardedTestCase {
         name: "Library"
@@ -47,8 +61,8 @@ Rectangle {
         }
 
         // The library shown and loaded, with its seeds.
-        function shown() {
-            const view = createTemporaryObject(libraryView, page)
+        function shown(parent) {
+            const view = createTemporaryObject(libraryView, parent || page)
             tryVerify(() => view.viewModel.library.loaded)
             tryVerify(() => find(view, "workouts").count >= 3)
             return view
@@ -279,6 +293,66 @@ Rectangle {
             verify(!screen.isDeleting)
             tryVerify(() => !dialog.visible)
             tryCompare(list, "count", count - 1)
+        }
+
+        // Pictures of the screen in both schemes, and how much is not whole in it.
+        function faultsOf(area, view, picture) {
+            for (const scheme of [Design.Dark, Design.Light]) {
+                Design.scheme = scheme
+                waitForRendering(view)
+                grabImage(area).save(snapshotDir + "/" + picture + "-" + (scheme === Design.Dark ? "dark" : "light")
+                                     + ".png")
+            }
+            Design.scheme = Design.Dark
+            return probe.faultCount(view)
+        }
+
+        // With long names, the detail of a workout and the editor holding a
+        // refused save keep every control whole and reachable.
+        function test_6_wholeAtEverySize_data() {
+            return [
+                { tag: "1024x680", window: Qt.size(1024, 680) },
+                { tag: "1280x800", window: Qt.size(1280, 800) }
+            ]
+        }
+        function test_6_wholeAtEverySize(data) {
+            const area = createTemporaryObject(screenArea, page, { window: data.window })
+            const view = shown(area)
+            const screen = view.viewModel
+            screen.newWorkout()
+            tryVerify(() => screen.library.draft !== null)
+            const draft = screen.library.draft
+            draft.name = "Umbral progresivo con bloques largos de tempo y cadencia alta para la pretemporada"
+            draft.folder = "Preparación de la temporada de invierno en el rodillo del garaje"
+            draft.tagsText = "umbral, cadencia alta, pretemporada, rodillo"
+            draft.description = "Tres bloques de tempo que suben de intensidad, con recuperaciones cortas y "
+                + "una cadencia alta en el último tramo de cada bloque, para preparar la temporada con "
+                + "constancia y sin sobrecargas innecesarias en las piernas. Antes de empezar, calienta "
+                + "con calma y bebe; si el pulso no baja en las recuperaciones, acorta el último bloque "
+                + "y termina con diez minutos suaves."
+            draft.editText("10' 55-65% warmup\n3x (8' 88% @95rpm / 3' 55%)\n5' libre\n")
+            testClock.advance(150)
+            screen.saveDraft()
+            tryVerify(() => screen.library.draft === null)
+            tryVerify(() => screen.selectedName.startsWith("Umbral progresivo"))
+            compare(faultsOf(area, view, "library-whole-detail-" + data.tag), 0, "what is not whole")
+
+            screen.edit()
+            tryVerify(() => screen.library.draft !== null)
+            screen.library.draft.editText("10' 60%\nesto no es un paso\n")
+            screen.saveDraft()
+            tryVerify(() => screen.library.draft.saveError.startsWith("Corrige el texto antes de guardar ("))
+            compare(faultsOf(area, view, "library-whole-editor-" + data.tag), 0, "what is not whole")
+
+            screen.library.draft.editText("10' 55-65% warmup\n3x (8' 88% @95rpm / 3' 55%)\n5' libre\n")
+            testClock.advance(150)
+            screen.library.draft.chooseMode(1)
+            tryCompare(screen.library.draft, "mode", 1)
+            compare(faultsOf(area, view, "library-whole-steps-" + data.tag), 0, "what is not whole")
+
+            screen.cancelEditing()
+            screen.discard()
+            tryVerify(() => screen.library.draft === null)
         }
     }
 }

@@ -20,6 +20,19 @@ Item {
         id: planView
         PlanView { anchors.fill: parent }
     }
+    // The screen's part of a window of the given size, with the sidebar open.
+    Component {
+        id: screenArea
+        Item {
+            required property size window
+            width: window.width - 233
+            height: window.height
+            clip: true
+        }
+    }
+    LayoutProbe {
+        id: probe
+    }
 
     GuardedTestCase {
         name: "Plan"
@@ -186,6 +199,36 @@ Item {
                 image.save(testPlan.snapshots + "/plan-" + (scheme === Design.Dark ? "dark" : "light") + ".png")
             }
             Design.scheme = Design.Dark
+        }
+
+        // Opened straight on the remembered tab, from the smallest window up:
+        // on the tests tab every card holds its chips and every control is
+        // whole; on the calendar tab the header keeps "Actualizar" whole.
+        function test_7_wholeAtEverySize_data() {
+            return [
+                { tag: "tests-1024x680", tab: "tests", window: Qt.size(1024, 680) },
+                { tag: "tests-1280x800", tab: "tests", window: Qt.size(1280, 800) },
+                { tag: "calendar-1024x680", tab: "calendar", window: Qt.size(1024, 680) },
+                { tag: "calendar-1280x800", tab: "calendar", window: Qt.size(1280, 800) }
+            ]
+        }
+        function test_7_wholeAtEverySize(data) {
+            testPlan.storeTab(data.tab)
+            const area = createTemporaryObject(screenArea, page, { window: data.window })
+            const view = createTemporaryObject(planView, area)
+            if (data.tab === "tests")
+                tryVerify(() => find(view, "hrCalibration") !== null)
+            else
+                tryVerify(() => find(view, "card-p-umbral") !== null)
+            for (const scheme of [Design.Dark, Design.Light]) {
+                Design.scheme = scheme
+                waitForRendering(view)
+                grabImage(area).save(testPlan.snapshots + "/plan-" + data.tag + "-"
+                                     + (scheme === Design.Dark ? "dark" : "light") + ".png")
+            }
+            Design.scheme = Design.Dark
+            const header = find(view, "planTabs").parent
+            compare(probe.faultCount(data.tab === "tests" ? view : header, view), 0, "what is not whole")
         }
     }
 }

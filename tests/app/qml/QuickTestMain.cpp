@@ -1,7 +1,7 @@
 // The shell's views under Qt Quick Test, offscreen: the app model runs over
 // a temporary data folder, INI user defaults and secrets in memory, beside a
-// ride host the tests attach and detach (`testHost`), in the C locale and
-// Madrid's time zone.
+// ride host the tests attach and detach (`testHost`), finished rides the
+// tests store (`testRides`), in the C locale and Madrid's time zone.
 
 #include "support/TestPaths.h"
 #include "api/NetworkTransport.h"
@@ -13,8 +13,10 @@
 #include "design/Fonts.h"
 #include "runtime/Executor.h"
 #include "runtime/ManualClock.h"
+#include "runtime/Tasks.h"
 #include "sync/MemorySecretStore.h"
 
+#include <QDir>
 #include <QNetworkAccessManager>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -22,6 +24,7 @@
 #include <QtQuickTest>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace taldo::app::test {
@@ -54,6 +57,46 @@ private:
     bool m_core = false;
 };
 
+// Finished rides, stored straight into the open partition.
+class TestRides : public QObject {
+    Q_OBJECT
+    // Where the tests leave their pictures.
+    Q_PROPERTY(QString snapshots READ snapshots CONSTANT)
+public:
+    std::function<AppModel *()> model;
+    std::shared_ptr<runtime::ManualClock> clock;
+
+    QString snapshots() const { return QCoreApplication::applicationDirPath() + QStringLiteral("/snapshots"); }
+
+    // A ride of the given title with a whole summary and time in three
+    // zones; answers its id.
+    Q_INVOKABLE QString store(const QString &title)
+    {
+        auto &app = *model();
+        store::RideRecord r;
+        r.id = core::Uuid::random();
+        r.athleteId = app.athleteId();
+        r.state = store::RideState::savedLocal;
+        r.program.kind = "workout";
+        r.program.title = title.toStdString();
+        r.program.power_zones = {{"Z1", 0, 0.55}, {"Z2", 0.55, 0.75}, {"Z3", 0.75, std::nullopt}};
+        r.ftpUsedW = 250;
+        r.startedAtMs = clock->wall().unixMilliseconds() - 3'725'000;
+        r.sampleCount = 3725;
+        store::RideSummary summary;
+        summary.elapsed_s = 3725;
+        summary.avgPowerW = 212.5;
+        summary.avgHr = 141.5;
+        summary.avgCadence = 88.4;
+        summary.kj = 812.49;
+        summary.distanceM = 35210;
+        summary.timeInZones_s = {900, 2000, 825};
+        r.summary = summary;
+        runtime::syncWait(app.rides()->upsert(r));
+        return QString::fromStdString(r.id.toString());
+    }
+};
+
 QCoro::Task<sync::SecretStoreChoice> memoryStore(bool, runtime::Clock &)
 {
     co_return sync::SecretStoreChoice{std::make_shared<sync::MemorySecretStore>(), false, std::nullopt};
@@ -68,6 +111,7 @@ public slots:
         QCoreApplication::setApplicationName(QStringLiteral("taldo-trainer"));
         qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path() + "/data"));
         design::Fonts::register_({taldo::test::qSourcePath("resources/fonts")});
+        QDir().mkpath(rides.snapshots());
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
@@ -88,9 +132,12 @@ public slots:
         model = std::make_unique<AppModel>(std::move(env), host);
         AppModel::setInstance(model.get());
         // The ride screen reads the ride host; the shell's own host is the test's.
-        SessionModel::setInstance(&rides);
+        SessionModel::setInstance(&sessions);
         QmlImports::addTo(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("testHost"), &host);
+        rides.model = [this] { return model.get(); };
+        rides.clock = clock;
+        engine->rootContext()->setContextProperty(QStringLiteral("testRides"), &rides);
     }
 
     // The model's waits are stopped with it; letting them run out leaves
@@ -109,7 +156,8 @@ private:
     std::shared_ptr<runtime::ManualClock> clock = std::make_shared<runtime::ManualClock>();
     QNetworkAccessManager network;
     TestHost host;
-    SessionModel rides{nullptr};
+    SessionModel sessions{nullptr};
+    TestRides rides;
     std::unique_ptr<AppModel> model;
     int files = 0;
 };

@@ -7,8 +7,8 @@ import Taldo.App
 
 Item {
     id: page
-    width: 900
-    height: 700
+    width: 1280
+    height: 800
 
     QtObject {
         id: actions
@@ -37,6 +37,25 @@ Item {
         for (var key in overrides)
             base[key] = overrides[key]
         return base
+    }
+
+    // The screen's part of a window of the given size, with the sidebar open.
+    Component {
+        id: screenArea
+        Rectangle {
+            required property size window
+            width: window.width - 233
+            height: window.height
+            clip: true
+            color: Design.color("bg-000", Design.scheme)
+        }
+    }
+    Component {
+        id: resultsView
+        ResultsView { anchors.fill: parent }
+    }
+    LayoutProbe {
+        id: probe
     }
 
     Component {
@@ -94,6 +113,50 @@ Item {
             tryCompare(outcome, "visible", true)
             compare(outcome.text, "No se encontró el archivo FIT.")
             compare(outcome.ink, "villarrica")
+        }
+    }
+
+    GuardedTestCase {
+        name: "ResultsView"
+        when: windowShown
+
+        // A ride with a long title and a whole summary: every label of the
+        // summary reads whole, and every control is whole, from the smallest
+        // window up.
+        function test_detailWholeAtEverySize_data() {
+            return [
+                { tag: "1024x680", window: Qt.size(1024, 680) },
+                { tag: "1280x800", window: Qt.size(1280, 800) }
+            ]
+        }
+        function test_detailWholeAtEverySize(data) {
+            if (!AppModel.isStarted) {
+                AppModel.startFromView()
+                tryVerify(() => AppModel.isStarted)
+            }
+            if (!AppModel.isGuest) {
+                AppModel.continueAsGuestFromView()
+                tryVerify(() => AppModel.isGuest)
+            }
+            const id = testRides.store("Umbral progresivo con bloques largos de tempo y cadencia alta para la pretemporada")
+            const area = createTemporaryObject(screenArea, page, { window: data.window })
+            const view = createTemporaryObject(resultsView, area)
+            for (const detail of [true, false]) {
+                if (detail)
+                    view.screen.select(id)
+                else
+                    view.screen.back()
+                tryVerify(() => view.screen.showsDetail === detail)
+                const picture = "/results-" + (detail ? "detail-" : "history-") + data.tag + "-"
+                for (const scheme of [Design.Dark, Design.Light]) {
+                    Design.scheme = scheme
+                    waitForRendering(view)
+                    grabImage(area).save(testRides.snapshots + picture + (scheme === Design.Dark ? "dark" : "light")
+                                         + ".png")
+                }
+                Design.scheme = Design.Dark
+                compare(probe.faultCount(view), 0, "what is not whole")
+            }
         }
     }
 }

@@ -84,6 +84,22 @@ QStringList StepListModel::targetLabels()
 void StepListModel::refresh()
 {
     const auto &items = m_draft ? m_draft->editableItems() : std::vector<EditableItem>{};
+    // Each repeat keeps its steps model while it stays in the list. The
+    // models are current before the rows are announced: a view reads a
+    // repeat's steps model once, when its row comes.
+    std::map<core::Uuid, std::unique_ptr<RepeatStepsModel>> inner;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto &item = items[i];
+        if (!item.times)
+            continue;
+        auto found = m_inner.find(item.id);
+        auto model = found != m_inner.end() ? std::move(found->second)
+                                             : std::make_unique<RepeatStepsModel>(m_draft.data(), this);
+        model->update(item, i);
+        inner.emplace(item.id, std::move(model));
+    }
+    auto gone = std::exchange(m_inner, std::move(inner));
+
     const bool sameRows = std::equal(items.begin(), items.end(), m_items.begin(), m_items.end(),
                                      [](const EditableItem &a, const EditableItem &b) { return a.id == b.id; });
     if (sameRows) {
@@ -98,22 +114,9 @@ void StepListModel::refresh()
         m_items = items;
         endResetModel();
     }
-    // Each repeat keeps its steps model while it stays in the list.
-    std::map<core::Uuid, std::unique_ptr<RepeatStepsModel>> inner;
-    for (std::size_t i = 0; i < m_items.size(); ++i) {
-        const auto &item = m_items[i];
-        if (!item.times)
-            continue;
-        auto found = m_inner.find(item.id);
-        auto model = found != m_inner.end() ? std::move(found->second)
-                                             : std::make_unique<RepeatStepsModel>(m_draft.data(), this);
-        model->update(item, i);
-        inner.emplace(item.id, std::move(model));
-    }
-    for (auto &[id, gone] : m_inner)
-        if (gone)
-            gone.release()->deleteLater();
-    m_inner = std::move(inner);
+    for (auto &[id, model] : gone)
+        if (model)
+            model.release()->deleteLater();
 }
 
 int StepListModel::rowCount(const QModelIndex &parent) const
