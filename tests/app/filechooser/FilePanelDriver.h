@@ -93,7 +93,7 @@ public:
         ASSERT_TRUE(until([&] { return rowOf(list, name) != nullptr; })) << name.toStdString() << " is not listed";
         click(rowOf(list, name));
     }
-    // Clicks the button titled `text` (the confirming one, or "Cancel").
+    // Clicks the button titled `text` (the confirming one, or "Cancelar").
     void press(const QString &text)
     {
         ASSERT_TRUE(until([&] { return button(text) != nullptr; })) << "no button " << text.toStdString();

@@ -165,7 +165,7 @@ TEST_F(LibraryPanels, ExportWritesWhereTheDialogSavesAndACancelWritesNothing)
 
     screen->exportAs(1);
     ASSERT_TRUE(opens([&] { return screen->notice(); }));
-    panel.press("Cancel");
+    panel.press("Cancelar");
     ASSERT_TRUE(until([&] { return !panel.isOpen() && *screen->runningOperations() == 0; }));
     EXPECT_FALSE(fs::exists(inDocuments("Tempo 3x15.json")));
     EXPECT_FALSE(screen->notice());
@@ -187,7 +187,7 @@ TEST_F(LibraryPanels, ASilentPortalIsGivenUpForTheWindowsDialog)
     EXPECT_FALSE(panel.isOpen());
     clock->advance(1ms);
     ASSERT_TRUE(opens([&] { return screen->notice(); }));
-    panel.press("Cancel");
+    panel.press("Cancelar");
     ASSERT_TRUE(until([&] { return !panel.isOpen() && *screen->runningOperations() == 0; }));
     EXPECT_FALSE(screen->notice());
     EXPECT_EQ(library().draft(), nullptr);
@@ -243,7 +243,7 @@ TEST_F(LogPanels, TheLogExportEndsWhateverThePanelDoes)
     EXPECT_EQ(screen.exportTitle(), "Exportando…");
     ASSERT_TRUE(opens(banner));
     EXPECT_EQ(panel.title(), "Exportar log");
-    panel.press("Cancel");
+    panel.press("Cancelar");
     ASSERT_TRUE(until([&] { return screen.exportEnabled(); }));
     EXPECT_EQ(screen.exportTitle(), "Exportar log");
     EXPECT_FALSE(app.banner());
