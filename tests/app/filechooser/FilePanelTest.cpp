@@ -126,16 +126,24 @@ protected:
     }
 };
 
+// Workout files are listed whatever the letter case of their extension, as
+// the importer reads them; other files are not. The dialog speaks Spanish.
 TEST_F(LibraryPanels, ImportPicksTheFileInTheWindowsOwnDialog)
 {
     open();
-    ASSERT_TRUE(QFile::copy(taldo::test::qFixturePath("workouts/umbral.ZWO"), documents() + "/umbral.zwo"));
+    ASSERT_TRUE(QFile::copy(taldo::test::qFixturePath("workouts/umbral.ZWO"), documents() + "/TEMPO.ZWO"));
+    ASSERT_TRUE(QFile::copy(taldo::test::qFixturePath("workouts/rampa.erg"), documents() + "/Ride.Fit"));
+    ASSERT_TRUE(QFile::copy(taldo::test::qFixturePath("workouts/notes.txt"), documents() + "/notas.txt"));
     FilePanelDriver &panel = shown();
     screen->importWorkout();
     ASSERT_TRUE(opens([&] { return screen->notice(); }));
     EXPECT_EQ(panel.title(), "Importar entrenamiento");
     EXPECT_EQ(panel.folder(), QUrl::fromLocalFile(documents()));
-    panel.choose("umbral.zwo");
+    const QStringList workouts{"Ride.Fit", "TEMPO.ZWO"};
+    EXPECT_EQ(panel.listed(workouts), workouts);
+    EXPECT_NE(panel.showing("Filtro"), nullptr);
+    EXPECT_NE(panel.button("Cancelar"), nullptr);
+    panel.choose("TEMPO.ZWO");
     panel.press("Importar");
     ASSERT_TRUE(until([&] { return library().draft() != nullptr || screen->notice(); }));
     EXPECT_FALSE(screen->notice());
@@ -145,6 +153,8 @@ TEST_F(LibraryPanels, ImportPicksTheFileInTheWindowsOwnDialog)
     EXPECT_FALSE(panel.isOpen());
 }
 
+// The save panel lists the folder's files of its kind, in any letter case,
+// beside the name it proposes.
 TEST_F(LibraryPanels, ExportWritesWhereTheDialogSavesAndACancelWritesNothing)
 {
     open();
@@ -152,11 +162,18 @@ TEST_F(LibraryPanels, ExportWritesWhereTheDialogSavesAndACancelWritesNothing)
     runtime::syncWait(library().refresh(*model));
     library().setSelectedId(workout.id);
     ASSERT_NE(library().selected(), nullptr);
+    for (const QString name : {"Vieja.zwo", "UMBRAL.ZWO", "otra.json"}) {
+        QFile file(documents() + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
     FilePanelDriver &panel = shown();
 
     screen->exportAs(0);
     ASSERT_TRUE(opens([&] { return screen->notice(); }));
     EXPECT_EQ(panel.title(), "Exportar entrenamiento");
+    const QStringList zwo{"UMBRAL.ZWO", "Vieja.zwo"};
+    EXPECT_EQ(panel.listed(zwo), zwo);
+    EXPECT_NE(panel.showing("Nombre del archivo"), nullptr);
     ASSERT_NE(panel.item("fileNameTextField"), nullptr);
     EXPECT_EQ(panel.item("fileNameTextField")->property("text").toString(), "Tempo 3x15.zwo");
     panel.press("Exportar");
@@ -165,6 +182,7 @@ TEST_F(LibraryPanels, ExportWritesWhereTheDialogSavesAndACancelWritesNothing)
 
     screen->exportAs(1);
     ASSERT_TRUE(opens([&] { return screen->notice(); }));
+    EXPECT_EQ(panel.listed({"otra.json"}), QStringList{"otra.json"});
     panel.press("Cancelar");
     ASSERT_TRUE(until([&] { return !panel.isOpen() && *screen->runningOperations() == 0; }));
     EXPECT_FALSE(fs::exists(inDocuments("Tempo 3x15.json")));
