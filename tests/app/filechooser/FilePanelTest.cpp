@@ -7,6 +7,7 @@
 #include "FilePanelDriver.h"
 
 #include "app/library/ScreenFixture.h"
+#include "app/screens/library/ExportSheet.h"
 #include "app/screens/sync/DiagnosticsScreen.h"
 #include "app/support/DialogFileChooser.h"
 #include "app/support/PortalFileChooser.h"
@@ -178,10 +179,13 @@ TEST_F(LibraryPanels, ExportWritesWhereTheDialogSavesAndACancelWritesNothing)
     EXPECT_EQ(panel.item("fileNameTextField")->property("text").toString(), "Tempo 3x15.zwo");
     panel.press("Exportar");
     ASSERT_TRUE(until([&] { return fs::exists(inDocuments("Tempo 3x15.zwo")); }));
-    EXPECT_FALSE(screen->notice());
+    // Its one step in watts went out as a free ride.
+    ASSERT_TRUE(until([&] { return screen->notice().has_value(); }));
+    EXPECT_EQ(*screen->notice(), *ExportSheet::lostTargetsNote(1));
 
+    const auto told = screen->notice();
     screen->exportAs(1);
-    ASSERT_TRUE(opens([&] { return screen->notice(); }));
+    ASSERT_TRUE(opens([&] { return screen->notice() != told ? screen->notice() : std::nullopt; }));
     EXPECT_EQ(panel.listed({"otra.json"}), QStringList{"otra.json"});
     panel.press("Cancelar");
     ASSERT_TRUE(until([&] { return !panel.isOpen() && *screen->runningOperations() == 0; }));
