@@ -3,6 +3,7 @@
 #include "app/session/SessionModel.h"
 #include "app/support/AppEnvironment.h"
 #include "app/support/QmlImports.h"
+#include "app/support/QtTranslations.h"
 #include "app/support/SingleInstance.h"
 #include "design/Fonts.h"
 #include "runtime/LogCategories.h"
@@ -55,6 +56,7 @@ int main(int argc, char *argv[])
     runtime::LogSink::install(std::make_shared<runtime::LogFile>(runtime::LogFile::defaultPath()));
     // Before any QML is loaded, so that the first frame already has its faces.
     design::Fonts::register_();
+    app::QtTranslations::install();
 
     app::AppEnvironment env = app::AppEnvironment::system();
     app::SessionModel session(env);

@@ -40,11 +40,14 @@ QStringList DialogFileChooser::nameFilters(const FileFilter &filter)
 {
     if (filter.extensions.empty())
         return {};
+    // Qt's dialog takes the globs from the first "(" to the last ")", so
+    // the name keeps none of its own.
+    QString name = QString::fromStdString(filter.name);
+    name.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
     QStringList globs;
-    for (const auto &extension : filter.extensions)
-        globs.append(QStringLiteral("*.") + QString::fromStdString(extension));
-    return {QString::fromStdString(filter.name) + QStringLiteral(" (") + globs.join(QLatin1Char(' ')) +
-            QLatin1Char(')')};
+    for (const auto &glob : filter.anyCaseGlobs())
+        globs.append(QString::fromStdString(glob));
+    return {name.simplified() + QStringLiteral(" (") + globs.join(QLatin1Char(' ')) + QLatin1Char(')')};
 }
 
 QString DialogFileChooser::startFolder()

@@ -47,7 +47,9 @@ public:
     QCoro::Task<Choice> open(OpenPanel panel) override;
     QCoro::Task<Choice> save(SavePanel panel) override;
 
-    // The dialog's name filters: "FIT (.fit) (*.fit)"; none for every file.
+    // The dialog's name filters, whose globs match in any letter case (its
+    // folder list sees case): "FIT .fit (*.[fF][iI][tT])"; none for every
+    // file.
     static QStringList nameFilters(const FileFilter &filter);
     // Where the dialog starts: the user's documents folder, else the home
     // folder when there is none.

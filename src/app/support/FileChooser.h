@@ -15,6 +15,26 @@ struct FileFilter {
     std::string name;
     // File-name extensions without the dot, matched in any letter case.
     std::vector<std::string> extensions;
+
+    // A glob per extension that matches it in any letter case, for panels
+    // whose globs see case: "*.[zZ][wW][oO]".
+    std::vector<std::string> anyCaseGlobs() const
+    {
+        std::vector<std::string> globs;
+        for (const auto &extension : extensions) {
+            std::string glob = "*.";
+            for (const char c : extension) {
+                const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+                const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+                if (lower == upper)
+                    glob += c;
+                else
+                    glob += std::string{'[', lower, upper, ']'};
+            }
+            globs.push_back(std::move(glob));
+        }
+        return globs;
+    }
     friend bool operator==(const FileFilter &, const FileFilter &) = default;
 };
 

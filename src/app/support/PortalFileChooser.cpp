@@ -76,8 +76,8 @@ const QDBusArgument &operator>>(const QDBusArgument &in, PortalFilter &filter)
 PortalFilter portalFilter(const FileFilter &filter)
 {
     PortalFilter out{QString::fromStdString(filter.name), {}};
-    for (const auto &extension : filter.extensions)
-        out.patterns.append({0u, PortalFileChooser::anyCaseGlob(extension)});
+    for (const auto &glob : filter.anyCaseGlobs())
+        out.patterns.append({0u, QString::fromStdString(glob)});
     return out;
 }
 
@@ -122,20 +122,6 @@ PortalFileChooser::PortalFileChooser(QDBusConnection bus, std::shared_ptr<runtim
     qDBusRegisterMetaType<QList<QPair<uint, QString>>>();
     qDBusRegisterMetaType<PortalFilter>();
     qDBusRegisterMetaType<QList<PortalFilter>>();
-}
-
-QString PortalFileChooser::anyCaseGlob(const std::string &extension)
-{
-    QString glob = QStringLiteral("*.");
-    for (const QChar c : QString::fromStdString(extension)) {
-        const QChar lower = c.toLower();
-        const QChar upper = c.toUpper();
-        if (lower == upper)
-            glob += c;
-        else
-            glob += QStringLiteral("[") + lower + upper + QStringLiteral("]");
-    }
-    return glob;
 }
 
 QCoro::Task<FileChooser::Choice> PortalFileChooser::open(OpenPanel panel)
@@ -190,8 +176,7 @@ QCoro::Task<FileChooser::Choice> PortalFileChooser::ask(const QString &method, c
     // A portal that goes away with its dialog open never answers.
     auto *gone = new QDBusServiceWatcher(portalService, m_bus, QDBusServiceWatcher::WatchForUnregistration,
                                          receiver.get());
-    QObject::connect(gone, &QDBusServiceWatcher::serviceUnregistered, receiver.get(),
-                     [r = receiver.get()] { r->response(2, {}); });
+    QObject::connect(gone, &QDBusServiceWatcher::serviceUnregistered, receiver.get(), &PortalResponse::gone);
     QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, chooserInterface, method);
     call << QString() << title << options;
     const QDBusPendingCall pending = m_bus.asyncCall(call);
@@ -220,14 +205,19 @@ QCoro::Task<FileChooser::Choice> PortalFileChooser::ask(const QString &method, c
                       SLOT(response(uint, QVariantMap)));
     }
     auto wait = receiver->done.take();
-    const auto [code, results] = co_await std::move(wait);
-    // 1: the athlete cancelled; anything else but 0: the portal's dialog
-    // could not be shown or ended on its own.
-    if (code == 1)
-        co_return Choice{};
-    if (code != 0) {
-        qCWarning(runtime::lcApp) << "file chooser: the portal's request ended with" << code;
+    const auto answer = co_await std::move(wait);
+    if (!answer) {
+        qCWarning(runtime::lcApp) << "file chooser: the portal left with its dialog open";
         co_return Choice{std::nullopt, std::string(unavailable)};
+    }
+    const auto &[code, results] = *answer;
+    // 0: a file was chosen. 1: the athlete cancelled; 2: the dialog ended
+    // another way, which for a desktop's dialog is its Escape key or its
+    // close button: a cancel as well, not a failure to fall back from.
+    if (code != 0) {
+        if (code != 1)
+            qCInfo(runtime::lcApp) << "file chooser: the portal's request ended with" << code;
+        co_return Choice{};
     }
     const QStringList uris = qdbus_cast<QStringList>(results.value(QStringLiteral("uris")));
     if (uris.isEmpty())

@@ -12,19 +12,22 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 
 namespace taldo::app {
 
-// Receives the one Response signal of a portal request.
+// Receives the one Response signal of a portal request; nothing when the
+// portal left the bus before answering.
 class PortalResponse : public QObject {
     Q_OBJECT
 public:
-    runtime::Completion<std::pair<uint, QVariantMap>> done;
+    runtime::Completion<std::optional<std::pair<uint, QVariantMap>>> done;
 
 public slots:
     void response(uint code, const QVariantMap &results) { done.complete(std::pair(code, results)); }
+    void gone() { done.complete(std::nullopt); }
 };
 
 // The file panels of the desktop through its portal
@@ -47,9 +50,6 @@ public:
 
     QCoro::Task<Choice> open(OpenPanel panel) override;
     QCoro::Task<Choice> save(SavePanel panel) override;
-
-    // A glob that matches the extension in any letter case: "*.[zZ][wW][oO]".
-    static QString anyCaseGlob(const std::string &extension);
 
 private:
     QCoro::Task<Choice> ask(const QString &method, const QString &title, QVariantMap options);

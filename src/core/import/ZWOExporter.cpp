@@ -67,17 +67,24 @@ std::string tag(std::string_view name, const Attrs &attrs, const std::optional<s
     return out + ">\n";
 }
 
-std::string element(const LocalStep &step)
+// The one rule for both the file and what is told of it: a step is written
+// as a FreeRide block unless ZWO can hold its power (in percent of FTP, over
+// a time, under the trainer's control), and a target dropped so is counted.
+bool freeRide(const LocalStep &step) { return step.control == Control::free || !pctPower(step) || !step.duration_s; }
+
+std::string element(const LocalStep &step, std::int64_t &lostTargets)
 {
     Attrs attrs;
     if (step.duration_s)
         attrs.push_back({"Duration", ZWOExporter::num(*step.duration_s)});
     const Attrs cadence = cadenceAttrs(step.cadence);
-    const auto target = pctPower(step);
-    if (step.control == Control::free || !target || !step.duration_s) {
+    if (freeRide(step)) {
+        if (step.target)
+            ++lostTargets;
         attrs.insert(attrs.end(), cadence.begin(), cadence.end());
         return tag("FreeRide", attrs, step.notes);
     }
+    const auto target = pctPower(step);
     const double from = step.ramp ? step.ramp->from : (target->lo + target->hi) * 0.5;
     const double to = step.ramp ? step.ramp->to : (target->lo + target->hi) * 0.5;
     std::string_view name;
@@ -160,7 +167,14 @@ std::string ZWOExporter::num(double value)
 
 std::string ZWOExporter::render(const LibraryWorkout &workout, std::string_view author)
 {
-    std::string out = "<workout_file>\n";
+    return write(workout, author).text;
+}
+
+ZWOExporter::Written ZWOExporter::write(const LibraryWorkout &workout, std::string_view author)
+{
+    Written written;
+    std::string &out = written.text;
+    out = "<workout_file>\n";
     out += "    <author>" + escape(author) + "</author>\n";
     out += "    <name>" + escape(workout.name) + "</name>\n";
     out += "    <description>" + escape(workout.description) + "</description>\n";
@@ -168,7 +182,7 @@ std::string ZWOExporter::render(const LibraryWorkout &workout, std::string_view 
     out += "    <workout>\n";
     for (const auto &item : workout.structure.items) {
         if (const LocalStep *step = item.asStep()) {
-            out += element(*step);
+            out += element(*step, written.lostTargets);
             continue;
         }
         const Repeat &repeat = *item.asRepeat();
@@ -181,11 +195,11 @@ std::string ZWOExporter::render(const LibraryWorkout &workout, std::string_view 
         }
         for (std::int64_t pass = 0; pass < repeat.times; ++pass)
             for (const auto &step : repeat.steps)
-                out += element(step);
+                out += element(step, written.lostTargets);
     }
     out += "    </workout>\n";
     out += "</workout_file>\n";
-    return out;
+    return written;
 }
 
 } // namespace taldo::core

@@ -2,6 +2,7 @@
 
 #include "core/structure/LibraryWorkout.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,16 @@ namespace taldo::core {
 namespace ZWOExporter {
 
 std::string render(const LibraryWorkout &workout, std::string_view author);
+
+// The file, and how many of its blocks are free rides standing for steps
+// that had a target: a power target in watts, a heart-rate, pace or effort
+// target, a step measured by distance, or one ridden without the trainer's
+// control, whose target was only a guide. The file keeps none of these.
+struct Written {
+    std::string text;
+    std::int64_t lostTargets = 0;
+};
+Written write(const LibraryWorkout &workout, std::string_view author);
 
 // Text made safe for XML 1.0 content and attribute values: the five markup
 // characters as entity references, TAB, LF and CR as character references

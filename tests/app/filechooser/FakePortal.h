@@ -32,11 +32,14 @@ public:
     QString method;
     QString title;
     QVariantMap options;
-    // The answer's code (0 chosen, 1 cancelled, 2 failed) and its file.
+    // The answer's code (0 chosen, 1 cancelled, 2 ended otherwise, as a
+    // desktop's dialog closed with Escape or its close button) and its file.
     uint code = 0;
     QString uri = QStringLiteral("file:///home/ana/salida.fit");
     // Takes requests and never replies to them.
     bool silent = false;
+    // Replies to requests with an error.
+    bool refuses = false;
     // Takes requests, replies with their handle, and never answers them.
     bool holdsAnswer = false;
     // The request held by a silent portal, and the requests closed.
@@ -98,6 +101,11 @@ public:
         options = qdbus_cast<QVariantMap>(message.arguments().value(2));
         if (silent) {
             held = message;
+            return true;
+        }
+        if (refuses) {
+            connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.Failed"),
+                                                     QStringLiteral("no dialog")));
             return true;
         }
         const QString request = requestPath(message);

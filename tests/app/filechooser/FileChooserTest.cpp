@@ -80,19 +80,29 @@ TEST(PortalChooser, SaveAsksWithTheFilterAndGivesTheChosenFile)
     EXPECT_TRUE(d.fallback->saved.empty());
 }
 
+// The portal's cancel (1) and its dialog closed another way (2: Escape, the
+// close button) are both the athlete's answer: nothing chosen, and no second
+// dialog of the window's own.
 TEST(PortalChooser, OpenListsEveryExtensionAndACancelChoosesNothing)
 {
     Desk d;
-    d.portal.code = 1;
-    const auto choice =
-        d.await(d.chooser.open({"Importar entrenamiento", "Importar", {"Entrenamientos", {"zwo", "json"}}}));
-    EXPECT_EQ(choice.path, std::nullopt);
-    EXPECT_EQ(choice.error, std::nullopt);
-    EXPECT_EQ(d.portal.method, "OpenFile");
-    const std::vector<std::pair<QString, QStringList>> both{{"Entrenamientos", {"*.[zZ][wW][oO]", "*.[jJ][sS][oO][nN]"}}};
-    EXPECT_EQ(d.portal.filters(), both);
-    EXPECT_FALSE(d.portal.options.value("multiple").toBool());
-    EXPECT_TRUE(d.fallback->opened.empty()) << "a cancel is the athlete's answer";
+    for (const uint code : {1u, 2u}) {
+        SCOPED_TRACE(code);
+        d.portal.code = code;
+        const auto choice =
+            d.await(d.chooser.open({"Importar entrenamiento", "Importar", {"Entrenamientos", {"zwo", "json"}}}));
+        EXPECT_EQ(choice.path, std::nullopt);
+        EXPECT_EQ(choice.error, std::nullopt);
+        EXPECT_EQ(d.portal.method, "OpenFile");
+        const std::vector<std::pair<QString, QStringList>> both{
+            {"Entrenamientos", {"*.[zZ][wW][oO]", "*.[jJ][sS][oO][nN]"}}};
+        EXPECT_EQ(d.portal.filters(), both);
+        EXPECT_FALSE(d.portal.options.value("multiple").toBool());
+        EXPECT_TRUE(d.fallback->opened.empty()) << "a cancel is the athlete's answer";
+    }
+    d.portal.code = 2;
+    EXPECT_EQ(d.await(d.chooser.save({"Exportar .fit", "Exportar", "ride.fit", {}})), FileChoice{});
+    EXPECT_TRUE(d.fallback->saved.empty());
 
     // No extensions: every file, so no filter at all.
     d.portal.code = 0;
@@ -113,7 +123,7 @@ TEST(PortalChooser, WhenThePortalFailsTheFallbackAnswers)
     const auto leave = [](Desk &d) { d.portalBus.unregisterService(FakePortal::service); };
     const Case cases[] = {
         {"no portal on the bus", leave, {}},
-        {"its dialog failed", [](Desk &d) { d.portal.code = 2; }, {}},
+        {"it answers with an error", [](Desk &d) { d.portal.refuses = true; }, {}},
         {"it went away with its dialog open", [](Desk &d) { d.portal.holdsAnswer = true; }, leave},
     };
     for (const auto &c : cases) {
@@ -192,7 +202,9 @@ TEST(DialogChooser, TheWindowsDialogGetsTheFilterAndGivesTheAnswer)
     EXPECT_TRUE(requests[0][0].toBool()) << "a save panel";
     EXPECT_EQ(requests[0][1].toString(), "Exportar .fit");
     EXPECT_EQ(requests[0][2].toString(), "Exportar");
-    EXPECT_EQ(requests[0][3].toStringList(), QStringList{"FIT (.fit) (*.fit)"});
+    // Globs in any letter case (Qt's folder list sees case), after a name
+    // without parentheses (Qt's dialog reads the globs from the first one).
+    EXPECT_EQ(requests[0][3].toStringList(), QStringList{"FIT .fit (*.[fF][iI][tT])"});
     EXPECT_EQ(requests[0][4].toUrl().toLocalFile(), DialogFileChooser::startFolder());
     EXPECT_EQ(requests[0][5].toUrl().fileName(), "ride.fit");
     chooser.chosen(QUrl::fromLocalFile("/home/ana/salida.fit"));

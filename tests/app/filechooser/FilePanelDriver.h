@@ -78,6 +78,42 @@ public:
         return found;
     }
 
+    // The visible item showing `text` (a label, a button).
+    QQuickItem *showing(const QString &text)
+    {
+        QQuickItem *found = nullptr;
+        visit(page.view().contentItem(), [&](QQuickItem *item) {
+            if (!found && item->isVisible() && item->property("text").toString() == text)
+                found = item;
+        });
+        return found;
+    }
+
+    // The names of the files and folders the dialog's list shows, once they
+    // are `expected` (its folder is read on a thread of its own).
+    QStringList listed(const QStringList &expected)
+    {
+        QStringList names;
+        until([&] {
+            names = listed();
+            return names == expected;
+        });
+        return names;
+    }
+    QStringList listed()
+    {
+        QStringList names;
+        if (QQuickItem *list = item(QStringLiteral("fileDialogListView"))) {
+            visit(list, [&](QQuickItem *item) {
+                if (item->isVisible() && item->inherits("QQuickAbstractButton") &&
+                    item->property("fileName").isValid())
+                    names.append(item->property("fileName").toString());
+            });
+        }
+        names.sort();
+        return names;
+    }
+
     void click(QQuickItem *item)
     {
         ASSERT_NE(item, nullptr);
@@ -93,7 +129,7 @@ public:
         ASSERT_TRUE(until([&] { return rowOf(list, name) != nullptr; })) << name.toStdString() << " is not listed";
         click(rowOf(list, name));
     }
-    // Clicks the button titled `text` (the confirming one, or "Cancel").
+    // Clicks the button titled `text` (the confirming one, or "Cancelar").
     void press(const QString &text)
     {
         ASSERT_TRUE(until([&] { return button(text) != nullptr; })) << "no button " << text.toStdString();

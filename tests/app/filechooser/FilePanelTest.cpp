@@ -7,6 +7,7 @@
 #include "FilePanelDriver.h"
 
 #include "app/library/ScreenFixture.h"
+#include "app/screens/library/ExportSheet.h"
 #include "app/screens/sync/DiagnosticsScreen.h"
 #include "app/support/DialogFileChooser.h"
 #include "app/support/PortalFileChooser.h"
@@ -126,16 +127,24 @@ protected:
     }
 };
 
+// Workout files are listed whatever the letter case of their extension, as
+// the importer reads them; other files are not. The dialog speaks Spanish.
 TEST_F(LibraryPanels, ImportPicksTheFileInTheWindowsOwnDialog)
 {
     open();
-    ASSERT_TRUE(QFile::copy(taldo::test::qFixturePath("workouts/umbral.ZWO"), documents() + "/umbral.zwo"));
+    ASSERT_TRUE(QFile::copy(taldo::test::qFixturePath("workouts/umbral.ZWO"), documents() + "/TEMPO.ZWO"));
+    ASSERT_TRUE(QFile::copy(taldo::test::qFixturePath("workouts/rampa.erg"), documents() + "/Ride.Fit"));
+    ASSERT_TRUE(QFile::copy(taldo::test::qFixturePath("workouts/notes.txt"), documents() + "/notas.txt"));
     FilePanelDriver &panel = shown();
     screen->importWorkout();
     ASSERT_TRUE(opens([&] { return screen->notice(); }));
     EXPECT_EQ(panel.title(), "Importar entrenamiento");
     EXPECT_EQ(panel.folder(), QUrl::fromLocalFile(documents()));
-    panel.choose("umbral.zwo");
+    const QStringList workouts{"Ride.Fit", "TEMPO.ZWO"};
+    EXPECT_EQ(panel.listed(workouts), workouts);
+    EXPECT_NE(panel.showing("Filtro"), nullptr);
+    EXPECT_NE(panel.button("Cancelar"), nullptr);
+    panel.choose("TEMPO.ZWO");
     panel.press("Importar");
     ASSERT_TRUE(until([&] { return library().draft() != nullptr || screen->notice(); }));
     EXPECT_FALSE(screen->notice());
@@ -145,6 +154,8 @@ TEST_F(LibraryPanels, ImportPicksTheFileInTheWindowsOwnDialog)
     EXPECT_FALSE(panel.isOpen());
 }
 
+// The save panel lists the folder's files of its kind, in any letter case,
+// beside the name it proposes.
 TEST_F(LibraryPanels, ExportWritesWhereTheDialogSavesAndACancelWritesNothing)
 {
     open();
@@ -152,20 +163,31 @@ TEST_F(LibraryPanels, ExportWritesWhereTheDialogSavesAndACancelWritesNothing)
     runtime::syncWait(library().refresh(*model));
     library().setSelectedId(workout.id);
     ASSERT_NE(library().selected(), nullptr);
+    for (const QString name : {"Vieja.zwo", "UMBRAL.ZWO", "otra.json"}) {
+        QFile file(documents() + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
     FilePanelDriver &panel = shown();
 
     screen->exportAs(0);
     ASSERT_TRUE(opens([&] { return screen->notice(); }));
     EXPECT_EQ(panel.title(), "Exportar entrenamiento");
+    const QStringList zwo{"UMBRAL.ZWO", "Vieja.zwo"};
+    EXPECT_EQ(panel.listed(zwo), zwo);
+    EXPECT_NE(panel.showing("Nombre del archivo"), nullptr);
     ASSERT_NE(panel.item("fileNameTextField"), nullptr);
     EXPECT_EQ(panel.item("fileNameTextField")->property("text").toString(), "Tempo 3x15.zwo");
     panel.press("Exportar");
     ASSERT_TRUE(until([&] { return fs::exists(inDocuments("Tempo 3x15.zwo")); }));
-    EXPECT_FALSE(screen->notice());
+    // Its one step in watts went out as a free ride.
+    ASSERT_TRUE(until([&] { return screen->notice().has_value(); }));
+    EXPECT_EQ(*screen->notice(), *ExportSheet::lostTargetsNote(1));
 
+    const auto told = screen->notice();
     screen->exportAs(1);
-    ASSERT_TRUE(opens([&] { return screen->notice(); }));
-    panel.press("Cancel");
+    ASSERT_TRUE(opens([&] { return screen->notice() != told ? screen->notice() : std::nullopt; }));
+    EXPECT_EQ(panel.listed({"otra.json"}), QStringList{"otra.json"});
+    panel.press("Cancelar");
     ASSERT_TRUE(until([&] { return !panel.isOpen() && *screen->runningOperations() == 0; }));
     EXPECT_FALSE(fs::exists(inDocuments("Tempo 3x15.json")));
     EXPECT_FALSE(screen->notice());
@@ -187,7 +209,7 @@ TEST_F(LibraryPanels, ASilentPortalIsGivenUpForTheWindowsDialog)
     EXPECT_FALSE(panel.isOpen());
     clock->advance(1ms);
     ASSERT_TRUE(opens([&] { return screen->notice(); }));
-    panel.press("Cancel");
+    panel.press("Cancelar");
     ASSERT_TRUE(until([&] { return !panel.isOpen() && *screen->runningOperations() == 0; }));
     EXPECT_FALSE(screen->notice());
     EXPECT_EQ(library().draft(), nullptr);
@@ -243,7 +265,7 @@ TEST_F(LogPanels, TheLogExportEndsWhateverThePanelDoes)
     EXPECT_EQ(screen.exportTitle(), "Exportando…");
     ASSERT_TRUE(opens(banner));
     EXPECT_EQ(panel.title(), "Exportar log");
-    panel.press("Cancel");
+    panel.press("Cancelar");
     ASSERT_TRUE(until([&] { return screen.exportEnabled(); }));
     EXPECT_EQ(screen.exportTitle(), "Exportar log");
     EXPECT_FALSE(app.banner());

@@ -1,7 +1,8 @@
 // The file choosers wait on the Qt event loop (D-Bus replies, dialog
 // answers); the window's own dialog is drawn offscreen by the software
-// renderer.
+// renderer, with Qt's own texts in Spanish as the application has them.
 
+#include "app/support/QtTranslations.h"
 #include "app/support/Snapshot.h"
 
 #include <QGuiApplication>
@@ -16,6 +17,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("TALDO"));
     QGuiApplication::setApplicationName(QStringLiteral("taldo-trainer"));
+    taldo::app::QtTranslations::install();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -3,6 +3,7 @@
 #include "app/screens/library/WorkoutEditorView.h"
 
 #include "app/models/WorkoutDraft.h"
+#include "core/import/ZWOExporter.h"
 #include "core/structure/LibrarySeeds.h"
 #include "core/structure/WorkoutText.h"
 #include "runtime/ManualClock.h"
@@ -151,6 +152,32 @@ TEST(ExportSheet, FileName)
     };
     for (const auto &row : rows)
         EXPECT_EQ(ExportSheet::fileName(row.name), row.file) << row.name;
+}
+
+// A ZWO file holds power in percent of FTP only: the athlete is told how
+// many steps it holds as free rides, without their target. JSON keeps all.
+TEST(ExportSheet, AZwoFileTellsHowManyStepsLostTheirTarget)
+{
+    const struct {
+        const char *text;
+        std::optional<std::string> note;
+    } rows[] = {
+        {"10' 55-65% warmup\n3x (\n30\" 120%\n90\" 60% @95rpm\n)", std::nullopt},
+        {"10' 50%\n20' 200w", "Exportado: 1 paso salió como bloque libre, sin su objetivo: ZWO solo guarda potencia en % "
+                              "del FTP."},
+        {"10' 50%\n3x (1' 300w / 1' 50%)\n5' hr 140\n5km 80%\n5' free",
+         "Exportado: 5 pasos salieron como bloques libres, sin su objetivo: ZWO solo guarda potencia en % del FTP."},
+    };
+    for (const auto &row : rows) {
+        LibraryWorkout w;
+        w.id = core::Uuid::random();
+        w.name = "W";
+        w.structure = core::WorkoutText::parse(row.text);
+        const auto zwo = ExportSheet::file(w, ExportSheet::Format::zwo);
+        EXPECT_EQ(zwo.note, row.note) << row.text;
+        EXPECT_EQ(std::string(zwo.bytes.begin(), zwo.bytes.end()), core::ZWOExporter::render(w, "TALDO Zidezed"));
+        EXPECT_EQ(ExportSheet::file(w, ExportSheet::Format::json).note, std::nullopt) << row.text;
+    }
 }
 
 } // namespace

@@ -64,10 +64,12 @@ TEST(ZWOExporter, Steps)
     freeControl.control = Control::free;
     LocalStep distance = step(StepKind::work, std::nullopt, pct(50, 50));
     distance.distance_m = 1000;
+    // `lost`: the step had a target the file does not keep.
     struct Row {
         const char *name;
         LocalStep step;
         std::string text;
+        int lost = 0;
     };
     const Row rows[] = {
         {"warmup ramp", step(StepKind::warmup, 600, pct(25, 75), Ramp{25, 75}),
@@ -83,18 +85,22 @@ TEST(ZWOExporter, Steps)
         {"cadence range", withCadence,
          "        <SteadyState Duration=\"60\" Power=\"1\" CadenceLow=\"85\" CadenceHigh=\"95\"/>\n"},
         {"heart rate", step(StepKind::work, 60, Target{TargetType::hr, 140, 150, "bpm"}),
-         "        <FreeRide Duration=\"60\"/>\n"},
-        {"watts", step(StepKind::work, 60, Target{TargetType::power, 200, 200, "w"}), "        <FreeRide Duration=\"60\"/>\n"},
+         "        <FreeRide Duration=\"60\"/>\n", 1},
+        {"watts", step(StepKind::work, 60, Target{TargetType::power, 200, 200, "w"}), "        <FreeRide Duration=\"60\"/>\n",
+         1},
         {"no target", step(StepKind::free, 60), "        <FreeRide Duration=\"60\"/>\n"},
-        {"free control", freeControl, "        <FreeRide Duration=\"60\"/>\n"},
-        {"distance only", distance, "        <FreeRide/>\n"},
+        {"free control", freeControl, "        <FreeRide Duration=\"60\"/>\n", 1},
+        {"distance only", distance, "        <FreeRide/>\n", 1},
         {"notes", notes,
          "        <SteadyState Duration=\"60\" Power=\"0.5\">\n"
          "            <textevent timeoffset=\"0\" message=\"Sube &lt;ya&gt; &amp; &quot;fuerte&quot;\"/>\n"
          "        </SteadyState>\n"},
     };
-    for (const auto &row : rows)
+    for (const auto &row : rows) {
         EXPECT_EQ(one(row.step), row.text) << row.name;
+        EXPECT_EQ(ZWOExporter::write(workout({LocalItem::step(row.step)}), "TALDO Zidezed").lostTargets, row.lost)
+            << row.name;
+    }
 }
 
 TEST(ZWOExporter, Repeats)
@@ -121,6 +127,14 @@ TEST(ZWOExporter, Repeats)
             lines += c == '\n';
         EXPECT_EQ(lines, 5 * steps.size()) << text;
     }
+    // A step written out in every pass counts in every pass; an IntervalsT
+    // keeps its targets.
+    const LocalStep watts = step(StepKind::work, 30, Target{TargetType::power, 300, 300, "w"});
+    const auto mixed = workout({LocalItem::repeat(5, {on, off}), LocalItem::repeat(3, {watts, off}),
+                                LocalItem::repeat(0, {watts, off})});
+    const auto written = ZWOExporter::write(mixed, "TALDO Zidezed");
+    EXPECT_EQ(written.lostTargets, 3);
+    EXPECT_EQ(written.text, ZWOExporter::render(mixed, "TALDO Zidezed"));
     EXPECT_EQ(blocks(workout({LocalItem::repeat(0, {on, off, off})})), "");
     EXPECT_EQ(blocks(workout({LocalItem::repeat(0, {on, off})})), "");
 }

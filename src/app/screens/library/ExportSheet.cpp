@@ -22,17 +22,29 @@ QCoro::Task<std::optional<std::string>> ExportSheet::run(core::LibraryWorkout wo
     if (!choice.path)
         co_return choice.error;
     auto task = sync::FileThread::run(std::move(files), [path = *choice.path, workout = std::move(workout), format] {
-        return write(path, bytes(workout, format));
+        File made = file(workout, format);
+        if (auto failure = write(path, made.bytes))
+            return failure;
+        return made.note;
     });
     co_return co_await std::move(task);
 }
 
-std::vector<std::uint8_t> ExportSheet::bytes(const core::LibraryWorkout &workout, Format format)
+ExportSheet::File ExportSheet::file(const core::LibraryWorkout &workout, Format format)
 {
     if (format == Format::json)
-        return sync::WorkoutFiles::exportJSON(workout);
-    const std::string text = core::ZWOExporter::render(workout, "TALDO Zidezed");
-    return {text.begin(), text.end()};
+        return {sync::WorkoutFiles::exportJSON(workout), std::nullopt};
+    const auto written = core::ZWOExporter::write(workout, "TALDO Zidezed");
+    return {{written.text.begin(), written.text.end()}, lostTargetsNote(written.lostTargets)};
+}
+
+std::optional<std::string> ExportSheet::lostTargetsNote(std::int64_t count)
+{
+    if (count < 1)
+        return std::nullopt;
+    const std::string steps =
+        count == 1 ? "1 paso salió como bloque libre" : std::to_string(count) + " pasos salieron como bloques libres";
+    return "Exportado: " + steps + ", sin su objetivo: ZWO solo guarda potencia en % del FTP.";
 }
 
 std::optional<std::string> ExportSheet::write(const std::filesystem::path &path, const std::vector<std::uint8_t> &bytes)

@@ -26,11 +26,20 @@ class ExportSheet {
 public:
     enum class Format { zwo, json };
 
-    // Nothing after a write or a cancel, else the failure text.
+    // Nothing after a cancel, or after a write that kept the whole workout;
+    // else the failure text, or what the written file left out.
     static QCoro::Task<std::optional<std::string>> run(core::LibraryWorkout workout, Format format,
                                                        ChooseFile chooseFile, std::shared_ptr<sync::FileThread> files);
-    // The bytes of the file: ZWO by "TALDO Zidezed", or the workout's JSON file.
-    static std::vector<std::uint8_t> bytes(const core::LibraryWorkout &workout, Format format);
+    // The file: ZWO by "TALDO Zidezed", or the workout's JSON file; with
+    // what the athlete must know of it, when it left something out.
+    struct File {
+        std::vector<std::uint8_t> bytes;
+        std::optional<std::string> note;
+    };
+    static File file(const core::LibraryWorkout &workout, Format format);
+    // What a ZWO file that holds `count` steps as free rides, without their
+    // target, tells the athlete; nothing when it holds none.
+    static std::optional<std::string> lostTargetsNote(std::int64_t count);
     // Writes atomically; the failure text, or nothing.
     static std::optional<std::string> write(const std::filesystem::path &path, const std::vector<std::uint8_t> &bytes);
 
