@@ -85,6 +85,11 @@ Dialog {
                     color: "transparent"
                     border.color: Design.color("line-200", sheet.scheme)
                     border.width: 1
+                    FocusRing {
+                        shown: Design.focusRingShown(notesArea.activeFocus, notesArea.focusReason)
+                        radius: 3
+                        scheme: sheet.scheme
+                    }
                 }
             }
         }
@@ -92,6 +97,7 @@ Dialog {
             id: keySwitch
             objectName: "editKey"
             text: "Sesión clave"
+            FocusRing { parent: keySwitch.indicator; shown: keySwitch.visualFocus; outset: 3; scheme: sheet.scheme }
         }
         RowLayout {
             Layout.fillWidth: true

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "design/ColorScheme.h"
+
+#include <QColor>
+#include <Qt>
+
+namespace taldo::design {
+
+// The outline a control shows while the keyboard's focus is on it: the
+// design's selected outline, a pacifico line, drawn over the control's own
+// edge so that it takes no room and no parent clips it.
+class FocusRing {
+public:
+    FocusRing() = delete;
+
+    static QColor color(ColorScheme scheme);
+
+    // Shown only for focus the keyboard brought (Tab, Shift+Tab, a
+    // shortcut); a click leaves the control unmarked.
+    static bool shown(bool activeFocus, Qt::FocusReason reason);
+
+    static constexpr double width = 2;
+};
+
+} // namespace taldo::design
