@@ -17,6 +17,8 @@ Dialog {
     modal: true
     width: 420
     padding: 24
+    // Open, it has the keyboard: Escape cancels, Return saves.
+    focus: true
     closePolicy: Popup.CloseOnEscape
 
     onAboutToShow: {
@@ -37,6 +39,9 @@ Dialog {
 
     contentItem: ColumnLayout {
         spacing: 14
+        focus: true
+        Keys.onReturnPressed: saveButton.clicked()
+        Keys.onEnterPressed: saveButton.clicked()
 
         TaldoHeading {
             text: "Editar sesión"
@@ -110,6 +115,7 @@ Dialog {
                 onClicked: sheet.close()
             }
             PrimaryButton {
+                id: saveButton
                 objectName: "editSave"
                 title: "Guardar"
                 scheme: sheet.scheme

@@ -349,6 +349,8 @@ ScrollView {
         height: 640
         modal: true
         padding: 0
+        // Open, it has the keyboard: Escape closes it.
+        focus: true
         closePolicy: Popup.CloseOnEscape
         Loader {
             anchors.fill: parent
