@@ -35,8 +35,8 @@ CheckBox {
         // Clear of the box, which is pacifico itself when on.
         FocusRing {
             shown: control.visualFocus
-            outset: 3
-            radius: Design.controlRadius + 3
+            outset: Design.focusRingOutset
+            radius: Design.controlRadius + Design.focusRingOutset
             scheme: control.scheme
         }
     }

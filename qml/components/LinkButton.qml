@@ -29,7 +29,7 @@ T.AbstractButton {
     // Around the letters, clear of them.
     FocusRing {
         shown: control.visualFocus
-        outset: 4
+        outset: Design.focusRingOutset
         scheme: control.scheme
     }
 

@@ -102,7 +102,12 @@ Dialog {
             id: keySwitch
             objectName: "editKey"
             text: "Sesión clave"
-            FocusRing { parent: keySwitch.indicator; shown: keySwitch.visualFocus; outset: 3; scheme: sheet.scheme }
+            FocusRing {
+                parent: keySwitch.indicator
+                shown: keySwitch.visualFocus
+                outset: Design.focusRingOutset
+                scheme: sheet.scheme
+            }
         }
         RowLayout {
             Layout.fillWidth: true

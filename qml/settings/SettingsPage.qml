@@ -231,7 +231,12 @@ ScrollView {
                     objectName: "audio"
                     checked: root.screen.audio
                     onToggled: root.screen.audio = checked
-                    FocusRing { parent: audio.indicator; shown: audio.visualFocus; outset: 3; scheme: root.scheme }
+                    FocusRing {
+                        parent: audio.indicator
+                        shown: audio.visualFocus
+                        outset: Design.focusRingOutset
+                        scheme: root.scheme
+                    }
                 }
             }
         }

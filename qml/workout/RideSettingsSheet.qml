@@ -40,7 +40,12 @@ ColumnLayout {
             verticalAlignment: Text.AlignVCenter
             wrapMode: Text.Wrap
         }
-        FocusRing { parent: toggle.indicator; shown: toggle.visualFocus; outset: 3; scheme: root.scheme }
+        FocusRing {
+            parent: toggle.indicator
+            shown: toggle.visualFocus
+            outset: Design.focusRingOutset
+            scheme: root.scheme
+        }
     }
     component Choice: ColumnLayout {
         property alias caption: caption.text

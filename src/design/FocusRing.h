@@ -8,8 +8,10 @@
 namespace taldo::design {
 
 // The outline a control shows while the keyboard's focus is on it: the
-// design's selected outline, a pacifico line, drawn over the control's own
-// edge so that it takes no room and no parent clips it.
+// design's selected outline, a pacifico line. It is drawn over the
+// control's own edge, so that it takes no room and no parent clips it, or
+// `outset` outside a mark whose edge is itself pacifico or letters (a
+// check box, a switch, a link).
 class FocusRing {
 public:
     FocusRing() = delete;
@@ -21,6 +23,7 @@ public:
     static bool shown(bool activeFocus, Qt::FocusReason reason);
 
     static constexpr double width = 2;
+    static constexpr double outset = 3;
 };
 
 } // namespace taldo::design

@@ -73,6 +73,7 @@ TEST(Components, FocusRingColourAndWhenItShows)
     for (const auto scheme : schemes)
         EXPECT_EQ(FocusRing::color(scheme), Tokens::pacifico().color(scheme));
     EXPECT_EQ(FocusRing::width, 2);
+    EXPECT_EQ(FocusRing::outset, 3);
     struct Row {
         Qt::FocusReason reason;
         bool shown;

@@ -266,5 +266,6 @@ qreal Design::segmentHeight() { return design::Segment::height; }
 qreal Design::segmentPadding() { return design::Segment::padding; }
 qreal Design::segmentInset() { return design::Segment::inset; }
 qreal Design::focusRingWidth() { return design::FocusRing::width; }
+qreal Design::focusRingOutset() { return design::FocusRing::outset; }
 
 } // namespace taldo::app

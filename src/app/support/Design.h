@@ -34,6 +34,7 @@ class Design : public QObject {
     Q_PROPERTY(qreal segmentPadding READ segmentPadding CONSTANT)
     Q_PROPERTY(qreal segmentInset READ segmentInset CONSTANT)
     Q_PROPERTY(qreal focusRingWidth READ focusRingWidth CONSTANT)
+    Q_PROPERTY(qreal focusRingOutset READ focusRingOutset CONSTANT)
 
 public:
     enum Scheme { Light, Dark };
@@ -115,6 +116,7 @@ public:
     static qreal segmentPadding();
     static qreal segmentInset();
     static qreal focusRingWidth();
+    static qreal focusRingOutset();
 
 signals:
     void schemeChanged();
