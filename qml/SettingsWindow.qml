@@ -3,7 +3,9 @@ import QtQuick.Window
 import Taldo.Design
 import Taldo.App
 
-// The settings in a window of their own, 680 by 720, closed at any time.
+// The settings in a window of their own, 680 by 720, closed at any time:
+// also by Ctrl+W, and by Escape that nothing inside it took (an open sheet
+// or list closes first).
 Window {
     id: window
 
@@ -32,7 +34,24 @@ Window {
         scheme: Design.Dark
     }
 
-    SettingsView {
+    Shortcut {
+        sequence: "Ctrl+W"
+        onActivated: window.close()
+    }
+
+    // A sheet that closes leaves the keyboard on the window's root, where
+    // no key is heard: it goes back to the page.
+    onActiveFocusItemChanged: if (activeFocusItem === contentItem) page.forceActiveFocus()
+
+    FocusScope {
+        id: page
         anchors.fill: parent
+        focus: true
+        Keys.onEscapePressed: window.close()
+
+        SettingsView {
+            objectName: "settingsView"
+            anchors.fill: parent
+        }
     }
 }

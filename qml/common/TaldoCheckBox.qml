@@ -5,7 +5,7 @@ import Taldo.App
 
 // The application's check box: an 18 square with an ink-200 border on
 // bg-000, filled with pacifico and its check mark when on, and the label
-// in ink-000.
+// in ink-000; focused by the keyboard, the box shows the focus ring.
 CheckBox {
     id: control
 
@@ -31,6 +31,13 @@ CheckBox {
             visible: control.checked
             glyph: "checkmark"
             color: Design.color("pacifico-ink", control.scheme)
+        }
+        // Clear of the box, which is pacifico itself when on.
+        FocusRing {
+            shown: control.visualFocus
+            outset: Design.focusRingOutset
+            radius: Design.controlRadius + Design.focusRingOutset
+            scheme: control.scheme
         }
     }
     contentItem: Text {

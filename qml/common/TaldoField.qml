@@ -4,7 +4,7 @@ import Taldo.Design
 
 // The application's text field: mono 14 for codes, keys and addresses,
 // else text 15; at least 40 high, 12 inside left and right, on bg-000 with
-// a line-200 border.
+// a line-200 border, and the focus ring when the keyboard brought it there.
 TextField {
     id: field
 
@@ -26,5 +26,10 @@ TextField {
         color: Design.color("bg-000", field.scheme)
         border.color: Design.color("line-200", field.scheme)
         border.width: 1
+        FocusRing {
+            shown: Design.focusRingShown(field.activeFocus, field.focusReason)
+            radius: 3
+            scheme: field.scheme
+        }
     }
 }

@@ -5,7 +5,7 @@ import Taldo.App
 
 // A text-only action in the accent colour, its title in capitals. A
 // disabled link ignores clicks and is drawn at 40 % opacity. A press emits
-// clicked().
+// clicked(); focused by the keyboard, it shows the focus ring.
 T.AbstractButton {
     id: control
 
@@ -26,6 +26,12 @@ T.AbstractButton {
         color: Design.color("pacifico", control.scheme)
     }
     background: null
+    // Around the letters, clear of them.
+    FocusRing {
+        shown: control.visualFocus
+        outset: Design.focusRingOutset
+        scheme: control.scheme
+    }
 
     HoverHandler {
         cursorShape: control.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor

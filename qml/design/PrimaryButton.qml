@@ -3,7 +3,8 @@ import Taldo.Design
 import QtQuick.Templates as T
 
 // The main action, filled. A disabled button ignores presses and is drawn
-// at 40 % opacity. A press emits clicked().
+// at 40 % opacity. A press emits clicked(). Focused by the keyboard, it
+// shows the focus ring.
 T.AbstractButton {
     id: control
 
@@ -30,5 +31,9 @@ T.AbstractButton {
     background: Rectangle {
         radius: Design.controlRadius
         color: Design.color("ink-000", control.scheme)
+    }
+    FocusRing {
+        shown: control.visualFocus
+        scheme: control.scheme
     }
 }

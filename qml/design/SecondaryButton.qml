@@ -3,7 +3,8 @@ import Taldo.Design
 import QtQuick.Templates as T
 
 // The secondary action, outlined. The whole outlined rectangle takes the
-// press, its empty inside included; a press emits clicked().
+// press, its empty inside included; a press emits clicked(). Focused by the
+// keyboard, it shows the focus ring.
 T.AbstractButton {
     id: control
 
@@ -32,5 +33,9 @@ T.AbstractButton {
         color: "transparent"
         border.color: Design.color("line-200", control.scheme)
         border.width: Design.strokeWidth
+    }
+    FocusRing {
+        shown: control.visualFocus
+        scheme: control.scheme
     }
 }

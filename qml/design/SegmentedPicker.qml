@@ -7,7 +7,8 @@ import Taldo.Design
 // chosen segment stands out in the accent, the others lie flat. Pressing a
 // segment emits picked(index), also for the chosen one; what is chosen
 // follows `currentIndex` only (-1: none). Given more width than they need,
-// the segments share it evenly.
+// the segments share it evenly. The segment the keyboard focuses shows the
+// focus ring.
 Rectangle {
     id: root
 
@@ -79,6 +80,11 @@ Rectangle {
                     color: Design.segmentFill(segment.chosen, root.scheme)
                     border.width: Design.strokeWidth
                     border.color: Design.segmentBorder(segment.chosen, root.scheme)
+                }
+                FocusRing {
+                    shown: segment.visualFocus
+                    radius: Math.max(0, Design.controlRadius - 1)
+                    scheme: root.scheme
                 }
             }
         }

@@ -21,6 +21,8 @@ Popup {
     height: 460
     modal: true
     padding: 24
+    // Open, it has the keyboard: Escape cancels it.
+    focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     background: Rectangle {
         radius: Design.cardRadius

@@ -19,6 +19,8 @@ Popup {
     width: 520
     modal: true
     padding: 24
+    // Open, it has the keyboard: Escape closes it, Return starts.
+    focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     background: Rectangle {
         radius: Design.cardRadius
@@ -35,6 +37,9 @@ Popup {
     ColumnLayout {
         width: sheet.availableWidth
         spacing: 16
+        focus: true
+        Keys.onReturnPressed: if (startButton.enabled) startButton.clicked()
+        Keys.onEnterPressed: if (startButton.enabled) startButton.clicked()
 
         TaldoHeading { text: spin.texts.title; size: 22; scheme: sheet.scheme }
         Text {
@@ -82,6 +87,7 @@ Popup {
                 onClicked: sheet.close()
             }
             PrimaryButton {
+                id: startButton
                 objectName: "startSpinDown"
                 title: spin.texts.start
                 enabled: spin.startEnabled

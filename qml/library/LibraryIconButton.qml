@@ -6,7 +6,8 @@ import Taldo.App
 
 // A borderless button that shows one of the interface's icons in a 22 by 22
 // frame, with its label as tooltip and accessible name. Disabled, it is
-// drawn faint and ignores presses.
+// drawn faint and ignores presses; focused by the keyboard, it shows the
+// focus ring.
 T.AbstractButton {
     id: control
 
@@ -34,4 +35,8 @@ T.AbstractButton {
         }
     }
     background: Item {}
+    FocusRing {
+        shown: control.visualFocus
+        scheme: control.scheme
+    }
 }

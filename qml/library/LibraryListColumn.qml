@@ -108,6 +108,7 @@ Rectangle {
                         }
                     }
                     onClicked: root.screen.chooseFolder(modelData.folder)
+                    FocusRing { shown: folderRow.visualFocus; radius: 3; scheme: root.scheme }
                 }
             }
         }
@@ -176,6 +177,7 @@ Rectangle {
                     }
                 }
                 onClicked: root.screen.select(workoutId)
+                FocusRing { shown: workoutRow.visualFocus; radius: 3; scheme: root.scheme }
             }
             footer: Text {
                 objectName: "emptyList"

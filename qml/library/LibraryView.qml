@@ -53,9 +53,12 @@ Item {
         modal: true
         padding: 0
         visible: screen.scheduleSheet !== null
+        // Open, it has the keyboard: Escape cancels it, Return schedules.
+        focus: true
         closePolicy: Popup.CloseOnEscape
         onClosed: screen.closeSchedule()
         contentItem: Loader {
+            focus: true
             active: screen.scheduleSheet !== null
             sourceComponent: ScheduleSheet {
                 sheet: screen.scheduleSheet
@@ -71,6 +74,7 @@ Item {
         modal: true
         visible: screen.isDeleting
         title: screen.deleteTitleText
+        focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onClosed: screen.dismissDelete()
         readonly property alias confirmButton: confirmDelete

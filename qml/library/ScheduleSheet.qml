@@ -15,6 +15,16 @@ Rectangle {
     implicitWidth: 380
     implicitHeight: column.implicitHeight + 48
     color: token("bg-100")
+    focus: true
+    Keys.onReturnPressed: root.confirm()
+    Keys.onEnterPressed: root.confirm()
+
+    // Return presses the button in view: "Listo" once queued, else "Programar".
+    function confirm() {
+        const button = root.sheet.hasQueued ? done : scheduleButton
+        if (button.enabled)
+            button.clicked()
+    }
 
     ColumnLayout {
         id: column
@@ -53,6 +63,7 @@ Rectangle {
             visible: root.sheet.hasQueued
             Item { Layout.fillWidth: true }
             PrimaryButton {
+                id: done
                 objectName: "scheduleDone"
                 title: "Listo"
                 scheme: root.scheme
@@ -112,6 +123,7 @@ Rectangle {
                 onClicked: root.sheet.close()
             }
             PrimaryButton {
+                id: scheduleButton
                 objectName: "scheduleConfirm"
                 title: "Programar"
                 enabled: root.sheet.canSchedule

@@ -167,6 +167,11 @@ ScrollView {
                         color: root.token("bg-000")
                         border.color: root.token("line-200")
                         border.width: 1
+                        FocusRing {
+                            shown: Design.focusRingShown(description.activeFocus, description.focusReason)
+                            radius: 3
+                            scheme: root.scheme
+                        }
                     }
                 }
             }
@@ -217,6 +222,7 @@ ScrollView {
                     }
                 }
                 TextArea {
+                    id: workoutText
                     objectName: "workoutText"
                     visible: root.draft.notRenderable.length === 0
                     Layout.fillWidth: true
@@ -235,6 +241,11 @@ ScrollView {
                         color: root.token("bg-000")
                         border.color: root.token(rules.borderToken)
                         border.width: 1
+                        FocusRing {
+                            shown: Design.focusRingShown(workoutText.activeFocus, workoutText.focusReason)
+                            radius: 3
+                            scheme: root.scheme
+                        }
                     }
                 }
                 RowLayout {

@@ -17,6 +17,8 @@ Dialog {
     modal: true
     width: 420
     padding: 24
+    // Open, it has the keyboard: Escape cancels, Return saves.
+    focus: true
     closePolicy: Popup.CloseOnEscape
 
     onAboutToShow: {
@@ -37,6 +39,9 @@ Dialog {
 
     contentItem: ColumnLayout {
         spacing: 14
+        focus: true
+        Keys.onReturnPressed: saveButton.clicked()
+        Keys.onEnterPressed: saveButton.clicked()
 
         TaldoHeading {
             text: "Editar sesión"
@@ -85,6 +90,11 @@ Dialog {
                     color: "transparent"
                     border.color: Design.color("line-200", sheet.scheme)
                     border.width: 1
+                    FocusRing {
+                        shown: Design.focusRingShown(notesArea.activeFocus, notesArea.focusReason)
+                        radius: 3
+                        scheme: sheet.scheme
+                    }
                 }
             }
         }
@@ -92,6 +102,12 @@ Dialog {
             id: keySwitch
             objectName: "editKey"
             text: "Sesión clave"
+            FocusRing {
+                parent: keySwitch.indicator
+                shown: keySwitch.visualFocus
+                outset: Design.focusRingOutset
+                scheme: sheet.scheme
+            }
         }
         RowLayout {
             Layout.fillWidth: true
@@ -104,6 +120,7 @@ Dialog {
                 onClicked: sheet.close()
             }
             PrimaryButton {
+                id: saveButton
                 objectName: "editSave"
                 title: "Guardar"
                 scheme: sheet.scheme

@@ -53,8 +53,10 @@ ScrollView {
     }
 
     component Menu: ComboBox {
+        id: menu
         Layout.preferredWidth: 240
         font: Design.text(13, Font.Normal)
+        FocusRing { shown: menu.visualFocus; radius: 2; scheme: root.scheme }
     }
 
     component Stepper: RowLayout {
@@ -71,8 +73,22 @@ ScrollView {
             font: Design.mono(13, Font.Normal)
             color: Design.color("ink-000", root.scheme)
         }
-        Button { objectName: "down"; text: "−"; implicitWidth: 28; onClicked: stepper.step(-1) }
-        Button { objectName: "up"; text: "+"; implicitWidth: 28; onClicked: stepper.step(1) }
+        Button {
+            id: down
+            objectName: "down"
+            text: "−"
+            implicitWidth: 28
+            onClicked: stepper.step(-1)
+            FocusRing { shown: down.visualFocus; radius: 2; scheme: root.scheme }
+        }
+        Button {
+            id: up
+            objectName: "up"
+            text: "+"
+            implicitWidth: 28
+            onClicked: stepper.step(1)
+            FocusRing { shown: up.visualFocus; radius: 2; scheme: root.scheme }
+        }
     }
 
     ColumnLayout {
@@ -211,9 +227,16 @@ ScrollView {
             SettingRow {
                 label: "Avisos de audio"
                 Switch {
+                    id: audio
                     objectName: "audio"
                     checked: root.screen.audio
                     onToggled: root.screen.audio = checked
+                    FocusRing {
+                        parent: audio.indicator
+                        shown: audio.visualFocus
+                        outset: Design.focusRingOutset
+                        scheme: root.scheme
+                    }
                 }
             }
         }
@@ -331,6 +354,8 @@ ScrollView {
         height: 640
         modal: true
         padding: 0
+        // Open, it has the keyboard: Escape closes it.
+        focus: true
         closePolicy: Popup.CloseOnEscape
         Loader {
             anchors.fill: parent

@@ -76,6 +76,7 @@ Rectangle {
                     Accessible.role: Accessible.Button
                     Accessible.selected: selected
                     onClicked: sidebar.select(modelData.route)
+                    FocusRing { shown: row.visualFocus; radius: 3; scheme: root.scheme }
 
                     background: Rectangle {
                         radius: 3
@@ -129,6 +130,7 @@ Rectangle {
             implicitHeight: 36
             text: sidebar.themeText
             onClicked: sidebar.toggleTheme()
+            FocusRing { shown: themeRow.visualFocus; radius: 0; scheme: root.scheme }
             ToolTip.visible: hovered
             ToolTip.text: "Cambiar entre Obsidiana y Sal"
 
@@ -151,11 +153,13 @@ Rectangle {
         }
 
         T.AbstractButton {
+            id: accountButton
             objectName: "account"
             Layout.fillWidth: true
             implicitHeight: accountRow.implicitHeight + 24
             text: sidebar.accountTitle
             onClicked: sidebar.openAccount()
+            FocusRing { shown: accountButton.visualFocus; radius: 0; scheme: root.scheme }
 
             contentItem: RowLayout {
                 id: accountRow

@@ -29,6 +29,7 @@ Rectangle {
         Item { Layout.fillHeight: true }
 
         T.AbstractButton {
+            id: showButton
             objectName: "showSidebar"
             Layout.alignment: Qt.AlignHCenter
             Layout.bottomMargin: 12
@@ -38,6 +39,7 @@ Rectangle {
             ToolTip.visible: hovered
             ToolTip.text: "Mostrar menú"
             onClicked: AppModel.sidebarPeek = true
+            FocusRing { shown: showButton.visualFocus; scheme: root.scheme }
 
             contentItem: Item {
                 TaldoIcon {

@@ -20,6 +20,10 @@ Rectangle {
     color: Design.color("bg-100", scheme)
     border.color: Design.color("line-100", scheme)
     radius: Design.cardRadius
+    // Return schedules, as the sheet's main button.
+    focus: true
+    Keys.onReturnPressed: confirm.clicked()
+    Keys.onEnterPressed: confirm.clicked()
 
     ColumnLayout {
         id: column
@@ -47,6 +51,7 @@ Rectangle {
         RowLayout {
             SecondaryButton { objectName: "cancel"; title: "Cancelar"; scheme: root.scheme; onClicked: root.cancel() }
             PrimaryButton {
+                id: confirm
                 objectName: "confirm"
                 title: "Programar"
                 scheme: root.scheme

@@ -129,6 +129,7 @@ ScrollView {
         modal: true
         anchors.centerIn: Overlay.overlay
         padding: 0
+        focus: true
         background: null
         onClosed: if (tests.scheduling) tests.closeSheet()
         contentItem: ScheduleTestSheet {

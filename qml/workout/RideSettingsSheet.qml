@@ -40,6 +40,12 @@ ColumnLayout {
             verticalAlignment: Text.AlignVCenter
             wrapMode: Text.Wrap
         }
+        FocusRing {
+            parent: toggle.indicator
+            shown: toggle.visualFocus
+            outset: Design.focusRingOutset
+            scheme: root.scheme
+        }
     }
     component Choice: ColumnLayout {
         property alias caption: caption.text
@@ -54,6 +60,7 @@ ColumnLayout {
             Layout.fillWidth: true
             font: Design.text(13, Font.Normal)
             onActivated: (index) => parent.chosen(index)
+            FocusRing { shown: box.visualFocus; radius: 2; scheme: root.scheme }
         }
     }
 

@@ -4,7 +4,8 @@ import Taldo.Design
 
 // A ride command: its title already upper-cased, in the mono face with wide
 // tracking; normal (outlined), prominent (filled with ink) or danger (filled
-// with the alert colour, larger). Disabled at 40 % opacity.
+// with the alert colour, larger). Disabled at 40 % opacity; focused by the
+// keyboard, it shows the focus ring.
 T.AbstractButton {
     id: control
 
@@ -45,5 +46,10 @@ T.AbstractButton {
              : control.tone === 2 ? Design.color("villarrica", control.scheme) : "transparent"
         border.width: control.tone === 0 ? 1 : 0
         border.color: Design.color("line-200", control.scheme)
+    }
+    FocusRing {
+        shown: control.visualFocus
+        radius: 3
+        scheme: control.scheme
     }
 }

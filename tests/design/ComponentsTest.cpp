@@ -2,6 +2,7 @@
 #include "design/Chip.h"
 #include "design/Components.h"
 #include "design/DataAgeDot.h"
+#include "design/FocusRing.h"
 #include "design/Tokens.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,30 @@ TEST(Components, ToneColoursOfChipsAndBanners)
     }
     EXPECT_NEAR(Chip::fill(ChipTone::good, ColorScheme::dark).alphaF(), 0.16, 0.003);
     EXPECT_EQ(Chip::fill(ChipTone::good, ColorScheme::dark).rgb(), Tokens::good().dark.rgb());
+}
+
+// The ring is the selected outline's pacifico, and shows only for focus the
+// keyboard brought.
+TEST(Components, FocusRingColourAndWhenItShows)
+{
+    for (const auto scheme : schemes)
+        EXPECT_EQ(FocusRing::color(scheme), Tokens::pacifico().color(scheme));
+    EXPECT_EQ(FocusRing::width, 2);
+    EXPECT_EQ(FocusRing::outset, 3);
+    struct Row {
+        Qt::FocusReason reason;
+        bool shown;
+    };
+    const Row rows[] = {
+        {Qt::TabFocusReason, true},     {Qt::BacktabFocusReason, true},      {Qt::ShortcutFocusReason, true},
+        {Qt::MouseFocusReason, false},  {Qt::ActiveWindowFocusReason, false}, {Qt::PopupFocusReason, false},
+        {Qt::OtherFocusReason, false},  {Qt::MenuBarFocusReason, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.reason);
+        EXPECT_EQ(FocusRing::shown(true, row.reason), row.shown);
+        EXPECT_FALSE(FocusRing::shown(false, row.reason));
+    }
 }
 
 TEST(Components, DataAgeDotColours)

@@ -5,6 +5,7 @@
 #include "design/Chip.h"
 #include "design/Components.h"
 #include "design/DataAgeDot.h"
+#include "design/FocusRing.h"
 #include "design/Fonts.h"
 #include "design/Segment.h"
 #include "design/Theme.h"
@@ -244,6 +245,13 @@ QColor Design::segmentWell(Scheme scheme) const { return design::Segment::well(t
 QColor Design::segmentWellBorder(Scheme scheme) const { return design::Segment::wellBorder(toScheme(scheme)); }
 QFont Design::segmentFont() const { return Fonts::text(design::Segment::textSize, FontWeight::medium); }
 
+QColor Design::focusRingColor(Scheme scheme) const { return design::FocusRing::color(toScheme(scheme)); }
+
+bool Design::focusRingShown(bool activeFocus, int reason) const
+{
+    return design::FocusRing::shown(activeFocus, static_cast<Qt::FocusReason>(reason));
+}
+
 qreal Design::cardRadius() { return Components::cardRadius(); }
 qreal Design::controlRadius() { return Components::controlRadius(); }
 qreal Design::cardPadding() { return Components::cardPadding; }
@@ -257,5 +265,7 @@ qreal Design::unitRatio() { return Components::unitRatio; }
 qreal Design::segmentHeight() { return design::Segment::height; }
 qreal Design::segmentPadding() { return design::Segment::padding; }
 qreal Design::segmentInset() { return design::Segment::inset; }
+qreal Design::focusRingWidth() { return design::FocusRing::width; }
+qreal Design::focusRingOutset() { return design::FocusRing::outset; }
 
 } // namespace taldo::app

@@ -33,6 +33,8 @@ class Design : public QObject {
     Q_PROPERTY(qreal segmentHeight READ segmentHeight CONSTANT)
     Q_PROPERTY(qreal segmentPadding READ segmentPadding CONSTANT)
     Q_PROPERTY(qreal segmentInset READ segmentInset CONSTANT)
+    Q_PROPERTY(qreal focusRingWidth READ focusRingWidth CONSTANT)
+    Q_PROPERTY(qreal focusRingOutset READ focusRingOutset CONSTANT)
 
 public:
     enum Scheme { Light, Dark };
@@ -95,6 +97,10 @@ public:
     Q_INVOKABLE QColor segmentWell(Scheme scheme) const;
     Q_INVOKABLE QColor segmentWellBorder(Scheme scheme) const;
     Q_INVOKABLE QFont segmentFont() const;
+    // The keyboard's focus: its outline's colour, and whether a control
+    // with `activeFocus` gained for `reason` (Qt.TabFocusReason, ...) shows it.
+    Q_INVOKABLE QColor focusRingColor(Scheme scheme) const;
+    Q_INVOKABLE bool focusRingShown(bool activeFocus, int reason) const;
 
     static qreal cardRadius();
     static qreal controlRadius();
@@ -109,6 +115,8 @@ public:
     static qreal segmentHeight();
     static qreal segmentPadding();
     static qreal segmentInset();
+    static qreal focusRingWidth();
+    static qreal focusRingOutset();
 
 signals:
     void schemeChanged();

@@ -68,6 +68,33 @@ Item {
         }
     }
 
+    // Every kind of focusable control, in Tab order.
+    Component {
+        id: focusables
+        Item {
+            property int scheme: Design.Dark
+            width: 400
+            height: 460
+            Column {
+                x: 12
+                y: 12
+                spacing: 12
+                PrimaryButton { objectName: "primary"; title: "Guardar"; scheme: parent.parent.scheme }
+                SecondaryButton { objectName: "secondary"; title: "Cancelar"; scheme: parent.parent.scheme }
+                LinkButton { objectName: "link"; title: "Ver todo"; scheme: parent.parent.scheme }
+                SegmentedPicker {
+                    options: ["Sistema", "Sal"]
+                    segmentNames: ["segment0", "segment1"]
+                    currentIndex: 0
+                    scheme: parent.parent.scheme
+                }
+                TaldoField { objectName: "field"; width: 200; scheme: parent.parent.scheme }
+                TaldoCheckBox { objectName: "check"; text: "Sesión clave"; scheme: parent.parent.scheme }
+                LibraryIconButton { objectName: "icon"; glyph: "trash"; label: "Borrar"; scheme: parent.parent.scheme }
+            }
+        }
+    }
+
     GuardedTestCase {
         name: "Components"
         when: windowShown
@@ -187,6 +214,49 @@ Item {
             mouseClick(find(p, "s1"))
             compare(p.pickedIndexes, [2, 0])
             compare(p.opacity, Design.disabledOpacity)
+        }
+
+        function rings(item) {
+            let found = item.objectName === "focusRing" ? [item] : []
+            for (let i = 0; i < item.children.length; ++i)
+                found = found.concat(rings(item.children[i]))
+            return found
+        }
+
+        // Tab walks the controls and the one it reaches, and only that one,
+        // shows the ring in the design's selected outline; a click focuses
+        // without it.
+        function test_tabShowsTheFocusRing_data() {
+            return [{ tag: "dark", scheme: Design.Dark }, { tag: "light", scheme: Design.Light }]
+        }
+        function test_tabShowsTheFocusRing(data) {
+            const holder = createTemporaryObject(focusables, page, { scheme: data.scheme })
+            const order = ["primary", "secondary", "link", "segment0", "segment1", "field", "check", "icon"]
+            const ring = Design.focusRingColor(data.scheme)
+            compare(rings(holder).length, order.length, "one ring per control")
+            holder.forceActiveFocus()
+            for (const name of order) {
+                keyClick(Qt.Key_Tab)
+                const control = find(holder, name)
+                verify(control.activeFocus, name + " has the focus")
+                const shown = rings(holder).filter(r => r.visible)
+                compare(shown.length, 1, name + " alone shows a ring")
+                verify(control === shown[0].parent || control.background === shown[0].parent
+                       || control.indicator === shown[0].parent, name + " shows its own ring")
+                waitForRendering(holder)
+                const edge = shown[0].mapToItem(holder, 1, shown[0].height / 2)
+                const drawn = grabImage(holder).pixel(edge.x, edge.y)
+                verify(Qt.colorEqual(drawn, ring), name + " ring drawn " + drawn + ", expected " + ring)
+            }
+            const primary = find(holder, "primary")
+            const size = Qt.size(primary.width, primary.height)
+            mouseClick(primary)
+            verify(primary.activeFocus, "a click focuses the button")
+            compare(rings(holder).filter(r => r.visible).length, 0, "but shows no ring")
+            compare(Qt.size(primary.width, primary.height), size, "the ring takes no room")
+            mouseClick(find(holder, "field"))
+            verify(find(holder, "field").activeFocus)
+            compare(rings(holder).filter(r => r.visible).length, 0, "nor for a field")
         }
 
         function test_datePickerPicksAndPages() {

@@ -283,5 +283,26 @@ Item {
             compare(field.saves, 3)
             compare(field.last, undefined)
         }
+
+        // Both sheets take the keyboard when they open, and Escape cancels
+        // them as their own buttons do.
+        function test_9_escapeClosesTheSheets() {
+            const view = shown()
+            view.viewState.scanTarget = "heart_rate_3"
+            const scan = sheetIn(view, "scanSheetLoader", "scanSheet")
+            tryVerify(() => scan.opened)
+            verify(scan.activeFocus, "the scan sheet has the keyboard")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => view.viewState.scanTarget === "")
+
+            view.viewState.showSpinDown = true
+            const spin = sheetIn(view, "spinDownLoader", "spinDownSheet")
+            tryVerify(() => spin.opened)
+            verify(spin.activeFocus, "the spin-down sheet has the keyboard")
+            keyClick(Qt.Key_Return)
+            verify(!view.viewState.devices.spinDownSent, "Return presses only an enabled start")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !view.viewState.showSpinDown)
+        }
     }
 }

@@ -354,5 +354,34 @@ Rectangle {
             screen.discard()
             tryVerify(() => screen.library.draft === null)
         }
+
+        // Both take the keyboard: Escape cancels each, and Return with
+        // nothing to schedule does nothing.
+        function test_7_escapeClosesTheScheduleSheetAndTheDeleteQuestion() {
+            const view = shown()
+            const screen = view.viewModel
+            const list = find(view, "workouts")
+            const count = list.count
+            click(row(view, 0))
+            tryVerify(() => screen.hasSelection)
+
+            click(find(view, "schedule"))
+            const popup = view.schedulePopup
+            tryVerify(() => popup.opened)
+            verify(popup.activeFocus, "the schedule sheet has the keyboard")
+            keyClick(Qt.Key_Return)
+            verify(popup.visible, "a guest's Return schedules nothing")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !popup.visible)
+            compare(screen.scheduleSheet, null)
+
+            click(find(view, "delete"))
+            const dialog = view.deletePopup
+            tryVerify(() => dialog.opened)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !dialog.visible)
+            verify(!screen.isDeleting)
+            compare(list.count, count, "nothing deleted")
+        }
     }
 }

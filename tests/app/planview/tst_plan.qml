@@ -162,6 +162,33 @@ Item {
             tryVerify(() => find(view, "card-p-rodaje").children[0].children[0].text === "Rodaje largo")
         }
 
+        // The edit sheet has the keyboard: Escape cancels it, unchanged;
+        // Return in the name field saves.
+        function test_4b_editSheetKeys() {
+            const view = openPlan()
+            tap(view, find(view, "card-p-rodaje"))
+            tryVerify(() => find(view, "detail-p-rodaje") !== null)
+            const pane = find(view, "detail-p-rodaje")
+            tryVerify(() => !pane.detail.loading)
+            tap(view, find(pane, "edit"))
+            tryVerify(() => pane.detail.editing && find(Overlay.overlay, "editName").text !== "")
+            const title = find(Overlay.overlay, "editName").text
+            find(Overlay.overlay, "editName").text = title + " bis"
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !pane.detail.editing)
+            compare(pane.detail.message, "", "nothing queued")
+
+            tap(view, find(pane, "edit"))
+            tryVerify(() => pane.detail.editing && find(Overlay.overlay, "editName").text === title)
+            const name = find(Overlay.overlay, "editName")
+            name.forceActiveFocus()
+            name.text = title + " bis"
+            keyClick(Qt.Key_Return)
+            tryCompare(pane.detail, "message", "Cambio en cola: se enviará a TALDO.")
+            verify(!pane.detail.editing)
+            tryVerify(() => find(view, "card-p-rodaje").children[0].children[0].text === title + " bis")
+        }
+
         function test_5_deleteBannerAndCancel() {
             const view = openPlan()
             // The week of 5 March holds the missed session.

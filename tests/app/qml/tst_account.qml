@@ -40,6 +40,7 @@ Item {
     Component { id: loginView; LoginView { anchors.fill: parent } }
     Component { id: codeStep; LoginPage { anchors.fill: parent; screen: fake } }
     Component { id: settingsView; SettingsView { width: 680; height: 720 } }
+    Component { id: settingsWindow; SettingsWindow {} }
     Component { id: homeView; HomeView { width: 900; height: 700 } }
 
     GuardedTestCase {
@@ -168,6 +169,29 @@ Item {
             tryCompare(sheet, "visible", true)
             compare(sheet.width, 640)
             compare(sheet.height, 640)
+        }
+
+        // Escape closes the settings window, after the diagnostics sheet
+        // open in it; Ctrl+W closes it too, and it opens again.
+        function test_settingsWindowClosesOnEscapeAndCtrlW() {
+            const window = createTemporaryObject(settingsWindow, page)
+            window.open()
+            tryVerify(() => window.activeFocusItem !== null, hangGuard, "the window has the keyboard")
+            const view = find(window.contentItem, "settingsView")
+            find(view, "openDiagnostics").clicked()
+            const sheet = view.diagnosticsSheet
+            tryVerify(() => sheet.opened)
+            verify(sheet.activeFocus, "the diagnostics sheet has the keyboard")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !sheet.visible)
+            verify(window.visible, "the first Escape closes only the sheet")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !window.visible)
+
+            window.open()
+            tryVerify(() => window.activeFocusItem !== null, hangGuard, "the window has the keyboard")
+            keyClick(Qt.Key_W, Qt.ControlModifier)
+            tryVerify(() => !window.visible)
         }
 
         // A guest's sync card on the home screen: the note under the rows, above the link.

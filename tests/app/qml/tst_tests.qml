@@ -56,5 +56,13 @@ Item {
             mouseClick(findChild(s, "confirm"))
             compare(s.scheduled, ["2024-03-14"])
         }
+
+        // Return schedules the picked day, as the sheet's main button.
+        function test_sheetReturnSchedules() {
+            var s = createTemporaryObject(sheet, page)
+            s.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(s.scheduled, ["2024-03-13"])
+        }
     }
 }

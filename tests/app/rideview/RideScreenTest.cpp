@@ -168,6 +168,32 @@ TEST_F(RideScreen, TheSettingsPopoverKeepsEveryKeyAndEscapeClosesIt)
     until([&] { return shown().player.step == before.player.step + 1; });
 }
 
+// Escape answers either question with the way back to riding, as "Seguir"
+// and "Cancelar" do; the ride runs on throughout.
+TEST_F(RideScreen, EscapeOnTheFinishQuestionKeepsRiding)
+{
+    AppModel &app = ready();
+    WorkoutViewState &view = show(app);
+    riding(app, view);
+    press(Qt::Key_Space, " ");
+    until([&] { return shown().player.status == core::PlayerStatus::running; });
+
+    press(Qt::Key_Period, "", Qt::ControlModifier);
+    ASSERT_EQ(view.confirm(), Confirm::finish);
+    press(Qt::Key_Escape, "\x1b");
+    EXPECT_EQ(view.confirm(), Confirm::none);
+
+    press(Qt::Key_Period, "", Qt::ControlModifier);
+    view.confirmPress(static_cast<int>(ConfirmBar::Command::toDiscard));
+    ASSERT_EQ(view.confirm(), Confirm::discard);
+    press(Qt::Key_Escape, "\x1b");
+    EXPECT_EQ(view.confirm(), Confirm::none);
+
+    ride(2s);
+    EXPECT_EQ(view.content(), Content::cockpit);
+    EXPECT_EQ(shown().player.status, core::PlayerStatus::running);
+}
+
 // The cockpit is laid out again at every window size and whenever the finish
 // question comes or goes: the header's chips and the target keep their whole
 // texts at all of those sizes.

@@ -157,6 +157,17 @@ TEST(ConfirmBar, QuestionsButtonsAndTransitions)
         EXPECT_EQ(ConfirmBar::after(command), Confirm::none);
 }
 
+// Escape presses the way back to riding, also while a finish runs.
+TEST(ConfirmBar, EscapeKeepsRiding)
+{
+    using C = ConfirmBar::Command;
+    for (const bool finishing : {false, true}) {
+        EXPECT_EQ(ConfirmBar::make(Confirm::finish, finishing)->escape(), C::keepRiding);
+        EXPECT_EQ(ConfirmBar::make(Confirm::discard, finishing)->escape(), C::cancel);
+    }
+    EXPECT_EQ(ConfirmBar{}.escape(), std::nullopt);
+}
+
 TEST(RideHeader, ChipsBadgesBackupsAndPowerMatch)
 {
     session::Snapshot s;

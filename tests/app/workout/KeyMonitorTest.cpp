@@ -14,8 +14,9 @@ using A = ShortcutAction;
 
 namespace {
 
-// A ride window with the cockpit focused, a text field, a popover and a
-// tile's information button, and the monitor over it with the default keys.
+// A ride window with the cockpit focused, a text field, a popover, a menu
+// and a tile's information button, and the monitor over it with the
+// default keys.
 struct KeyMonitorFixture : ::testing::Test {
     Snapshot ride{QSize(400, 300), taldo::design::ColorScheme::dark};
     std::shared_ptr<RideWindowBox> box = std::make_shared<RideWindowBox>();
@@ -34,10 +35,12 @@ Item {
     property alias cockpit: cockpit
     property alias accessor: accessor
     property alias info: info
+    property alias menu: menu
     Item { id: cockpit; anchors.fill: parent; focus: true }
     TextField { id: field; y: 100; width: 200 }
     Popup { id: popup; width: 100; height: 50 }
     OverlayCount { active: popup.visible }
+    Menu { id: menu; MenuItem { text: "Ajustes…" } }
     WindowAccessor { id: accessor }
     InfoButton { id: info; x: 300; y: 250; lines: ["Media de los últimos 3 s."]; onShownEdited: s => shown = s }
 }
@@ -52,6 +55,7 @@ Item {
     QQuickItem *item(const char *name) const { return ride.root()->property(name).value<QQuickItem *>(); }
     WindowAccessor *accessor() const { return qobject_cast<WindowAccessor *>(item("accessor")); }
     QObject *popup() const { return ride.root()->property("popup").value<QObject *>(); }
+    QObject *menu() const { return ride.root()->property("menu").value<QObject *>(); }
 
     // A real key press sent to `window`: true when something swallowed it.
     static bool press(QWindow *window, int key, const QString &text, Qt::KeyboardModifiers modifiers = {},
@@ -137,6 +141,26 @@ TEST_F(KeyMonitorFixture, KeysWaitWhileATilesInformationIsOpen)
 
     info->setProperty("shown", false);
     ASSERT_FALSE(popover->property("visible").toBool());
+    item("cockpit")->forceActiveFocus();
+    press(Qt::Key_S, "s");
+    EXPECT_EQ(performed, (std::vector<A>{A::skip}));
+}
+
+// A popup that takes the keyboard (a menu, a sheet) keeps every key, though
+// nothing counts it as open over the ride.
+TEST_F(KeyMonitorFixture, KeysStayInAPopupThatHasTheKeyboard)
+{
+    QCoreApplication::processEvents();
+    QMetaObject::invokeMethod(menu(), "open");
+    ASSERT_TRUE(menu()->property("activeFocus").toBool());
+    press(Qt::Key_S, "s");
+    press(Qt::Key_Space, " ");
+    press(Qt::Key_Down, "");
+    press(Qt::Key_Period, "", Qt::ControlModifier);
+    EXPECT_TRUE(performed.empty());
+
+    QMetaObject::invokeMethod(menu(), "close");
+    ASSERT_FALSE(menu()->property("visible").toBool());
     item("cockpit")->forceActiveFocus();
     press(Qt::Key_S, "s");
     EXPECT_EQ(performed, (std::vector<A>{A::skip}));

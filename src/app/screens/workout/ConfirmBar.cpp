@@ -26,4 +26,12 @@ Confirm ConfirmBar::after(Command command)
     return command == Command::toDiscard ? Confirm::discard : Confirm::none;
 }
 
+std::optional<ConfirmBar::Command> ConfirmBar::escape() const
+{
+    for (const Entry &entry : buttons)
+        if (entry.command == Command::keepRiding || entry.command == Command::cancel)
+            return entry.command;
+    return std::nullopt;
+}
+
 } // namespace taldo::app

@@ -29,6 +29,8 @@ struct ConfirmBar {
     static std::optional<ConfirmBar> make(Confirm confirm, bool isFinishing);
     // The question after a button: only "Descartar" on the finish question leads on.
     static Confirm after(Command command);
+    // What Escape presses: the way back to riding ("Seguir", "Cancelar").
+    std::optional<Command> escape() const;
 
     friend bool operator==(const ConfirmBar &, const ConfirmBar &) = default;
 };

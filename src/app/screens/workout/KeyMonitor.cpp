@@ -5,9 +5,23 @@
 #include <QGuiApplication>
 #include <QInputMethodQueryEvent>
 #include <QKeyEvent>
-#include <QWindow>
+#include <QQuickItem>
+#include <QQuickWindow>
 
 namespace taldo::app {
+
+namespace {
+// A sheet, menu or popover that took the keyboard lives in the window's
+// popup layer: whichever it is, the keys typed there are its own.
+bool focusInPopupLayer(const QWindow *window)
+{
+    const auto *quick = qobject_cast<const QQuickWindow *>(window);
+    for (QQuickItem *item = quick ? quick->activeFocusItem() : nullptr; item; item = item->parentItem())
+        if (item->inherits("QQuickOverlay"))
+            return true;
+    return false;
+}
+} // namespace
 
 KeyMonitor::KeyMonitor(std::shared_ptr<RideWindowBox> rideWindow, std::function<void(ShortcutAction)> perform,
                        QObject *parent)
@@ -30,7 +44,7 @@ KeyScene KeyMonitor::sceneOf(const QWindow *window, const RideWindowBox &rideWin
     scene.inRideWindow = window && rideWindow.window && window == rideWindow.window.data();
     if (!scene.inRideWindow)
         return scene;
-    scene.overlayOpen = OverlayCount::openOver(window) > 0;
+    scene.overlayOpen = OverlayCount::openOver(window) > 0 || focusInPopupLayer(window);
     if (QObject *focus = window->focusObject()) {
         QInputMethodQueryEvent query(Qt::ImEnabled);
         QCoreApplication::sendEvent(focus, &query);

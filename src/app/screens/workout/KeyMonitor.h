@@ -28,7 +28,8 @@ struct KeyPress {
 struct KeyScene {
     // The press went to the ride window (known, and the event's own).
     bool inRideWindow = false;
-    // One of our sheets or popovers is open over that window.
+    // One of our sheets or popovers is open over that window, or a popup
+    // there has the keyboard.
     bool overlayOpen = false;
     // The focused object takes text (a field with the caret).
     bool focusTakesText = false;

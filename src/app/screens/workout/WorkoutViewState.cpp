@@ -640,7 +640,17 @@ bool WorkoutViewState::keyPressed(int key, const QString &text, int modifiers, b
 {
     if (m_content != Content::cockpit)
         return false;
-    return m_keys.handle({key, text, Qt::KeyboardModifiers(modifiers), autoRepeat});
+    if (m_keys.handle({key, text, Qt::KeyboardModifiers(modifiers), autoRepeat}))
+        return true;
+    // An Escape no shortcut took answers the finish question with the way
+    // back to riding.
+    if (key != Qt::Key_Escape || modifiers != Qt::NoModifier || autoRepeat || !m_confirmBar)
+        return false;
+    const auto back = m_confirmBar->escape();
+    if (!back)
+        return false;
+    confirmPress(static_cast<int>(*back));
+    return true;
 }
 
 void WorkoutViewState::setRideWindow(QWindow *window) { m_rideWindow->window = window; }

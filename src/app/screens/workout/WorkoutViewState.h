@@ -137,7 +137,8 @@ public:
     Q_INVOKABLE void bannerAction(int index);
     Q_INVOKABLE void powerMatchPressed();
     Q_INVOKABLE void tileTapped(int channel);
-    // The cockpit's own key handler, the second path to the same decision.
+    // The cockpit's own key handler, the second path to the same decision;
+    // an Escape left over answers the finish question "Seguir" ("Cancelar").
     Q_INVOKABLE bool keyPressed(int key, const QString &text, int modifiers, bool autoRepeat);
     // The window the cockpit is shown in, as its window accessor reports it.
     Q_INVOKABLE void setRideWindow(QWindow *window);
