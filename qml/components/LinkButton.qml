@@ -27,6 +27,10 @@ T.AbstractButton {
     }
     background: null
     // Around the letters, clear of them.
+    // Return presses the focused button, as Space does, before the main
+    // button of the sheet around it can take the key.
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
     FocusRing {
         shown: control.visualFocus
         outset: Design.focusRingOutset

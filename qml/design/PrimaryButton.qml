@@ -32,6 +32,10 @@ T.AbstractButton {
         radius: Design.controlRadius
         color: Design.color("ink-000", control.scheme)
     }
+    // Return presses the focused button, as Space does, before the main
+    // button of the sheet around it can take the key.
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
     FocusRing {
         shown: control.visualFocus
         scheme: control.scheme

@@ -34,6 +34,10 @@ T.AbstractButton {
         border.color: Design.color("line-200", control.scheme)
         border.width: Design.strokeWidth
     }
+    // Return presses the focused button, as Space does, before the main
+    // button of the sheet around it can take the key.
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
     FocusRing {
         shown: control.visualFocus
         scheme: control.scheme

@@ -35,6 +35,10 @@ T.AbstractButton {
         }
     }
     background: Item {}
+    // Return presses the focused button, as Space does, before the main
+    // button of the sheet around it can take the key.
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
     FocusRing {
         shown: control.visualFocus
         scheme: control.scheme

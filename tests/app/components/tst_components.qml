@@ -68,13 +68,21 @@ Item {
         }
     }
 
+    Component {
+        id: signalSpy
+        SignalSpy {}
+    }
+
     // Every kind of focusable control, in Tab order.
     Component {
         id: focusables
         Item {
             property int scheme: Design.Dark
+            // Return that no control took, as a sheet's main button would.
+            property int unclaimedReturns: 0
             width: 400
             height: 460
+            Keys.onReturnPressed: ++unclaimedReturns
             Column {
                 x: 12
                 y: 12
@@ -257,6 +265,31 @@ Item {
             mouseClick(find(holder, "field"))
             verify(find(holder, "field").activeFocus)
             compare(rings(holder).filter(r => r.visible).length, 0, "nor for a field")
+        }
+
+        // Return on a focused button presses that button, never the main
+        // button of what holds it.
+        function test_returnPressesTheFocusedButton() {
+            const holder = createTemporaryObject(focusables, page)
+            holder.forceActiveFocus()
+            for (const name of ["primary", "secondary", "link"]) {
+                keyClick(Qt.Key_Tab)
+                const control = find(holder, name)
+                const spy = createTemporaryObject(signalSpy, holder, { target: control, signalName: "clicked" })
+                keyClick(Qt.Key_Return)
+                compare(spy.count, 1, name + " pressed by Return")
+            }
+            for (let i = 0; i < 5; ++i)
+                keyClick(Qt.Key_Tab)
+            const icon = find(holder, "icon")
+            verify(icon.activeFocus)
+            const spy = createTemporaryObject(signalSpy, holder, { target: icon, signalName: "clicked" })
+            keyClick(Qt.Key_Enter)
+            compare(spy.count, 1, "the icon button pressed by Enter")
+            compare(holder.unclaimedReturns, 0, "no Return went past a focused button")
+            find(holder, "field").forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(holder.unclaimedReturns, 1, "Return in a field reaches the holder")
         }
 
         function test_datePickerPicksAndPages() {
