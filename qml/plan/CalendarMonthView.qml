@@ -22,16 +22,11 @@ ColumnLayout {
         plan: root.plan
     }
 
-    RowLayout {
+    PagingRow {
         Layout.fillWidth: true
-        spacing: 12
-        TaldoLabel {
-            objectName: "monthTitle"
-            text: month.title
-            size: 11
-            scheme: root.scheme
-        }
-        Item { Layout.fillWidth: true }
+        title: month.title
+        titleName: "monthTitle"
+        scheme: root.scheme
         LinkButton {
             objectName: "previousMonth"
             title: "‹ Mes anterior"

@@ -1,9 +1,9 @@
 import QtQuick
-import QtQuick.Layouts
 import Taldo.Design
 
-// The chips of one planned session, one a line, each at its natural size.
-ColumnLayout {
+// The chips of one planned session, one a line, each at its natural size:
+// a positioner, so that no layout squeezes a chip and cuts its text.
+Column {
     id: root
 
     property var chips: []        // [{ text, tone }]

@@ -121,6 +121,7 @@ Item {
 
             ScrollView {
                 id: calendarScroll
+                objectName: "calendarScroll"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.alignment: Qt.AlignTop

@@ -80,14 +80,23 @@ public:
     {
         return AppModel::create(nullptr, nullptr)->userDefaults().value(QStringLiteral("taldo.plan.tab")).toString();
     }
-    Q_INVOKABLE void seed()
+    // With long names, the sessions and rides carry the titles of a plan
+    // written by a wordy coach.
+    Q_INVOKABLE void seed(bool longNames = false)
     {
         m_seeded = false;
         runtime::detach(
-            [self = QPointer(this)]() -> QCoro::Task<void> {
+            [self = QPointer(this), longNames]() -> QCoro::Task<void> {
                 const auto cache = *AppModel::create(nullptr, nullptr)->cache();
-                const auto calendar = fixture<api::PlanCalendar>("calendar-march-2024.json");
-                const auto session = fixture<api::PlanSession>("session-umbral.json");
+                auto calendar = fixture<api::PlanCalendar>("calendar-march-2024.json");
+                auto session = fixture<api::PlanSession>("session-umbral.json");
+                if (longNames) {
+                    for (auto &planned : calendar.planned)
+                        planned.name = planned.name.value_or("Sesión") + " con cadencia alta y recuperación progresiva entre bloques";
+                    for (auto &done : calendar.sessions)
+                        done.name = done.name.value_or("Actividad") + " por la sierra con el grupo de los domingos";
+                    session.name = session.name.value_or("Sesión") + " con cadencia alta y recuperación progresiva entre bloques";
+                }
                 const auto program = fixture<core::TrainerProgram>("program-umbral-250.json");
                 const auto thresholds = fixture<api::ThresholdsOut>("thresholds.json");
                 auto a = cache.put("calendar.2024-02-26.2024-04-07", calendar);

@@ -228,34 +228,116 @@ Item {
             Design.scheme = Design.Dark
         }
 
+        // What the probe lets pass as elided or leaves to a clipping frame: a
+        // chip given less than its width, and a control or text that runs
+        // past the edge of an item that clips it (short of a scroll area,
+        // which can bring it into view).
+        function cutPieces(item) {
+            let out = []
+            if (!item.visible || item.opacity === 0)
+                return out
+            const isChip = item.hasOwnProperty("tone") && item.hasOwnProperty("size")
+            if (isChip && item.width + 0.5 < item.implicitWidth)
+                out.push("chip «" + item.text + "» is cut to " + Math.round(item.width) + " of "
+                         + Math.round(item.implicitWidth))
+            const isText = item.hasOwnProperty("truncated") && String(item.text).length > 0
+            if (isChip || isText || item instanceof AbstractButton) {
+                for (let frame = item.parent; frame && !frame.hasOwnProperty("flicking"); frame = frame.parent) {
+                    if (!frame.clip)
+                        continue
+                    const r = item.mapToItem(frame, 0, 0, item.width, item.height)
+                    if (r.x < -0.5 || r.y < -0.5 || r.x + r.width > frame.width + 0.5
+                            || r.y + r.height > frame.height + 0.5) {
+                        out.push((item.objectName || String(item).split("(")[0]) + " «" + item.text
+                                 + "» runs past the edge of " + (frame.objectName || String(frame).split("(")[0]))
+                        break
+                    }
+                }
+            }
+            for (let i = 0; i < item.children.length; ++i)
+                out = out.concat(cutPieces(item.children[i]))
+            return out
+        }
+        function wholeCount(root) {
+            const cut = cutPieces(root)
+            for (const line of cut)
+                console.warn(line)
+            return probe.faultCount(root, root) + cut.length
+        }
+
         // Opened straight on the remembered tab, from the smallest window up:
         // on the tests tab every card holds its chips and every control is
-        // whole; on the calendar tab the header keeps "Actualizar" whole.
+        // whole; on the calendar tab so are the week, the month and, with a
+        // session open, its detail beside them, in a week of long titles
+        // and in a week of rides and results.
         function test_7_wholeAtEverySize_data() {
             return [
                 { tag: "tests-1024x680", tab: "tests", window: Qt.size(1024, 680) },
                 { tag: "tests-1280x800", tab: "tests", window: Qt.size(1280, 800) },
                 { tag: "calendar-1024x680", tab: "calendar", window: Qt.size(1024, 680) },
-                { tag: "calendar-1280x800", tab: "calendar", window: Qt.size(1280, 800) }
+                { tag: "calendar-1280x800", tab: "calendar", window: Qt.size(1280, 800) },
+                { tag: "session-1024x680", tab: "calendar", window: Qt.size(1024, 680), session: true },
+                { tag: "session-1280x800", tab: "calendar", window: Qt.size(1280, 800), session: true }
             ]
         }
         function test_7_wholeAtEverySize(data) {
             testPlan.storeTab(data.tab)
+            if (data.session) {
+                testPlan.seed(true)
+                tryVerify(() => testPlan.seeded)
+            }
             const area = createTemporaryObject(screenArea, page, { window: data.window })
             const view = createTemporaryObject(planView, area)
-            if (data.tab === "tests")
+            if (data.tab === "tests") {
                 tryVerify(() => find(view, "hrCalibration") !== null)
-            else
-                tryVerify(() => find(view, "card-p-umbral") !== null)
-            for (const scheme of [Design.Dark, Design.Light]) {
-                Design.scheme = scheme
-                waitForRendering(view)
-                grabImage(area).save(testPlan.snapshots + "/plan-" + data.tag + "-"
-                                     + (scheme === Design.Dark ? "dark" : "light") + ".png")
+            } else {
+                tryVerify(() => {
+                    const card = find(view, "card-p-umbral")
+                    return card !== null && card.modelData.chips.some(c => c.text === "sin conexión")
+                }, 5000)
             }
-            Design.scheme = Design.Dark
-            const header = find(view, "planTabs").parent
-            compare(probe.faultCount(data.tab === "tests" ? view : header, view), 0, "what is not whole")
+            if (data.session) {
+                tap(view, find(view, "card-p-umbral"))
+                tryVerify(() => find(view, "detail-p-umbral") !== null)
+                tryVerify(() => !find(view, "detail-p-umbral").detail.loading)
+            }
+            // This week, then with a session open the week before, whose
+            // days hold a ride without a plan and the sessions' results.
+            const weeks = data.session ? ["", "-previous"] : [""]
+            for (const week of weeks) {
+                if (week !== "") {
+                    tap(view, find(view, "previousWeek"))
+                    tryVerify(() => find(view, "card-p-missed") !== null)
+                }
+                for (const scheme of [Design.Dark, Design.Light]) {
+                    Design.scheme = scheme
+                    waitForRendering(view)
+                    const name = data.tag + week + "-" + (scheme === Design.Dark ? "dark" : "light")
+                    grabImage(area).save(testPlan.snapshots + "/plan-" + name + ".png")
+                    const faults = data.tab === "tests" ? probe.faultCount(view, view) : wholeCount(view)
+                    if (faults !== 0)
+                        Design.scheme = Design.Dark
+                    compare(faults, 0, "what is not whole in " + name)
+                }
+                Design.scheme = Design.Dark
+                if (data.session && week === "") {
+                    // The week scrolls to the selected session's day, and the
+                    // wheel over it still scrolls the page.
+                    const days = find(view, "weekScroll")
+                    const card = find(view, "card-p-umbral")
+                    const shown = card.mapToItem(days, 0, 0, card.width, card.height)
+                    verify(shown.x >= 0 && shown.x + shown.width <= days.width,
+                           "the selected day is in view: " + shown.x + "+" + shown.width + " in " + days.width)
+                    const pageScroll = find(view, "calendarScroll").contentItem
+                    mouseWheel(days, 20, 20, 0, -120)
+                    tryVerify(() => pageScroll.contentY > 0, hangGuard, "the wheel over the week scrolls the page")
+                    pageScroll.contentY = 0
+                }
+            }
+            if (data.session) {
+                testPlan.seed(false)
+                tryVerify(() => testPlan.seeded)
+            }
         }
     }
 }
