@@ -8,6 +8,7 @@
 // ride screen's tests use the text check too.
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -16,8 +17,10 @@
 #include <QTextLayout>
 #include <QTextOption>
 
+#include <algorithm>
 #include <functional>
 #include <set>
+#include <vector>
 
 namespace taldo::app::test {
 
@@ -126,7 +129,7 @@ inline bool scrolls(const QQuickItem *flickable, Qt::Orientation orientation)
 
 } // namespace layoutwalk
 
-// What is wrong with a text's lines, or nothing. A text that the design
+// What is wrong with a text's lines (a Text's or a TextEdit's), or nothing. A text that the design
 // elides may be cut; `mustStayWhole` overrides that for texts whose eliding
 // is only a last resort (a chip's). A text never spills out of its box, and
 // its lines break only after a blank.
@@ -136,7 +139,8 @@ inline QString textFault(const QQuickItem *text, bool mustStayWhole = false)
     const QString plain = plainText(text);
     if (plain.trimmed().isEmpty())
         return {};
-    const bool elides = text->property("elide").toInt() != Qt::ElideNone;
+    // A text edit (a read-only text the athlete may select) never elides.
+    const bool elides = text->inherits("QQuickText") && text->property("elide").toInt() != Qt::ElideNone;
     if ((!elides || mustStayWhole) && text->property("truncated").toBool())
         return QStringLiteral("is cut");
     const qreal available =
@@ -185,6 +189,7 @@ inline QString textFault(const QQuickItem *text, bool mustStayWhole = false)
 struct LayoutRules {
     // Texts (by object name) that elide only as a last resort and must show whole.
     std::set<QString> wholeTexts{QStringLiteral("chipText")};
+    bool checkOverlaps = true;
 };
 
 // Every fault of the window's visible controls, one line each, without repeats.
@@ -198,6 +203,7 @@ inline QStringList layoutFaults(QQuickWindow &window, const LayoutRules &rules =
             faults.append(line);
     };
     const QRectF windowRect(0, 0, window.width(), window.height());
+    std::vector<const QQuickItem *> shown;
 
     // Whether the item can be seen whole: inside every clipping item above
     // it, brought into the view of every scroll area above it, inside the
@@ -261,15 +267,16 @@ inline QStringList layoutFaults(QQuickWindow &window, const LayoutRules &rules =
         // A scroll area's own bars are part of it.
         if (item->inherits("QQuickScrollBar") || item->inherits("QQuickScrollIndicator"))
             return;
-        const bool text = item->inherits("QQuickText");
-        const bool control = text || item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit") ||
+        const bool text = item->inherits("QQuickText") || item->inherits("QQuickTextEdit");
+        const bool control = text || item->inherits("QQuickTextInput") ||
                              item->inherits("QQuickAbstractButton") || item->inherits("QQuickComboBox") ||
                              item->inherits("QQuickSpinBox") || item->inherits("QQuickSlider") ||
                              (item->inherits("QQuickMouseArea") && item->isEnabled());
         const bool empty = text && layoutwalk::plainText(item).trimmed().isEmpty();
+        if (control && !empty && !item->inherits("QQuickMouseArea") && item->width() > 0 && item->height() > 0)
+            shown.push_back(item);
         if (control && !empty) {
-            const bool severalLines = (text || item->inherits("QQuickTextEdit")) &&
-                                      item->property("lineCount").toInt() > 1;
+            const bool severalLines = text && item->property("lineCount").toInt() > 1;
             checkReach(item, !severalLines);
             if (text) {
                 const QString fault = textFault(item, rules.wholeTexts.contains(item->objectName()));
@@ -281,6 +288,41 @@ inline QStringList layoutFaults(QQuickWindow &window, const LayoutRules &rules =
             walk(child);
     };
     walk(window.contentItem());
+
+    // Two controls where neither holds the other never cover each other
+    // where they show: inside what clips them, within one layer (the page,
+    // or one popup over it).
+    if (rules.checkOverlaps) {
+        const auto layer = [](const QQuickItem *item) {
+            const QQuickItem *top = item;
+            for (const QQuickItem *a = item; a; a = a->parentItem())
+                if (a->inherits("QQuickPopupItem") || !a->parentItem() || !a->parentItem()->parentItem())
+                    return a;
+            return top;
+        };
+        // A text's box ends below its last line's descent: what another item
+        // may cover there is at most the tail of a descender.
+        const auto visibleRect = [](const QQuickItem *item) {
+            QRectF box(0, 0, item->width(), item->height());
+            if (item->inherits("QQuickText"))
+                box.setBottom(std::max(box.top(), box.bottom() - QFontMetricsF(item->property("font").value<QFont>()).descent()));
+            QRectF rect = item->mapRectToScene(box);
+            for (const QQuickItem *a = item->parentItem(); a; a = a->parentItem())
+                if (a->clip())
+                    rect = rect.intersected(a->mapRectToScene(QRectF(0, 0, a->width(), a->height())));
+            return rect;
+        };
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            for (std::size_t j = i + 1; j < shown.size(); ++j) {
+                const QQuickItem *a = shown[i];
+                const QQuickItem *b = shown[j];
+                if (a->isAncestorOf(b) || b->isAncestorOf(a) || layer(a) != layer(b))
+                    continue;
+                const QRectF common = visibleRect(a).intersected(visibleRect(b));
+                if (common.width() > tolerance && common.height() > tolerance)
+                    report(QStringLiteral("%1: overlaps %2 (%3)").arg(describe(a), describe(b), rectText(common)));
+            }
+    }
     return faults;
 }
 
