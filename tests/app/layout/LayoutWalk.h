@@ -3,9 +3,9 @@
 // The layout guard's walk over a window's items: every visible control
 // (button, field, picker, switch, chip, text) lies whole inside the window,
 // or inside a scroll area whose content reaches it and whose view can show
-// it whole; no clipping item cuts it; and every text the design does not
-// elide shows whole, its lines broken only between words. Header only: the
-// ride screen's tests use the text check too.
+// it whole; no clipping item cuts it; no two controls cover each other; and
+// every text the design does not elide shows whole, its lines broken only
+// between words. Header only: the ride screen's tests use the text check too.
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -148,6 +148,12 @@ inline QString textFault(const QQuickItem *text, bool mustStayWhole = false)
     const qreal used = text->property("contentWidth").toReal();
     if (used > available + tolerance)
         return QStringLiteral("spills out of its box (%1 of %2)").arg(used).arg(available);
+    // An editable area scrolls its own lines.
+    const bool editable = text->inherits("QQuickTextEdit") && !text->property("readOnly").toBool();
+    const qreal tall =
+        text->height() - text->property("topPadding").toReal() - text->property("bottomPadding").toReal();
+    if (!editable && text->property("contentHeight").toReal() > tall + tolerance)
+        return QStringLiteral("spills below its box (%1 of %2)").arg(text->property("contentHeight").toReal()).arg(tall);
     const int lines = text->property("lineCount").toInt();
     // A text fitted to its box takes a size of its own: its breaks are not
     // those of its font.
@@ -273,9 +279,10 @@ inline QStringList layoutFaults(QQuickWindow &window, const LayoutRules &rules =
                              item->inherits("QQuickSpinBox") || item->inherits("QQuickSlider") ||
                              (item->inherits("QQuickMouseArea") && item->isEnabled());
         const bool empty = text && layoutwalk::plainText(item).trimmed().isEmpty();
-        if (control && !empty && !item->inherits("QQuickMouseArea") && item->width() > 0 && item->height() > 0)
-            shown.push_back(item);
         if (control && !empty) {
+            // A press area lies over what it makes pressable.
+            if (!item->inherits("QQuickMouseArea") && item->width() > 0 && item->height() > 0)
+                shown.push_back(item);
             const bool severalLines = text && item->property("lineCount").toInt() > 1;
             checkReach(item, !severalLines);
             if (text) {
@@ -293,19 +300,21 @@ inline QStringList layoutFaults(QQuickWindow &window, const LayoutRules &rules =
     // where they show: inside what clips them, within one layer (the page,
     // or one popup over it).
     if (rules.checkOverlaps) {
-        const auto layer = [](const QQuickItem *item) {
-            const QQuickItem *top = item;
+        // The popup that holds the item, or none for the page.
+        const auto layer = [](const QQuickItem *item) -> const QQuickItem * {
             for (const QQuickItem *a = item; a; a = a->parentItem())
-                if (a->inherits("QQuickPopupItem") || !a->parentItem() || !a->parentItem()->parentItem())
+                if (a->inherits("QQuickPopupItem"))
                     return a;
-            return top;
+            return nullptr;
         };
         // A text's box ends below its last line's descent: what another item
         // may cover there is at most the tail of a descender.
         const auto visibleRect = [](const QQuickItem *item) {
             QRectF box(0, 0, item->width(), item->height());
-            if (item->inherits("QQuickText"))
-                box.setBottom(std::max(box.top(), box.bottom() - QFontMetricsF(item->property("font").value<QFont>()).descent()));
+            if (item->inherits("QQuickText")) {
+                const qreal descent = QFontMetricsF(item->property("font").value<QFont>()).descent();
+                box.setBottom(std::max(box.top(), box.bottom() - descent));
+            }
             QRectF rect = item->mapRectToScene(box);
             for (const QQuickItem *a = item->parentItem(); a; a = a->parentItem())
                 if (a->clip())
