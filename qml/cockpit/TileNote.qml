@@ -2,7 +2,8 @@ import QtQuick
 import Taldo.Design
 
 // A tile's note line: the lead in ink-200, then the text in its colour, on
-// one line, shrinking to 70 % before it is cut.
+// one line, shrinking to 70 % before it wraps (when the note has more lines)
+// or is cut.
 Item {
     id: root
 
@@ -22,15 +23,22 @@ Item {
     }
     Text {
         id: line
+        objectName: "noteText"
         width: root.width
         elide: Text.ElideRight
-        maximumLineCount: 1
+        wrapMode: root.face.maximumLines > 1 ? Text.WordWrap : Text.NoWrap
+        maximumLineCount: Math.max(1, root.face.maximumLines)
         textFormat: Text.StyledText
         font: Design.mono(root.face.size * root.scale, Font.Normal)
         color: root.face.color
         text: root.face.lead.length > 0
               ? "<font color=\"" + root.face.leadColor + "\">" + markup(root.face.lead) + "</font>" + markup(root.face.text)
               : markup(root.face.text)
-        function markup(s) { return s.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;") }
+        function markup(s) {
+            const escaped = s.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+            return root.face.maximumLines > 1 ? glued(escaped) : escaped
+        }
+        // Wrapped, a figure keeps its unit and a range its two ends on one line.
+        function glued(s) { return s.replace(/(\d)([–-])(?=\d)/g, "$1$2\u2060").replace(/(\d) (?=[^\s·])/g, "$1&nbsp;") }
     }
 }

@@ -83,9 +83,14 @@ ScrollView {
             spacing: 16
 
             // ---- today card ----
+            // The cards take the width the row leaves them, never the width
+            // of their own content: a card's content is as wide as the card,
+            // and a width measured from it would lay the page out again and
+            // again.
             Card {
                 objectName: "todayCard"
                 Layout.alignment: Qt.AlignTop
+                Layout.preferredWidth: 0
                 scheme: root.scheme
                 ColumnLayout {
                     width: parent.width
@@ -210,6 +215,7 @@ ScrollView {
 
             ColumnLayout {
                 Layout.alignment: Qt.AlignTop
+                Layout.minimumWidth: 300
                 Layout.preferredWidth: 300
                 Layout.maximumWidth: 300
                 spacing: 16
@@ -361,6 +367,7 @@ ScrollView {
         // ---- metabolic card ----
         Card {
             objectName: "metabolicCard"
+            Layout.preferredWidth: 0
             scheme: root.scheme
             ColumnLayout {
                 width: parent.width

@@ -113,6 +113,7 @@ Flickable {
                     onTapped: root.cockpit.tap(1)
                 }
                 StepTile {
+                    objectName: "stepTile"
                     x: 0; y: root.layoutValues.row1 + root.spacing
                     width: root.cellWidth; height: root.layoutValues.row2
                     tile: root.cockpit.step

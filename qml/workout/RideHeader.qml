@@ -17,11 +17,15 @@ RowLayout {
 
     spacing: 10
 
+    // The title is what gives way on a short row: it shrinks, then is cut,
+    // while every chip and badge keeps its whole width (their minimum is
+    // their width). It grows no wider than its text, so the chips follow it.
     Text {
         objectName: "title"
         Layout.fillWidth: true
         Layout.minimumWidth: 0
         Layout.preferredWidth: implicitWidth
+        Layout.maximumWidth: implicitWidth
         text: Design.upper(root.header.title || "")
         textFormat: Text.PlainText
         font: Design.headingFont(root.titleSize)
@@ -32,12 +36,14 @@ RowLayout {
         elide: Text.ElideRight
     }
     Chip {
+        Layout.minimumWidth: implicitWidth
         text: root.header.mode ? root.header.mode.text : ""
         tone: root.header.mode ? root.header.mode.tone : Design.Accent
         size: root.chipSize
         scheme: root.scheme
     }
     Chip {
+        Layout.minimumWidth: implicitWidth
         visible: root.header.maxEffort !== undefined
         text: visible ? root.header.maxEffort.text : ""
         tone: Design.Warn
@@ -46,10 +52,7 @@ RowLayout {
     }
     Chip {
         objectName: "powerMatch"
-        // The long power-match and backup texts give way first when the row is short.
-        Layout.fillWidth: true
-        Layout.maximumWidth: implicitWidth
-        Layout.minimumWidth: Math.min(implicitWidth, 6 * root.chipSize)
+        Layout.minimumWidth: implicitWidth
         visible: root.header.powerMatch !== undefined
         text: visible ? root.header.powerMatch.text : ""
         tone: visible ? root.header.powerMatch.tone : Design.Neutral
@@ -67,6 +70,7 @@ RowLayout {
         model: root.header.badges || []
         BatteryBadge {
             required property var modelData
+            Layout.minimumWidth: implicitWidth
             percent: modelData.percent
             size: root.chipSize
             scheme: root.scheme
@@ -79,9 +83,7 @@ RowLayout {
         model: root.header.backups || []
         Chip {
             required property var modelData
-            Layout.fillWidth: true
-            Layout.maximumWidth: implicitWidth
-            Layout.minimumWidth: Math.min(implicitWidth, 6 * root.chipSize)
+            Layout.minimumWidth: implicitWidth
             text: modelData.text
             tone: modelData.tone
             size: root.chipSize
@@ -95,6 +97,7 @@ RowLayout {
     AbstractButton {
         id: settingsButton
         objectName: "settingsButton"
+        Layout.minimumWidth: implicitWidth
         implicitWidth: icon.width
         implicitHeight: icon.height
         Accessible.name: "Ajustes de entrenamiento"

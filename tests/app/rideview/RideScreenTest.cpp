@@ -1,4 +1,5 @@
 #include "RideScreenFixture.h"
+#include "app/layout/LayoutWalk.h"
 #include "app/screens/workout/ShortcutMap.h"
 #include "app/screens/workout/WorkoutViewState.h"
 
@@ -238,4 +239,49 @@ TEST_F(RideScreen, TextsStayWholeWhateverTheCockpitIsLaidOutFor)
     EXPECT_EQ(figure()->property("text").toString(), QStringLiteral("0,0"));
     EXPECT_TRUE(whole(figure())) << "asked: " << figure()->width() << " of " << figure()->implicitWidth();
     save("ride-confirm-grade");
+}
+
+// A workout with a long name, at the smallest window and at the first
+// launch's: the title shrinks and is cut, while the header's chips and the
+// next step's line keep their whole texts, the line broken only between words.
+TEST_F(RideScreen, ALongWorkoutNameGivesWayToTheChipsAndTheNextStep)
+{
+    using taldo::app::test::textFault;
+    AppModel &app = ready();
+    const std::string title = "Umbral progresivo con bloques de fuerza resistencia y cadencia alta en llano";
+    bool launched = false;
+    for (const QSize size : {QSize(1024, 680), QSize(1280, 800)}) {
+        WorkoutViewState &view = show(app, design::ColorScheme::dark, size);
+        if (!std::exchange(launched, true)) {
+            runtime::syncWait(app.startWorkout(taldo::app::test::launchOf(core::TimelineCompiler::compile(
+                core::WorkoutText::parse("10' 150w\n3' 230w @90-100rpm"), core::Thresholds{.ftp_w = 250},
+                core::LiveRules{}, title, "library", "2024-01-01"))));
+            until([&] { return view.content() == Content::cockpit; });
+            press(Qt::Key_Space, " ");
+            until([&] { return shown().player.status == core::PlayerStatus::running && shown().powerMatch.available; });
+            ride(5s);  // the sensors' batteries join the header
+        }
+        until([&] { return view.content() == Content::cockpit && find("powerMatch"); });
+        ride(300ms);
+        const std::string at = QStringLiteral("%1×%2").arg(size.width()).arg(size.height()).toStdString();
+        save(QStringLiteral("ride-long-title-%1").arg(size.width()));
+
+        QQuickItem *heading = find("title");
+        ASSERT_TRUE(heading);
+        EXPECT_TRUE(heading->property("truncated").toBool()) << at << ": the title gives way";
+        int chips = 0;
+        for (QQuickItem *chip : heading->parentItem()->findChildren<QQuickItem *>("chipText")) {
+            if (!chip->isVisible())
+                continue;
+            ++chips;
+            EXPECT_EQ(textFault(chip, true).toStdString(), "")
+                << at << ": " << chip->property("text").toString().toStdString();
+        }
+        EXPECT_GE(chips, 2) << "the mode and the power match";
+        QQuickItem *note = find("stepTile")->findChild<QQuickItem *>("noteText");
+        ASSERT_TRUE(note);
+        const QString line = taldo::app::test::layoutwalk::plainText(note).remove(QChar(0x2060)).replace(QChar(0xA0), u' ');
+        EXPECT_EQ(line.toStdString(), "próximo: Trabajo · 3' · 230 W · 90–100 rpm");
+        EXPECT_EQ(textFault(note, true).toStdString(), "") << at;
+    }
 }

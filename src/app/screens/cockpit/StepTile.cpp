@@ -26,6 +26,9 @@ StepTile StepTile::make(const session::Snapshot &s, std::int64_t stepsCount, dou
     const std::string next =
         s.next ? WorkoutCopy::stepTitle(*s.next) + " · " + WorkoutCopy::stepLabel(*s.next) : std::string("—");
     out.note = TileNote::make("próximo: " + next, text.note, std::nullopt, std::nullopt, scheme);
+    // The tile has room under its figure: the next step is read whole on a
+    // second line rather than cut in a narrow column.
+    out.note.maximumLines = 2;
     return out;
 }
 

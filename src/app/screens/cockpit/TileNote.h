@@ -15,7 +15,8 @@ namespace taldo::app {
 
 // A tile's one-line note: an optional lead in ink-200, " · ", then the text
 // in its own colour (ink-200 unless given), all in the regular mono face at
-// `size`, shrinking to 70 % before it is cut.
+// `size`, shrinking to 70 % before it is cut. A note given more than one line
+// wraps between words once shrunk that far, and is cut only after its last line.
 struct TileNote {
     Q_GADGET
     QML_VALUE_TYPE(tileNote)
@@ -26,6 +27,7 @@ struct TileNote {
     Q_PROPERTY(QColor color MEMBER color)
     Q_PROPERTY(qreal size MEMBER size)
     Q_PROPERTY(qreal minimumScale MEMBER minimumScale)
+    Q_PROPERTY(int maximumLines MEMBER maximumLines)
 
 public:
     bool shown = false;
@@ -35,6 +37,7 @@ public:
     QColor color;
     qreal size = 0;
     qreal minimumScale = 0.7;
+    int maximumLines = 1;
 
     static TileNote make(const std::string &text, double size, const std::optional<QColor> &color,
                          const std::optional<std::string> &lead, design::ColorScheme scheme);

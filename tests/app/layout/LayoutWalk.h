@@ -1,0 +1,338 @@
+#pragma once
+
+// The layout guard's walk over a window's items: every visible control
+// (button, field, picker, switch, chip, text) lies whole inside the window,
+// or inside a scroll area whose content reaches it and whose view can show
+// it whole; no clipping item cuts it; no two controls cover each other; and
+// every text the design does not elide shows whole, its lines broken only
+// between words. Header only: the ride screen's tests use the text check too.
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTextDocumentFragment>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <vector>
+
+namespace taldo::app::test {
+
+namespace layoutwalk {
+
+// Half a pixel of rounding on either side of a layout's arithmetic.
+inline constexpr qreal tolerance = 1.0;
+
+inline QString typeName(const QObject *object)
+{
+    static const QRegularExpression suffix(QStringLiteral("_QML(TYPE)?_\\d+$"));
+    QString name = QString::fromLatin1(object->metaObject()->className()).remove(suffix);
+    if (name.startsWith(QStringLiteral("QQuick")))
+        name.remove(0, 6);
+    return name;
+}
+
+inline QString shortText(QString text)
+{
+    text.replace(u'\n', u' ');
+    return text.size() > 48 ? text.left(47) + u'…' : text;
+}
+
+// The item's type and name, after the two nearest named items above it,
+// with its text when it has one: "sessionDetail › title › Text “UMBRAL…”".
+inline QString describe(const QQuickItem *item)
+{
+    QStringList names;
+    for (const QQuickItem *a = item->parentItem(); a && names.size() < 2; a = a->parentItem())
+        if (!a->objectName().isEmpty())
+            names.prepend(a->objectName());
+    QString self = typeName(item);
+    if (!item->objectName().isEmpty())
+        self += u'#' + item->objectName();
+    const QVariant text = item->property("text");
+    if (text.isValid() && !text.toString().isEmpty())
+        self += QStringLiteral(" “%1”").arg(shortText(text.toString()));
+    else if (const QVariant title = item->property("title"); title.isValid() && !title.toString().isEmpty())
+        self += QStringLiteral(" “%1”").arg(shortText(title.toString()));
+    names.append(self);
+    return names.join(QStringLiteral(" › "));
+}
+
+inline bool contains(const QRectF &outer, const QRectF &inner)
+{
+    return inner.left() >= outer.left() - tolerance && inner.top() >= outer.top() - tolerance &&
+           inner.right() <= outer.right() + tolerance && inner.bottom() <= outer.bottom() + tolerance;
+}
+
+inline QString rectText(const QRectF &r)
+{
+    return QStringLiteral("%1,%2 %3×%4").arg(qRound(r.x())).arg(qRound(r.y())).arg(qRound(r.width())).arg(qRound(r.height()));
+}
+
+// The text as the reader sees it, without markup.
+inline QString plainText(const QQuickItem *text)
+{
+    const QString raw = text->property("text").toString();
+    // Text.PlainText is 0, Text.AutoText 2.
+    const int format = text->property("textFormat").toInt();
+    const bool marked = format == 0 ? false : format == 2 ? Qt::mightBeRichText(raw) : true;
+    return marked ? QTextDocumentFragment::fromHtml(raw).toPlainText() : raw;
+}
+
+inline bool isFlickable(const QQuickItem *item) { return item->inherits("QQuickFlickable"); }
+
+// A visible scroll bar of the scroll area `flickable` in `orientation`: one
+// attached to the flickable or, for a ScrollView, to the view around it.
+inline bool hasScrollBar(const QQuickItem *flickable, Qt::Orientation orientation)
+{
+    for (const QQuickItem *holder : {flickable, const_cast<const QQuickItem *>(flickable->parentItem())}) {
+        if (!holder)
+            continue;
+        for (const QQuickItem *child : holder->childItems())
+            if (child->inherits("QQuickScrollBar") && child->isVisible() &&
+                child->property("orientation").toInt() == orientation &&
+                child->property("policy").toInt() != 2 /* ScrollBar.AlwaysOff */)
+                return true;
+    }
+    return false;
+}
+
+// The content's width or height; a list leaves the one it does not scroll
+// in at -1, which stands for the view's.
+inline qreal contentExtent(const QQuickItem *flickable, Qt::Orientation orientation)
+{
+    const bool horizontal = orientation == Qt::Horizontal;
+    const qreal extent = flickable->property(horizontal ? "contentWidth" : "contentHeight").toReal();
+    return extent < 0 ? (horizontal ? flickable->width() : flickable->height()) : extent;
+}
+
+inline bool scrolls(const QQuickItem *flickable, Qt::Orientation orientation)
+{
+    const bool horizontal = orientation == Qt::Horizontal;
+    const qreal extent = contentExtent(flickable, orientation);
+    const qreal view = horizontal ? flickable->width() : flickable->height();
+    if (extent <= view + tolerance)
+        return false;
+    if (hasScrollBar(flickable, orientation))
+        return true;
+    // Flickable.HorizontalFlick is 1, Flickable.VerticalFlick 2; the others allow both.
+    const int direction = flickable->property("flickableDirection").toInt();
+    const bool allowed = direction == 1 ? horizontal : direction == 2 ? !horizontal : true;
+    return flickable->property("interactive").toBool() && allowed;
+}
+
+} // namespace layoutwalk
+
+// What is wrong with a text's lines (a Text's or a TextEdit's), or nothing. A text that the design
+// elides may be cut; `mustStayWhole` overrides that for texts whose eliding
+// is only a last resort (a chip's). A text never spills out of its box, and
+// its lines break only after a blank.
+inline QString textFault(const QQuickItem *text, bool mustStayWhole = false)
+{
+    using namespace layoutwalk;
+    const QString plain = plainText(text);
+    if (plain.trimmed().isEmpty())
+        return {};
+    // A text edit (a read-only text the athlete may select) never elides.
+    const bool elides = text->inherits("QQuickText") && text->property("elide").toInt() != Qt::ElideNone;
+    if ((!elides || mustStayWhole) && text->property("truncated").toBool())
+        return QStringLiteral("is cut");
+    const qreal available =
+        text->width() - text->property("leftPadding").toReal() - text->property("rightPadding").toReal();
+    const qreal used = text->property("contentWidth").toReal();
+    if (used > available + tolerance)
+        return QStringLiteral("spills out of its box (%1 of %2)").arg(used).arg(available);
+    // An editable area scrolls its own lines.
+    const bool editable = text->inherits("QQuickTextEdit") && !text->property("readOnly").toBool();
+    const qreal tall =
+        text->height() - text->property("topPadding").toReal() - text->property("bottomPadding").toReal();
+    if (!editable && text->property("contentHeight").toReal() > tall + tolerance)
+        return QStringLiteral("spills below its box (%1 of %2)").arg(text->property("contentHeight").toReal()).arg(tall);
+    const int lines = text->property("lineCount").toInt();
+    // A text fitted to its box takes a size of its own: its breaks are not
+    // those of its font.
+    if (lines < 2 || text->property("fontSizeMode").toInt() != 0)
+        return {};
+    // The same breaks as the text's own layout: its font, width and wrap mode.
+    QString laidOut = plain;
+    laidOut.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(laidOut, text->property("font").value<QFont>());
+    QTextOption option;
+    option.setWrapMode(static_cast<QTextOption::WrapMode>(text->property("wrapMode").toInt()));
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (int i = 0; i < lines; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(available);
+        const int start = line.textStart();
+        if (i == 0 || start <= 0 || start >= laidOut.size())
+            continue;
+        const QChar before = laidOut.at(start - 1);
+        if ((before.isSpace() && before != QChar::Nbsp) || before == QChar::LineSeparator)
+            continue;
+        layout.endLayout();
+        static const QRegularExpression blank(QStringLiteral("\\s"));
+        const qsizetype from = laidOut.lastIndexOf(blank, start - 1) + 1;
+        qsizetype to = laidOut.indexOf(blank, start);
+        if (to < 0)
+            to = laidOut.size();
+        return QStringLiteral("breaks “%1” between lines after “%2”")
+            .arg(laidOut.mid(from, to - from), laidOut.mid(from, start - from));
+    }
+    layout.endLayout();
+    return {};
+}
+
+// What the walk checks and what it lets pass.
+struct LayoutRules {
+    // Texts (by object name) that elide only as a last resort and must show whole.
+    std::set<QString> wholeTexts{QStringLiteral("chipText")};
+    bool checkOverlaps = true;
+};
+
+// Every fault of the window's visible controls, one line each, without repeats.
+inline QStringList layoutFaults(QQuickWindow &window, const LayoutRules &rules = {})
+{
+    using namespace layoutwalk;
+    QStringList faults;
+    std::set<QString> seen;
+    const auto report = [&](const QString &line) {
+        if (seen.insert(line).second)
+            faults.append(line);
+    };
+    const QRectF windowRect(0, 0, window.width(), window.height());
+    std::vector<const QQuickItem *> shown;
+
+    // Whether the item can be seen whole: inside every clipping item above
+    // it, brought into the view of every scroll area above it, inside the
+    // window. A control must fit its scroll area's view; a text of several
+    // lines may be read by scrolling through it.
+    const auto checkReach = [&](const QQuickItem *item, bool mustFitView) {
+        QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        for (const QQuickItem *a = item->parentItem(); a; a = a->parentItem()) {
+            const QQuickItem *flickable = a->parentItem();
+            if (flickable && isFlickable(flickable) &&
+                a == flickable->property("contentItem").value<QQuickItem *>()) {
+                const QRectF inContent = a->mapRectFromScene(rect);
+                const QRectF extent(flickable->property("originX").toReal(), flickable->property("originY").toReal(),
+                                    contentExtent(flickable, Qt::Horizontal), contentExtent(flickable, Qt::Vertical));
+                const QRectF view(flickable->property("contentX").toReal(), flickable->property("contentY").toReal(),
+                                  flickable->width(), flickable->height());
+                if (!contains(extent, inContent)) {
+                    report(QStringLiteral("%1: lies beyond the content of the scroll area %2 (%3 in %4)")
+                               .arg(describe(item), describe(flickable), rectText(inContent), rectText(extent)));
+                    return;
+                }
+                if (mustFitView && (inContent.width() > view.width() + tolerance ||
+                                    inContent.height() > view.height() + tolerance)) {
+                    report(QStringLiteral("%1: is larger than the view of the scroll area %2 (%3 in %4)")
+                               .arg(describe(item), describe(flickable), rectText(inContent), rectText(view)));
+                    return;
+                }
+                const bool acrossNeeded = inContent.left() < view.left() - tolerance ||
+                                          inContent.right() > view.right() + tolerance;
+                const bool downNeeded = inContent.top() < view.top() - tolerance ||
+                                        inContent.bottom() > view.bottom() + tolerance;
+                if ((acrossNeeded && !scrolls(flickable, Qt::Horizontal)) ||
+                    (downNeeded && !scrolls(flickable, Qt::Vertical))) {
+                    report(QStringLiteral("%1: lies outside the view of %2, which does not scroll to it (%3 in %4)")
+                               .arg(describe(item), describe(flickable), rectText(inContent), rectText(view)));
+                    return;
+                }
+                // Scrolled to, it shows in the view: the view is what must be reached now.
+                rect = flickable->mapRectToScene(QRectF(0, 0, flickable->width(), flickable->height()));
+                item = flickable;
+                a = flickable;
+                continue;
+            }
+            if (a->clip()) {
+                const QRectF clip = a->mapRectToScene(QRectF(0, 0, a->width(), a->height()));
+                if (!contains(clip, rect)) {
+                    report(QStringLiteral("%1: is cut by %2 (%3 in %4)")
+                               .arg(describe(item), describe(a), rectText(rect), rectText(clip)));
+                    return;
+                }
+            }
+        }
+        if (!contains(windowRect, rect))
+            report(QStringLiteral("%1: lies outside the window (%2 in %3)")
+                       .arg(describe(item), rectText(rect), rectText(windowRect)));
+    };
+
+    const std::function<void(const QQuickItem *)> walk = [&](const QQuickItem *item) {
+        if (!item->isVisible() || item->opacity() <= 0.0)
+            return;
+        // A scroll area's own bars are part of it.
+        if (item->inherits("QQuickScrollBar") || item->inherits("QQuickScrollIndicator"))
+            return;
+        const bool text = item->inherits("QQuickText") || item->inherits("QQuickTextEdit");
+        const bool control = text || item->inherits("QQuickTextInput") ||
+                             item->inherits("QQuickAbstractButton") || item->inherits("QQuickComboBox") ||
+                             item->inherits("QQuickSpinBox") || item->inherits("QQuickSlider") ||
+                             (item->inherits("QQuickMouseArea") && item->isEnabled());
+        const bool empty = text && layoutwalk::plainText(item).trimmed().isEmpty();
+        if (control && !empty) {
+            // A press area lies over what it makes pressable.
+            if (!item->inherits("QQuickMouseArea") && item->width() > 0 && item->height() > 0)
+                shown.push_back(item);
+            const bool severalLines = text && item->property("lineCount").toInt() > 1;
+            checkReach(item, !severalLines);
+            if (text) {
+                const QString fault = textFault(item, rules.wholeTexts.contains(item->objectName()));
+                if (!fault.isEmpty())
+                    report(describe(item) + QStringLiteral(": ") + fault);
+            }
+        }
+        for (const QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(window.contentItem());
+
+    // Two controls where neither holds the other never cover each other
+    // where they show: inside what clips them, within one layer (the page,
+    // or one popup over it).
+    if (rules.checkOverlaps) {
+        // The popup that holds the item, or none for the page.
+        const auto layer = [](const QQuickItem *item) -> const QQuickItem * {
+            for (const QQuickItem *a = item; a; a = a->parentItem())
+                if (a->inherits("QQuickPopupItem"))
+                    return a;
+            return nullptr;
+        };
+        // A text's box ends below its last line's descent: what another item
+        // may cover there is at most the tail of a descender.
+        const auto visibleRect = [](const QQuickItem *item) {
+            QRectF box(0, 0, item->width(), item->height());
+            if (item->inherits("QQuickText")) {
+                const qreal descent = QFontMetricsF(item->property("font").value<QFont>()).descent();
+                box.setBottom(std::max(box.top(), box.bottom() - descent));
+            }
+            QRectF rect = item->mapRectToScene(box);
+            for (const QQuickItem *a = item->parentItem(); a; a = a->parentItem())
+                if (a->clip())
+                    rect = rect.intersected(a->mapRectToScene(QRectF(0, 0, a->width(), a->height())));
+            return rect;
+        };
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            for (std::size_t j = i + 1; j < shown.size(); ++j) {
+                const QQuickItem *a = shown[i];
+                const QQuickItem *b = shown[j];
+                if (a->isAncestorOf(b) || b->isAncestorOf(a) || layer(a) != layer(b))
+                    continue;
+                const QRectF common = visibleRect(a).intersected(visibleRect(b));
+                if (common.width() > tolerance && common.height() > tolerance)
+                    report(QStringLiteral("%1: overlaps %2 (%3)").arg(describe(a), describe(b), rectText(common)));
+            }
+    }
+    return faults;
+}
+
+} // namespace taldo::app::test

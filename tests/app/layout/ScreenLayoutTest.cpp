@@ -1,0 +1,391 @@
+// Every main screen of the main window, as the application shows it (the
+// window with its menu, the sidebar open), filled with long texts through the
+// data and looked at in the smallest window and the first launch's, in both
+// schemes: every visible control is whole and reachable, and no text the
+// design does not cut is cut or broken inside a word. Each look is saved as
+// a picture in snapshots/ beside the test program.
+
+#include "LayoutWalk.h"
+#include "app/rideview/RideScreenFixture.h"
+
+#include "api/models/CalibProtocolsOut.h"
+#include "api/models/PlanCalendar.h"
+#include "api/models/PlanSession.h"
+#include "api/models/ProfileOut.h"
+#include "api/models/ThresholdsOut.h"
+#include "api/models/TrainerSessionOut.h"
+#include "app/support/QmlImports.h"
+#include "ble/RememberedDevices.h"
+#include "core/program/TrainerProgram.h"
+#include "core/structure/WorkoutText.h"
+#include "core/support/RecordCoding.h"
+#include "store/CacheRepository.h"
+#include "store/LibraryRepository.h"
+#include "store/OutboxRepository.h"
+#include "store/SettingsRepository.h"
+#include "support/TestPaths.h"
+
+#include <QFile>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+
+#include <functional>
+
+using namespace taldo;
+using namespace taldo::app;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Long texts as an athlete's data brings them.
+const std::string athlete = "Maximiliano-Alejandro Fernández-Villaverde de los Ríos";
+const std::string rideTitle = "Umbral progresivo con bloques de fuerza resistencia y cadencia alta en llano";
+const QString keySession = QStringLiteral("Bloques de umbral progresivos con cadencia variable y sprints finales");
+const QString easySession = QStringLiteral("Rodaje aeróbico suave de recuperación activa con cadencia libre");
+const QString planName = QStringLiteral("Preparación de primavera para la marcha cicloturista de montaña");
+const std::string workoutName = "Sweet spot de larga duración con cambios de ritmo y recuperaciones cortas";
+const std::string workoutFolder = "Bloque de construcción de la temporada de carretera";
+const std::string workoutDescription =
+    "Tres bloques largos por debajo del umbral con cambios de ritmo cada cinco minutos; mantén la cadencia "
+    "alta en las recuperaciones y bebe con regularidad durante toda la sesión.";
+const std::string deviceName = "Sensor de cadencia inalámbrico del pedalier de carretera";
+const std::string outboxError =
+    "El servidor rechazó la actividad porque el archivo no contiene registros de potencia válidos para la "
+    "sesión planificada de hoy; revísalo antes de volver a enviarlo.";
+
+struct Look {
+    QSize size;
+    design::Theme theme;
+    const char *name;
+};
+const Look looks[] = {
+    {{1024, 680}, design::Theme::obsidiana, "1024x680-dark"},
+    {{1024, 680}, design::Theme::sal, "1024x680-light"},
+    {{1280, 800}, design::Theme::obsidiana, "1280x800-dark"},
+    {{1280, 800}, design::Theme::sal, "1280x800-light"},
+};
+
+class MainWindow : public taldo::app::test::RideScreenFixture {
+protected:
+    // 2024-03-13 11:00 in Madrid: the day of the plan fixture's sessions.
+    // The athlete works as a guest, so the window opens on the shell.
+    MainWindow()
+    {
+        clock->setWall(core::Instant::fromUnixSeconds(1710324000));
+        defaults->setValue("taldo.startAsGuest", true);
+    }
+
+    // The window and its views go before the models they show.
+    ~MainWindow() override
+    {
+        engine.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    template <class T>
+    T planFixture(const char *name, const std::vector<std::pair<QString, QString>> &replacements = {})
+    {
+        QFile file(taldo::test::qFixturePath(std::string("plan/") + name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        QString text = QString::fromUtf8(file.readAll());
+        for (const auto &[from, to] : replacements)
+            text.replace(from, to);
+        return core::json::decodeText<T>(text.toStdString());
+    }
+
+    // The guest's partition filled with long names: the athlete's, the
+    // plan's sessions, the library's workouts and folders, the outbox's errors.
+    void plant(AppModel &app)
+    {
+        const auto &cache = *app.cache();
+        const std::vector<std::pair<QString, QString>> longer = {
+            {QStringLiteral("Umbral 2x20"), keySession},
+            {QStringLiteral("Rodaje suave"), easySession},
+            {QStringLiteral("Base de primavera"), planName},
+            {QStringLiteral("Calienta bien.\\nDos bloques al umbral."),
+             QStringLiteral("Calienta bien durante quince minutos con dos aceleraciones cortas.\\nDos bloques "
+                            "progresivos al umbral con la cadencia entre noventa y cien.")},
+        };
+        runtime::syncWait(cache.put("calendar.2024-02-26.2024-04-07",
+                                    planFixture<api::PlanCalendar>("calendar-march-2024.json", longer)));
+        runtime::syncWait(cache.put("planned.session.p-umbral", planFixture<api::PlanSession>("session-umbral.json", longer)));
+        runtime::syncWait(cache.put("program.p-umbral.250", planFixture<core::TrainerProgram>("program-umbral-250.json")));
+        runtime::syncWait(cache.put("thresholds", planFixture<api::ThresholdsOut>("thresholds.json")));
+        api::ProfileOut profile;
+        profile.name = athlete;
+        runtime::syncWait(cache.put("profile", profile));
+        api::TrainerSessionOut today;
+        today.id = "p-umbral";
+        today.date = "2024-03-13";
+        today.name = keySession.toStdString();
+        today.source = "taldo";
+        today.structured = true;
+        today.key = true;
+        today.duration_s = 3600;
+        today.target_tss = 72.5;
+        api::TrainerSessionsOut sessions;
+        sessions.items = {today};
+        runtime::syncWait(cache.put("trainer.sessions", sessions));
+
+        for (int i = 0; i < 3; ++i) {
+            core::LibraryWorkout w;
+            w.id = core::Uuid::random();
+            w.name = i == 0 ? workoutName : workoutName + " " + std::to_string(i + 1);
+            w.description = workoutDescription;
+            w.sport = "cycling";
+            w.folder = i < 2 ? std::optional(workoutFolder) : std::optional<std::string>("Recuperación y técnica de pedaleo");
+            w.tags = {"umbral", "sweet spot", "cadencia alta", "temporada de carretera"};
+            w.revision = 1;
+            w.structure = core::WorkoutText::parse(
+                "15' 55% -- Calentamiento progresivo con cadencia alta\n3x (\n12' 90% @90-100rpm -- Bloque de "
+                "sweet spot sostenido\n4' 55% -- Recuperación activa\n)\n10' 50% -- Vuelta a la calma");
+            runtime::syncWait(app.library()->save(w));
+            if (i == 0)
+                workoutId = QString::fromStdString(w.id.toString());
+        }
+
+        // The outbox keeps an item's last error only from its first failure on.
+        const auto now = clock->wall();
+        const store::OutboxItem items[] = {
+            {core::Uuid::random(), store::OutboxKind::uploadRide, {}, 4, std::nullopt, outboxError,
+             store::OutboxState::failed, now - 7200.0},
+            {core::Uuid::random(), store::OutboxKind::createPlanned, {}, 2, std::nullopt, outboxError,
+             store::OutboxState::blocked, now - 3600.0},
+            {core::Uuid::random(), store::OutboxKind::patchPlanned, {}, 0, std::nullopt, std::nullopt,
+             store::OutboxState::pending, now - 60.0},
+            {core::Uuid::random(), store::OutboxKind::deletePlanned, {}, 1, std::nullopt, std::nullopt,
+             store::OutboxState::done, now - 86400.0},
+        };
+        for (const auto &item : items) {
+            runtime::syncWait(app.outbox()->enqueue(item));
+            runtime::syncWait(app.outbox()->update(item));
+        }
+
+        // A sensor out of reach with its factory's long name, in a slot the
+        // simulated devices leave free (the home screen lists it).
+        ble::RememberedDevice cadence;
+        cadence.id = core::Uuid::random();
+        cadence.name = deviceName;
+        cadence.slot = ble::SensorSlot(ble::SensorKind::cadence, 1);
+        cadence.lastSeen = now - 86400.0;
+        runtime::syncWait(app.settings()->set("devices.remembered", std::vector{cadence}));
+
+        api::CalibProtocolsOut protocols;
+        for (const auto &[id, name] : {std::pair{"ramp", "Test de rampa incremental hasta el agotamiento"},
+                                       std::pair{"cp", "Potencia crítica con dos esfuerzos máximos de 3 y 12 minutos"}}) {
+            api::CalibProtocolOut p;
+            p.id = id;
+            p.name = name;
+            p.discipline = "bike";
+            p.sport = "cycling";
+            p.duration_label = "25 min";
+            p.confidence = 0.8;
+            p.metrics = {"ftp", "cp", "w_prime", "map"};
+            p.measures = "Mide tu potencia umbral funcional y la capacidad anaeróbica a partir de un protocolo guiado.";
+            protocols.items.push_back(p);
+        }
+        runtime::syncWait(cache.put("protocols", protocols));
+    }
+
+    // The application's main window, as main() opens it.
+    QQuickWindow &open(AppModel &app)
+    {
+        SessionModel::setInstance(session.get());
+        AppModel::setInstance(&app);
+        engine = std::make_unique<QQmlApplicationEngine>();
+        QmlImports::addTo(*engine);
+        QObject::connect(engine.get(), &QQmlEngine::warnings, [](const QList<QQmlError> &warnings) {
+            for (const auto &warning : warnings)
+                ADD_FAILURE() << warning.toString().toStdString();
+        });
+        engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Taldo/App/Main.qml")));
+        window = engine->rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+        EXPECT_TRUE(window);
+        return *window;
+    }
+
+    // The first visible item under the window that `match` accepts.
+    QQuickItem *findItem(const std::function<bool(QQuickItem *)> &match) const
+    {
+        const std::function<QQuickItem *(QQuickItem *)> search = [&](QQuickItem *item) -> QQuickItem * {
+            if (!item->isVisible())
+                return nullptr;
+            if (match(item))
+                return item;
+            for (QQuickItem *child : item->childItems())
+                if (QQuickItem *found = search(child))
+                    return found;
+            return nullptr;
+        };
+        return search(window->contentItem());
+    }
+    QQuickItem *named(const QString &name) const
+    {
+        return findItem([&](QQuickItem *item) { return item->objectName() == name; });
+    }
+    QQuickItem *ofType(const QString &type) const
+    {
+        return findItem([&](QQuickItem *item) { return taldo::app::test::layoutwalk::typeName(item) == type; });
+    }
+    QQuickItem *showing(const QString &text) const
+    {
+        return findItem([&](QQuickItem *item) {
+            return (item->inherits("QQuickText") || item->inherits("QQuickTextEdit")) &&
+                   item->property("text").toString().contains(text, Qt::CaseInsensitive);
+        });
+    }
+
+    // The navigation column has reached the width its kind gives it (it
+    // slides when the ride takes the window or gives it back).
+    bool navigationSettled() const
+    {
+        QQuickItem *navigation = named(QStringLiteral("navigation"));
+        if (!navigation)
+            return true;
+        const QString kind = navigation->property("kind").toString();
+        const qreal wanted = kind == QStringLiteral("sidebar") ? 233 : kind == QStringLiteral("rail") ? 49 : 0;
+        return qAbs(navigation->width() - wanted) < 0.5;
+    }
+
+    // Waits until `done` holds and the window has laid itself out again.
+    void settle(const std::function<bool()> &done)
+    {
+        until([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return navigationSettled() && done();
+        });
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    // The screen shown now, in every look: its picture is saved, and the
+    // faults the walk finds fail the test, named by screen and look.
+    void walkEveryLook(const QString &screen, const std::function<bool()> &ready)
+    {
+        const QString dir = QCoreApplication::applicationDirPath() + "/snapshots";
+        QDir().mkpath(dir);
+        for (const Look &look : looks) {
+            runtime::syncWait(model->setTheme(look.theme));
+            window->resize(look.size);
+            settle(ready);
+            // The first frame lays the window out; the second is what it shows.
+            window->grabWindow();
+            QCoreApplication::processEvents();
+            const QImage picture = window->grabWindow();
+            EXPECT_TRUE(picture.save(QStringLiteral("%1/layout-%2-%3.png").arg(dir, screen, look.name)));
+            const QStringList faults = taldo::app::test::layoutFaults(*window);
+            EXPECT_TRUE(faults.isEmpty()) << screen.toStdString() << " at " << look.name << ":\n  "
+                                          << faults.join(QStringLiteral("\n  ")).toStdString();
+        }
+    }
+
+    template <class... Args>
+    static void call(QObject *object, const char *method, Args... args)
+    {
+        ASSERT_TRUE(object) << method;
+        ASSERT_TRUE(QMetaObject::invokeMethod(object, method, args...)) << method;
+    }
+
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow *window = nullptr;
+    QString workoutId;
+};
+
+} // namespace
+
+TEST_F(MainWindow, EveryMainScreenKeepsItsControlsWholeAndWithinReach)
+{
+    AppModel &app = ready();
+    plant(app);
+    open(app);
+    ASSERT_TRUE(window);
+
+    const auto presenter = [&](const char *view, const char *property) {
+        QQuickItem *item = ofType(QString::fromLatin1(view));
+        return item ? item->property(property).value<QObject *>() : nullptr;
+    };
+    const auto rideRunning = [&] {
+        return session->hasCore() && shown().player.status == core::PlayerStatus::running &&
+               shown().powerMatch.available;
+    };
+
+    struct Screen {
+        QString name;
+        std::function<void()> enter;
+        std::function<bool()> ready;
+    };
+    const std::vector<Screen> screens = {
+        {"home", [&] { app.setRoute(Route::home); },
+         [&] {
+             return showing(QStringLiteral("Maximiliano-Alejandro")) && showing(keySession) &&
+                    showing(QString::fromStdString(deviceName));
+         }},
+        {"plan-calendar",
+         [&] {
+             app.setRoute(Route::plan);
+             settle([&] { return presenter("PlanView", "screen"); });
+             QObject *plan = presenter("PlanView", "screen")->property("plan").value<QObject *>();
+             ASSERT_TRUE(plan);
+             plan->setProperty("selectedId", QStringLiteral("p-umbral"));
+         },
+         [&] { return named(QStringLiteral("detail-p-umbral")) && showing(planName); }},
+        {"plan-tests", [&] { call(presenter("PlanView", "screen"), "chooseTab", Q_ARG(int, 1)); },
+         [&] { return ofType(QStringLiteral("TestsView")) && !named(QStringLiteral("calendarContent")); }},
+        {"library-list",
+         [&] {
+             call(presenter("PlanView", "screen"), "chooseTab", Q_ARG(int, 0));
+             app.setRoute(Route::library);
+         },
+         [&] { return showing(QString::fromStdString(workoutName)); }},
+        {"library-detail", [&] { call(presenter("LibraryView", "viewModel"), "select", Q_ARG(QString, workoutId)); },
+         [&] { return named(QStringLiteral("detailName")); }},
+        {"library-editor", [&] { call(presenter("LibraryView", "viewModel"), "edit"); },
+         [&] { return named(QStringLiteral("editorTitle")); }},
+        {"devices",
+         [&] {
+             call(presenter("LibraryView", "viewModel"), "cancelEditing");
+             app.setRoute(Route::devices);
+         },
+         [&] { return named(QStringLiteral("sensors")) && !named(QStringLiteral("editorTitle")); }},
+        {"ride-setup", [&] { app.setRoute(Route::workout); }, [&] { return ofType(QStringLiteral("WorkoutSetupView")); }},
+        {"cockpit",
+         [&] {
+             runtime::syncWait(app.startWorkout(taldo::app::test::launchOf(core::TimelineCompiler::compile(
+                 core::WorkoutText::parse("10' 150w\n3' 230w @90-100rpm"), core::Thresholds{.ftp_w = 250},
+                 core::LiveRules{}, rideTitle, "library", "2024-03-13"))));
+             settle([&] { return named(QStringLiteral("cockpitBody")); });
+             named(QStringLiteral("cockpitBody"))->forceActiveFocus();
+             QKeyEvent down(QEvent::KeyPress, Qt::Key_Space, {}, QStringLiteral(" "));
+             QCoreApplication::sendEvent(window, &down);
+             QKeyEvent up(QEvent::KeyRelease, Qt::Key_Space, {}, QStringLiteral(" "));
+             QCoreApplication::sendEvent(window, &up);
+             until(rideRunning);
+             ride(5s);  // the sensors' batteries join the header
+         },
+         // The step's countdown card has left the tiles.
+         [&] { return rideRunning() && named(QStringLiteral("powerMatch")) && !named(QStringLiteral("overlayLayer")); }},
+        {"results",
+         [&] { runtime::detach([&]() -> QCoro::Task<void> { co_await app.finishActive(); }, "finish"); },
+         [&] {
+             return app.route() == Route::results && app.selectedRideId() && !session->hasCore() &&
+                    ofType(QStringLiteral("ResultsUploadCard"));
+         }},
+        {"sync", [&] { app.setRoute(Route::sync); }, [&] { return showing(QString::fromStdString(outboxError).left(40)); }},
+        {"settings", [&] { app.setRoute(Route::settings); }, [&] { return named(QStringLiteral("themes")); }},
+        {"diagnostics", [&] { call(named(QStringLiteral("openDiagnostics")), "clicked"); },
+         [&] { return named(QStringLiteral("exportLog")); }},
+    };
+
+    for (const Screen &screen : screens) {
+        SCOPED_TRACE(screen.name.toStdString());
+        screen.enter();
+        if (HasFatalFailure())
+            return;
+        settle(screen.ready);
+        if (HasFatalFailure())
+            return;
+        walkEveryLook(screen.name, screen.ready);
+    }
+}
