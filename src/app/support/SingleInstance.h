@@ -59,7 +59,7 @@ public:
     // none came, for the lock. Real time: this runs before any event loop.
     struct Bounds {
         std::chrono::milliseconds answer{5000};
-        std::chrono::milliseconds lock{30000};
+        std::chrono::milliseconds lock{15000};
     };
 
     SingleInstance(const QString &dataFolder, const QString &runtimeFolder, QObject *parent = nullptr);
