@@ -2,6 +2,7 @@
 #include "app/screens/workout/FullScreen.h"
 #include "app/session/SessionModel.h"
 #include "app/support/AppEnvironment.h"
+#include "app/support/KeptOutNotice.h"
 #include "app/support/QmlImports.h"
 #include "app/support/QtTranslations.h"
 #include "app/support/SingleInstance.h"
@@ -48,9 +49,8 @@ int main(int argc, char *argv[])
     case app::SingleInstance::Role::raisedOther:
         qCInfo(runtime::lcApp) << "already running: its window was raised";
         return 0;
-    case app::SingleInstance::Role::other:
-        qCWarning(runtime::lcApp) << "already running in another session: nothing was opened";
-        return 1;
+    case app::SingleInstance::Role::keptOut:
+        return app::KeptOutNotice::show(instance.keptOut(), instance.lockFile(), parser.isSet(quitAfterFirstFrame));
     }
 
     runtime::LogSink::install(std::make_shared<runtime::LogFile>(runtime::LogFile::defaultPath()));

@@ -50,6 +50,9 @@ class Reachability;
 //   each pass ends while online, a pass each time the network comes back, and
 //   the ride retention every hour. stop() ends it; kick() asks for a pass now.
 //   At most one pass runs; requests during a pass make it run one more cycle.
+// - close() is the end of the worker's sending: the loop and the running
+//   pass, whoever started it, are stopped and no pass starts after it. The
+//   pass ends at its next step; passRunning() tells when it has.
 // - A stop of the pass (stop(), or the token given to runOnce) ends it before
 //   its next item; an item whose request it cut short is written back as it
 //   was. Store writes are never cut short.
@@ -146,6 +149,8 @@ public:
     QCoro::Task<std::int64_t> runOnce(std::stop_token stop = {});
     void start();
     void stop();
+    void close();
+    bool passRunning() const { return m_running; }
     // Returns at once, unless the loop was never started: then it runs a
     // pass and returns when it ends.
     QCoro::Task<void> kick();
@@ -208,6 +213,9 @@ private:
     std::shared_ptr<std::stop_source> m_sleeper;
     bool m_wakePending = false;
     bool m_stopped = false;
+    bool m_closed = false;
+    // The running pass's own stop, fed by the token it was given.
+    std::shared_ptr<std::stop_source> m_pass;
 };
 
 } // namespace taldo::sync

@@ -15,6 +15,8 @@ using store::OutboxState;
 void OutboxWorker::start()
 {
     Q_ASSERT(runtime::isOnHome(this));
+    if (m_closed)
+        return;
     m_stopped = false;
     if (m_loop)
         return;
@@ -39,6 +41,15 @@ void OutboxWorker::stop()
         m_sleeper.reset();
     }
     m_wakePending = false;
+}
+
+void OutboxWorker::close()
+{
+    Q_ASSERT(runtime::isOnHome(this));
+    m_closed = true;
+    stop();
+    if (m_pass)
+        m_pass->request_stop();
 }
 
 QCoro::Task<void> OutboxWorker::kick()
@@ -141,19 +152,28 @@ QCoro::Task<void> OutboxWorker::retentionLoop(std::weak_ptr<OutboxWorker> weak, 
     }
 }
 
-QCoro::Task<std::int64_t> OutboxWorker::runOnce(std::stop_token stop)
+QCoro::Task<std::int64_t> OutboxWorker::runOnce(std::stop_token given)
 {
     Q_ASSERT(runtime::isOnHome(this));
     auto self = shared_from_this();
+    if (m_closed)
+        co_return 0;
     if (m_running) {
         m_rerun = true;
         co_return 0;
     }
     m_running = true;
+    m_pass = std::make_shared<std::stop_source>();
     struct PassEnd {
-        bool &running;
-        ~PassEnd() { running = false; }
-    } passEnd{m_running};
+        OutboxWorker &worker;
+        ~PassEnd()
+        {
+            worker.m_running = false;
+            worker.m_pass.reset();
+        }
+    } passEnd{*this};
+    const std::stop_callback forward(given, [pass = m_pass] { pass->request_stop(); });
+    const std::stop_token stop = m_pass->get_token();
 
     std::int64_t count = 0;
     do {

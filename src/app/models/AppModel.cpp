@@ -8,10 +8,12 @@
 #include "runtime/Tasks.h"
 #include "store/Paths.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QJSEngine>
 #include <QThread>
 
+#include <algorithm>
 #include <mutex>
 
 namespace taldo::app {
@@ -47,15 +49,21 @@ struct AppModel::AuthSlot {
 
 struct AppModel::Running {
     int count = 0;
-    QEventLoop *idle = nullptr;
 };
 
 std::shared_ptr<void> AppModel::holdWhileRunning()
 {
     ++m_running->count;
-    return std::shared_ptr<void>(nullptr, [running = m_running](void *) {
-        if (--running->count == 0 && running->idle)
-            running->idle->quit();
+    return std::shared_ptr<void>(nullptr, [running = m_running](void *) { --running->count; });
+}
+
+bool AppModel::outboxPassRunning() const
+{
+    if (m_outboxWorker && m_outboxWorker->passRunning())
+        return true;
+    return std::any_of(m_closedWorkers.begin(), m_closedWorkers.end(), [](const auto &weak) {
+        const auto worker = weak.lock();
+        return worker && worker->passRunning();
     });
 }
 
@@ -104,15 +112,14 @@ AppModel::~AppModel()
     m_lifetime.request_stop();
     cancelPulls();
     if (m_outboxWorker)
-        m_outboxWorker->stop();
-    // A pull or sync cycle resumed after this would store its answer through
-    // a freed auth session and database: the stopped ones end first.
-    while (m_running->count > 0) {
-        QEventLoop idle;
-        m_running->idle = &idle;
-        idle.exec();
-        m_running->idle = nullptr;
-    }
+        m_outboxWorker->close();
+    // A pull, a sync cycle or an outbox pass resumed after this would ask the
+    // freed auth session for a token and store its answer through the freed
+    // database: the stopped ones end first. The thread's events run here, not
+    // in a nested event loop: once the application has been told to quit a
+    // second time, such a loop returns at once and this would never end.
+    while (m_running->count > 0 || outboxPassRunning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (m_riderTask)
         m_riderTask->request_stop();
     if (m_devicesThread) {

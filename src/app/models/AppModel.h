@@ -456,6 +456,9 @@ private:
     // before it goes.
     struct Running;
     std::shared_ptr<void> holdWhileRunning();
+    // An outbox pass is still on its way, of this partition's worker or of
+    // one closed with an earlier partition; they use the auth session too.
+    bool outboxPassRunning() const;
     QCoro::Task<bool> pullIdentityRefreshing(sync::PullWorker pull, std::stop_token stop);
     QCoro::Task<void> identityRestored();
     QCoro::Task<void> identityFailed(api::Problem problem, std::stop_token stop);
@@ -527,6 +530,7 @@ private:
     std::unique_ptr<sync::Reachability> m_reachability;
     std::optional<sync::PullWorker> m_pull;
     std::shared_ptr<sync::OutboxWorker> m_outboxWorker;
+    std::vector<std::weak_ptr<sync::OutboxWorker>> m_closedWorkers;
     Route m_route = Route::home;
     design::Theme m_theme = design::Theme::obsidiana;
     std::optional<BannerLine> m_banner;

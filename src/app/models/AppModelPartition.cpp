@@ -131,8 +131,12 @@ QCoro::Task<void> AppModel::closePartitionNow()
     cancelPulls();
     m_pull.reset();
     emit pullChanged();
-    if (m_outboxWorker)
-        m_outboxWorker->stop();
+    // Its pass, stopped, may still be on its way: the model's end waits for it.
+    if (m_outboxWorker) {
+        m_outboxWorker->close();
+        std::erase_if(m_closedWorkers, [](const auto &weak) { return weak.expired(); });
+        m_closedWorkers.push_back(m_outboxWorker);
+    }
     m_outboxWorker.reset();
     emit outboxWorkerChanged();
     m_rides.reset();

@@ -1,20 +1,38 @@
 #include "app/support/SingleInstance.h"
 
 #include "runtime/LogCategories.h"
+#include "runtime/PrivateFiles.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QThread>
 #include <QWindow>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <limits>
 
 namespace taldo::app {
 
 namespace {
 
 const QByteArray raiseRequest = QByteArrayLiteral("raise\n");
+// The running copy's answer once its window is up in front.
+const QByteArray raisedAnswer = QByteArrayLiteral("raised\n");
+// Between two looks at the lock of a copy that is ending.
+constexpr std::chrono::milliseconds lockRetry{100};
+
+int remainingMs(const QDeadlineTimer &deadline)
+{
+    return static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 0, std::numeric_limits<int>::max()));
+}
 
 // Only a folder of the user's own that nobody else may enter keeps another
 // user from taking the socket's name first.
@@ -43,7 +61,14 @@ QString SingleInstance::lockPath(const QString &dataFolder)
 }
 
 SingleInstance::SingleInstance(const QString &dataFolder, const QString &runtimeFolder, QObject *parent)
-    : QObject(parent), m_socket(socketPath(dataFolder, runtimeFolder)), m_lock(lockPath(dataFolder))
+    : SingleInstance(dataFolder, runtimeFolder, Bounds{}, parent)
+{
+}
+
+SingleInstance::SingleInstance(const QString &dataFolder, const QString &runtimeFolder, Bounds bounds,
+                               QObject *parent)
+    : QObject(parent), m_socket(socketPath(dataFolder, runtimeFolder)), m_lockPath(lockPath(dataFolder)),
+      m_lock(m_lockPath), m_bounds(bounds)
 {
     QDir().mkpath(dataFolder);
     QDir().mkpath(runtimeFolder);
@@ -52,24 +77,42 @@ SingleInstance::SingleInstance(const QString &dataFolder, const QString &runtime
         qCWarning(runtime::lcApp) << "single instance: the runtime folder" << runtimeFolder << "is not private";
     // Held for the whole run: only a lock whose process is gone is stale.
     m_lock.setStaleLockTime(0);
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &SingleInstance::stopAnswering);
 
     // The socket's name is taken first, atomically, so that a later launch
     // finds it from the start.
-    if (m_privateRuntime && !listen()) {
-        if (askToRaise()) {
-            m_role = Role::raisedOther;
-            return;
-        }
+    const bool asked = m_privateRuntime && !listen();
+    if (asked && askToRaise() == Answer::raised) {
+        m_role = Role::raisedOther;
+        return;
     }
-    if (!m_lock.tryLock(0)) {
-        if (m_lock.error() != QLockFile::LockFailedError)
-            qCWarning(runtime::lcApp) << "single instance: cannot lock" << lockPath(dataFolder) << m_lock.error();
+    // Unanswered, the copy that holds the socket may be ending: it lets go
+    // of the lock as it does. Meanwhile another launch may take over; it is
+    // asked again, and answers once its window is up.
+    const QDeadlineTimer deadline(asked ? m_bounds.lock : std::chrono::milliseconds(0));
+    while (!lock()) {
+        if (m_lock.error() != QLockFile::LockFailedError) {
+            qCWarning(runtime::lcApp) << "single instance: cannot lock" << m_lockPath << m_lock.error();
+            m_keptOut = KeptOut::noLock;
+        } else if (!asked) {
+            m_keptOut = KeptOut::otherSession;
+        } else if (deadline.hasExpired()) {
+            m_keptOut = KeptOut::noAnswer;
+        } else {
+            QThread::msleep(static_cast<unsigned long>(std::min<qint64>(lockRetry.count(), deadline.remainingTime())));
+            if (askToRaise(deadline) == Answer::raised) {
+                m_role = Role::raisedOther;
+                return;
+            }
+            continue;
+        }
         m_server.reset();
-        m_role = Role::other;
+        m_role = Role::keptOut;
         return;
     }
     m_role = Role::first;
-    // Nobody answered on the socket: it is a dead copy's, and is ours now.
+    // Nobody answered on the socket: it is an ended or dead copy's, and is ours now.
     if (m_privateRuntime && !m_server) {
         QLocalServer::removeServer(m_socket);
         if (!listen())
@@ -78,6 +121,8 @@ SingleInstance::SingleInstance(const QString &dataFolder, const QString &runtime
 }
 
 SingleInstance::~SingleInstance() = default;
+
+void SingleInstance::stopAnswering() { m_answering = false; }
 
 bool SingleInstance::listen()
 {
@@ -91,16 +136,36 @@ bool SingleInstance::listen()
     return true;
 }
 
-bool SingleInstance::askToRaise()
+bool SingleInstance::lock()
 {
+    // Made the user's only from the start: the file names this process and
+    // the host. Nothing else of the process makes files this early.
+    const ::mode_t before = ::umask(0077);
+    const bool locked = m_lock.tryLock(0);
+    ::umask(before);
+    // One that an earlier version made readable by others is tightened,
+    // whoever holds it now.
+    runtime::PrivateFiles::restrict(QFile::encodeName(m_lockPath).toStdString());
+    return locked;
+}
+
+SingleInstance::Answer SingleInstance::askToRaise() { return askToRaise(QDeadlineTimer(m_bounds.answer)); }
+
+SingleInstance::Answer SingleInstance::askToRaise(const QDeadlineTimer &until)
+{
+    const QDeadlineTimer deadline = std::min(until, QDeadlineTimer(m_bounds.answer));
     QLocalSocket socket;
     socket.connectToServer(m_socket);
-    if (!socket.waitForConnected(5000))
-        return false;
+    if (!socket.waitForConnected(remainingMs(deadline)))
+        return Answer::none;
     socket.write(raiseRequest);
-    const bool sent = socket.waitForBytesWritten(5000);
-    socket.disconnectFromServer();
-    return sent;
+    socket.flush();
+    // Turned away (the copy is ending), or no word in time (it is stuck).
+    while (!socket.canReadLine()) {
+        if (!socket.waitForReadyRead(remainingMs(deadline)))
+            return Answer::none;
+    }
+    return socket.readLine() == raisedAnswer ? Answer::raised : Answer::none;
 }
 
 void SingleInstance::accept()
@@ -114,10 +179,12 @@ void SingleInstance::accept()
                     peer->disconnectFromServer();
                 return;
             }
-            if (peer->readLine() == raiseRequest) {
+            if (peer->readLine() == raiseRequest && m_answering) {
                 qCInfo(runtime::lcApp) << "single instance: a second launch raised the window";
                 emit raiseRequested();
+                peer->write(raisedAnswer);
             }
+            // Written out before the connection closes.
             peer->disconnectFromServer();
         });
     }

@@ -1,16 +1,25 @@
 #include "app/support/SingleInstance.h"
+#include "support/HangGuard.h"
 #include "support/PrivateBus.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -18,21 +27,74 @@
 namespace taldo::app::test {
 namespace {
 
-// Runs the event loop until `done` holds; a minute only keeps a broken test
+using namespace std::chrono_literals;
+
+// Runs the event loop until `done` holds; the guard only keeps a broken test
 // from hanging.
 bool until(const std::function<bool()> &done)
 {
-    const QDeadlineTimer guard(60'000);
+    const QDeadlineTimer guard(taldo::test::hangGuard);
     while (!done() && !guard.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     return done();
 }
 
-// Launches of the application program (built beside the tests) on one data
-// folder, offscreen, in simulation mode, on a session bus of their own.
+QFile::Permissions userOnly() { return QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser; }
+
+// Something that runs on a thread of its own, with that thread's loop: a
+// copy there answers the launches this thread makes while they wait.
+class OnThread {
+public:
+    OnThread()
+    {
+        home.moveToThread(&thread);
+        thread.start();
+    }
+    ~OnThread()
+    {
+        thread.quit();
+        thread.wait();
+    }
+    void run(const std::function<void()> &f) { QMetaObject::invokeMethod(&home, f, Qt::BlockingQueuedConnection); }
+
+    QObject home;
+    QThread thread;
+};
+
+// A running copy of the application, as the socket and the lock see it.
+class RunningCopy : public OnThread {
+public:
+    RunningCopy(const QString &data, const QString &runtime)
+    {
+        run([&] {
+            copy = std::make_unique<SingleInstance>(data, runtime);
+            QObject::connect(copy.get(), &SingleInstance::raiseRequested, [this] { ++raised; });
+        });
+    }
+    ~RunningCopy() { end(); }
+    SingleInstance::Role role() { return copy->role(); }
+    void stopAnswering()
+    {
+        run([this] { copy->stopAnswering(); });
+    }
+    void end()
+    {
+        run([this] { copy.reset(); });
+    }
+
+    std::atomic<int> raised = 0;
+
+private:
+    std::unique_ptr<SingleInstance> copy;
+};
+
 class Launches : public ::testing::Test {
 protected:
-    std::unique_ptr<QProcess> launch()
+    // The application program (built beside the tests) on this data folder,
+    // offscreen, in simulation mode, on a session bus of its own. A launch
+    // that is meant to end quits after its first frame, also when it is
+    // kept out and shows why.
+    std::unique_ptr<QProcess> launch(QStringList arguments = {})
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -45,9 +107,15 @@ protected:
         // A copy is killed outright, with its work in flight.
         env.insert("ASAN_OPTIONS", "detect_leaks=0");
         process->setProcessEnvironment(env);
-        process->start(QCoreApplication::applicationDirPath() + "/../src/taldo-trainer", {});
-        EXPECT_TRUE(process->waitForStarted(60'000)) << process->errorString().toStdString();
+        process->start(QCoreApplication::applicationDirPath() + "/../src/taldo-trainer", arguments);
+        EXPECT_TRUE(process->waitForStarted(taldo::test::hangGuardMs)) << process->errorString().toStdString();
         return process;
+    }
+    static QStringList ending() { return {QStringLiteral("--quit-after-first-frame")}; }
+    // Waits on the event loop: a copy of this process may have to answer.
+    static bool ended(QProcess &process)
+    {
+        return until([&] { return process.state() == QProcess::NotRunning; });
     }
 
     QString dataFolder() const { return dir.path() + "/data/TALDO/taldo-trainer"; }
@@ -67,8 +135,8 @@ TEST_F(Launches, ASecondLaunchRaisesTheRunningCopyAndEnds)
         << first->readAllStandardError().toStdString();
     ASSERT_EQ(first->state(), QProcess::Running) << first->readAllStandardError().toStdString();
 
-    auto second = launch();
-    ASSERT_TRUE(second->waitForFinished(60'000));
+    auto second = launch(ending());
+    ASSERT_TRUE(ended(*second));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_TRUE(second->readAllStandardError().contains("already running: its window was raised"));
@@ -82,28 +150,117 @@ TEST_F(Launches, ASecondLaunchRaisesTheRunningCopyAndEnds)
     // A copy killed outright leaves its socket and lock: the next one takes
     // both over, and is then the one a launch raises.
     ::kill(static_cast<pid_t>(first->processId()), SIGKILL);
-    ASSERT_TRUE(first->waitForFinished(60'000));
+    ASSERT_TRUE(first->waitForFinished(taldo::test::hangGuardMs));
     ASSERT_TRUE(QFileInfo::exists(socket()));
     SingleInstance here(dataFolder(), runtime.path());
     EXPECT_EQ(here.role(), SingleInstance::Role::first);
     QSignalSpy raised(&here, &SingleInstance::raiseRequested);
-    auto third = launch();
-    ASSERT_TRUE(third->waitForFinished(60'000));
+    auto third = launch(ending());
+    ASSERT_TRUE(ended(*third));
     EXPECT_EQ(third->exitCode(), 0);
-    EXPECT_TRUE(until([&] { return raised.count() == 1; }));
+    EXPECT_EQ(raised.count(), 1);
 }
 
-// Two copies in one process, as the lock sees them: the second is kept out,
-// and can raise the first; once the first ends, a new one is first again.
-TEST_F(Launches, TheLockKeepsOneCopyPerDataFolder)
+// Kept out by a copy of another session, a launch says so on stderr, shows
+// why in a window of its own and ends with a failure status.
+TEST_F(Launches, ALaunchKeptOutSaysWhyAndEnds)
 {
-    auto first = std::make_unique<SingleInstance>(dataFolder(), runtime.path());
-    ASSERT_EQ(first->role(), SingleInstance::Role::first);
-    QSignalSpy raised(first.get(), &SingleInstance::raiseRequested);
-    SingleInstance second(dataFolder(), runtime.path());
-    EXPECT_EQ(second.role(), SingleInstance::Role::raisedOther);
-    EXPECT_TRUE(until([&] { return raised.count() == 1; }));
+    QTemporaryDir otherSession;
+    const SingleInstance elsewhere(dataFolder(), otherSession.path());
+    ASSERT_EQ(elsewhere.role(), SingleInstance::Role::first);
+    auto kept = launch(ending());
+    ASSERT_TRUE(ended(*kept));
+    EXPECT_EQ(kept->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(kept->exitCode(), 1);
+    const QByteArray said = kept->readAllStandardError();
+    EXPECT_TRUE(said.contains("already running in another session: nothing was opened")) << said.toStdString();
+    EXPECT_TRUE(said.contains("the notice was drawn")) << said.toStdString();
+    EXPECT_FALSE(said.contains("qrc:")) << "no QML warning: " << said.toStdString();
+}
 
+// In one process, the copies on threads of their own.
+TEST_F(Launches, TheRunningCopyAnswersAndAnEndingOneTurnsTheLaunchAway)
+{
+    RunningCopy first(dataFolder(), runtime.path());
+    ASSERT_EQ(first.role(), SingleInstance::Role::first);
+    const SingleInstance second(dataFolder(), runtime.path());
+    EXPECT_EQ(second.role(), SingleInstance::Role::raisedOther);
+    EXPECT_EQ(first.raised, 1) << "raised before it answered";
+
+    // Ending, it answers nobody; with no time to wait for its lock the
+    // launch is kept out, and nothing was raised.
+    first.stopAnswering();
+    const SingleInstance third(dataFolder(), runtime.path(), {5s, 0ms});
+    EXPECT_EQ(third.role(), SingleInstance::Role::keptOut);
+    EXPECT_EQ(third.keptOut(), SingleInstance::KeptOut::noAnswer);
+    EXPECT_EQ(first.raised, 1);
+
+    first.end();
+    EXPECT_FALSE(QFileInfo::exists(socket()));
+    EXPECT_EQ(SingleInstance(dataFolder(), runtime.path()).role(), SingleInstance::Role::first);
+}
+
+// A copy that ends as it is asked: it turns the request away, closes its
+// socket and lets go of its lock. The launch waits for the lock and runs.
+TEST_F(Launches, ALaunchTurnedAwayWaitsForTheLockAndStarts)
+{
+    ASSERT_TRUE(QDir().mkpath(dataFolder()));
+    struct EndingCopy : OnThread {
+        ~EndingCopy()
+        {
+            run([this] {
+                server.reset();
+                lock.reset();
+            });
+        }
+        std::unique_ptr<QLocalServer> server;
+        std::unique_ptr<QLockFile> lock;
+    } ending;
+    ending.run([&] {
+        ending.lock = std::make_unique<QLockFile>(SingleInstance::lockPath(dataFolder()));
+        ASSERT_TRUE(ending.lock->tryLock(0));
+        ending.server = std::make_unique<QLocalServer>();
+        ASSERT_TRUE(ending.server->listen(socket()));
+        QObject::connect(ending.server.get(), &QLocalServer::newConnection, [&] {
+            delete ending.server->nextPendingConnection();
+            ending.server->close();
+            ending.server.release()->deleteLater();
+            ending.lock.reset();
+        });
+    });
+
+    const SingleInstance launch(dataFolder(), runtime.path());
+    EXPECT_EQ(launch.role(), SingleInstance::Role::first);
+    ending.run([&] { EXPECT_FALSE(ending.server || ending.lock) << "it was asked first"; });
+    // It listens now in place of the copy that ended.
+    QLocalSocket asking;
+    asking.connectToServer(socket());
+    EXPECT_TRUE(asking.waitForConnected(taldo::test::hangGuardMs));
+}
+
+// A copy that is stuck never answers: the launch waits no longer than its
+// bounds, then starts when the lock is free and is kept out when it is not.
+TEST_F(Launches, AStuckCopyCostsTheLaunchItsBoundsOnly)
+{
+    ASSERT_TRUE(QDir().mkpath(dataFolder()));
+    // Its socket takes connections, and nothing reads them.
+    QLocalServer stuck;
+    ASSERT_TRUE(stuck.listen(socket()));
+    QLockFile held(SingleInstance::lockPath(dataFolder()));
+    ASSERT_TRUE(held.tryLock(0));
+    const SingleInstance::Bounds none{0ms, 0ms};
+    const SingleInstance kept(dataFolder(), runtime.path(), none);
+    EXPECT_EQ(kept.role(), SingleInstance::Role::keptOut);
+    EXPECT_EQ(kept.keptOut(), SingleInstance::KeptOut::noAnswer);
+
+    held.unlock();
+    const SingleInstance started(dataFolder(), runtime.path(), none);
+    EXPECT_EQ(started.role(), SingleInstance::Role::first);
+}
+
+TEST_F(Launches, KeptOutByAnotherSessionOrByALockThatCannotBeMade)
+{
+    RunningCopy first(dataFolder(), runtime.path());
     // Another data folder is another copy's.
     QTemporaryDir elsewhere;
     EXPECT_EQ(SingleInstance(elsewhere.path(), runtime.path()).role(), SingleInstance::Role::first);
@@ -111,8 +268,10 @@ TEST_F(Launches, TheLockKeepsOneCopyPerDataFolder)
     // data folder: nothing is opened, and the socket taken is given back.
     QTemporaryDir otherSession;
     const SingleInstance kept(dataFolder(), otherSession.path());
-    EXPECT_EQ(kept.role(), SingleInstance::Role::other);
+    EXPECT_EQ(kept.role(), SingleInstance::Role::keptOut);
+    EXPECT_EQ(kept.keptOut(), SingleInstance::KeptOut::otherSession);
     EXPECT_FALSE(QFileInfo::exists(SingleInstance::socketPath(dataFolder(), otherSession.path())));
+    EXPECT_EQ(first.raised, 0);
     // A runtime folder others may enter gets no socket: the lock alone keeps copies apart.
     QFile::setPermissions(otherSession.path(), QFile::permissions(otherSession.path()) | QFile::ExeOther);
     QTemporaryDir thirdData;
@@ -120,9 +279,61 @@ TEST_F(Launches, TheLockKeepsOneCopyPerDataFolder)
     EXPECT_EQ(exposed.role(), SingleInstance::Role::first);
     EXPECT_FALSE(QFileInfo::exists(SingleInstance::socketPath(thirdData.path(), otherSession.path())));
 
-    first.reset();
-    EXPECT_FALSE(QFileInfo::exists(socket()));
-    EXPECT_EQ(SingleInstance(dataFolder(), runtime.path()).role(), SingleInstance::Role::first);
+    // A data folder that cannot be: a file stands where its parent would.
+    QTemporaryDir blocked;
+    QFile inTheWay(blocked.filePath("file"));
+    ASSERT_TRUE(inTheWay.open(QIODevice::WriteOnly));
+    const QString noFolder = blocked.filePath("file/data");
+    const SingleInstance noLock(noFolder, runtime.path());
+    EXPECT_EQ(noLock.role(), SingleInstance::Role::keptOut);
+    EXPECT_EQ(noLock.keptOut(), SingleInstance::KeptOut::noLock);
+    EXPECT_EQ(noLock.lockFile(), SingleInstance::lockPath(noFolder));
+}
+
+// The lock file names the process and the host: it is the user's only,
+// made so whatever the umask, and one an earlier version left readable by
+// others is tightened, held or stale.
+TEST_F(Launches, TheLockFileIsTheUsersOnly)
+{
+    const ::mode_t before = ::umask(022);
+    const QString lockFile = SingleInstance::lockPath(dataFolder());
+    {
+        const SingleInstance made(dataFolder(), runtime.path());
+        ASSERT_EQ(made.role(), SingleInstance::Role::first);
+        EXPECT_EQ(QFile::permissions(lockFile), userOnly());
+        EXPECT_EQ(::umask(022), 022) << "the umask is as it was";
+    }
+
+    // Held by an earlier version in another session.
+    QLockFile earlier(lockFile);
+    ASSERT_TRUE(earlier.tryLock(0));
+    ASSERT_TRUE(QFile::permissions(lockFile) & QFile::ReadOther);
+    QTemporaryDir otherSession;
+    EXPECT_EQ(SingleInstance(dataFolder(), otherSession.path()).role(), SingleInstance::Role::keptOut);
+    EXPECT_EQ(QFile::permissions(lockFile), userOnly());
+
+    // Left by an earlier version that died: the same lines, another process's.
+    QFile file(lockFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray lines = file.readAll();
+    file.close();
+    earlier.unlock();
+    QProcess gone;
+    gone.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(gone.waitForStarted(taldo::test::hangGuardMs));
+    const qint64 deadPid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished(taldo::test::hangGuardMs));
+    lines = QByteArray::number(deadPid) + lines.mid(lines.indexOf('\n'));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(lines);
+    file.close();
+    ASSERT_TRUE(QFile::permissions(lockFile) & QFile::ReadOther);
+    {
+        const SingleInstance after(dataFolder(), runtime.path());
+        EXPECT_EQ(after.role(), SingleInstance::Role::first);
+        EXPECT_EQ(QFile::permissions(lockFile), userOnly());
+    }
+    ::umask(before);
 }
 
 } // namespace

@@ -10,6 +10,16 @@
 #include "api/models/TrainerSessionsOut.h"
 #include "app/models/SyncModel.h"
 #include "core/support/RecordCoding.h"
+#include "store/Paths.h"
+#include "support/HangGuard.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 
 namespace taldo::app::test {
 namespace {
@@ -146,6 +156,106 @@ TEST_F(Syncing, ACycleInFlightEndsBeforeTheModel)
     taldo::test::pumpUntil([&] { return server.heldCount() >= 1; });
     model.reset();
     EXPECT_EQ(runtime::syncWait(std::move(syncing)), BannerLine{});
+    while (server.heldCount() > 0)
+        server.closeHeld();
+}
+
+// The app can be closed while the outbox sends on its own (the window shut
+// during an automatic pass): wherever the pass is waiting, the model stops
+// it and waits for it while whole. Resumed later, the pass would ask the
+// freed auth session for a token.
+TEST_F(Syncing, ClosedAtAnyPointOfAnOutboxPass)
+{
+    server.route("DELETE", "/api/v1/planning/sessions/s-1", Reply::json(200, "{}"));
+    for (int steps = 0; steps < 60; ++steps) {
+        AppModel &app = started();
+        runtime::syncWait(app.outbox()->enqueue(
+            item(OutboxState::pending, clock->wall(), R"({"id":"s-1"})", store::OutboxKind::deletePlanned)));
+        // The timer's pass, woken now rather than after its pause.
+        runtime::detach(app.outboxWorker()->kick(), "kick");
+        for (int i = 0; i < steps; ++i) {
+            QCoreApplication::processEvents();
+            runtime::runPending();
+        }
+        const std::weak_ptr<sync::OutboxWorker> worker = app.outboxWorker();
+        model.reset();
+        const auto left = worker.lock();
+        EXPECT_FALSE(left && left->passRunning()) << "closed after " << steps << " steps";
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents();
+            runtime::runPending();
+        }
+    }
+    EXPECT_TRUE(started().isStarted());
+}
+
+// Ends the program when `what` has not returned within the hang guard: a
+// wait on this thread that never ends could not fail the test otherwise.
+class HangWatch {
+public:
+    explicit HangWatch(std::string what)
+        : m_thread([this, what = std::move(what)] {
+              std::unique_lock lock(m_mutex);
+              if (!m_returned.wait_for(lock, taldo::test::hangGuard, [this] { return m_done; })) {
+                  std::fprintf(stderr, "%s did not return\n", what.c_str());
+                  std::_Exit(1);
+              }
+          })
+    {
+    }
+    ~HangWatch()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_returned.notify_one();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_returned;
+    bool m_done = false;
+    std::thread m_thread;
+};
+
+// Told to quit once more while it ends (the application's own loop has
+// ended already), the model still waits for the work it stopped: here an
+// outbox pass that writes its item back once the database lets it, after
+// the quit has come.
+TEST_F(Syncing, ASecondQuitDuringTheEndDoesNotCutItShort)
+{
+    server.route("DELETE", "/api/v1/planning/sessions/s-1", Reply::held());
+    AppModel &app = started();
+    runtime::syncWait(app.outbox()->enqueue(
+        item(OutboxState::pending, clock->wall(), R"({"id":"s-1"})", store::OutboxKind::deletePlanned)));
+    runtime::detach(app.outboxWorker()->kick(), "kick");
+    taldo::test::pumpUntil([&] { return server.heldCount() >= 1; });
+    const std::weak_ptr<sync::OutboxWorker> worker = app.outboxWorker();
+
+    // Another connection holds the database's write lock until a turn of
+    // the loop after the quit.
+    SQLite::Database other(store::Paths::database("u-1").string(), SQLite::OPEN_READWRITE,
+                           taldo::test::hangGuardMs);
+    other.exec("BEGIN IMMEDIATE");
+    QMetaObject::invokeMethod(
+        qApp,
+        [&other] {
+            QCoreApplication::exit(0);
+            QMetaObject::invokeMethod(qApp, [&other] { other.exec("COMMIT"); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+    {
+        const HangWatch watch("the model's end");
+        model.reset();
+    }
+    const auto left = worker.lock();
+    EXPECT_FALSE(left && left->passRunning());
+
+    // The quit is spent, as the application's own loop would spend it.
+    QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QCoreApplication::exec();
     while (server.heldCount() > 0)
         server.closeHeld();
 }

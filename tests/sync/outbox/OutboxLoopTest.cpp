@@ -85,6 +85,31 @@ TEST_F(OutboxLoopTest, KickDoesNothingOnceStopped)
     EXPECT_EQ(await(worker->runOnce()), 1); // a direct pass still works
 }
 
+// Closing ends any pass, also one started without a token of its own (a
+// retry, a resume), and nothing starts one after.
+TEST_F(OutboxLoopTest, CloseEndsTheRunningPassAndAnyLater)
+{
+    setOnline(false);
+    server.route("DELETE", api("v1/planning/sessions/held"), Reply::held());
+    enqueueDeletion("held");
+    const OutboxItem queued = only();
+    auto running = worker->runOnce();
+    server.waitForRequests(1);
+    EXPECT_TRUE(worker->passRunning());
+    worker->close();
+    test::pumpUntil([&] { return !worker->passRunning(); });
+    server.closeHeld();
+    EXPECT_EQ(await(std::move(running)), 0);
+    EXPECT_EQ(only(), queued) << "the item cut short is as it was";
+
+    EXPECT_EQ(await(worker->runOnce()), 0);
+    worker->start();
+    setOnline(true);
+    await(worker->kick());
+    clock.advance(60s);
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
 TEST_F(OutboxLoopTest, KickOnAWorkerNeverStartedRunsThePassItself)
 {
     setOnline(false);
