@@ -5,7 +5,8 @@
 // or inside a scroll area whose content reaches it and whose view can show
 // it whole; no clipping item cuts it; no two controls cover each other; and
 // every text the design does not elide shows whole, its lines broken only
-// between words. Header only: the ride screen's tests use the text check too.
+// between words. Header only: the ride screen's tests use the text check
+// too, and the Quick tests reach the walk through LayoutCheck.
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -198,8 +199,11 @@ struct LayoutRules {
     bool checkOverlaps = true;
 };
 
-// Every fault of the window's visible controls, one line each, without repeats.
-inline QStringList layoutFaults(QQuickWindow &window, const LayoutRules &rules = {})
+// Every fault of the visible controls in `root` and what it holds, one line
+// each, without repeats; each control lies whole inside `bounds` (in the
+// scene), which the faults call `boundsName`.
+inline QStringList layoutFaults(const QQuickItem &root, const QRectF &bounds, const QString &boundsName,
+                                const LayoutRules &rules = {})
 {
     using namespace layoutwalk;
     QStringList faults;
@@ -208,7 +212,6 @@ inline QStringList layoutFaults(QQuickWindow &window, const LayoutRules &rules =
         if (seen.insert(line).second)
             faults.append(line);
     };
-    const QRectF windowRect(0, 0, window.width(), window.height());
     std::vector<const QQuickItem *> shown;
 
     // Whether the item can be seen whole: inside every clipping item above
@@ -262,9 +265,9 @@ inline QStringList layoutFaults(QQuickWindow &window, const LayoutRules &rules =
                 }
             }
         }
-        if (!contains(windowRect, rect))
-            report(QStringLiteral("%1: lies outside the window (%2 in %3)")
-                       .arg(describe(item), rectText(rect), rectText(windowRect)));
+        if (!contains(bounds, rect))
+            report(QStringLiteral("%1: lies outside %2 (%3 in %4)")
+                       .arg(describe(item), boundsName, rectText(rect), rectText(bounds)));
     };
 
     const std::function<void(const QQuickItem *)> walk = [&](const QQuickItem *item) {
@@ -294,7 +297,7 @@ inline QStringList layoutFaults(QQuickWindow &window, const LayoutRules &rules =
         for (const QQuickItem *child : item->childItems())
             walk(child);
     };
-    walk(window.contentItem());
+    walk(&root);
 
     // Two controls where neither holds the other never cover each other
     // where they show: inside what clips them, within one layer (the page,
@@ -333,6 +336,13 @@ inline QStringList layoutFaults(QQuickWindow &window, const LayoutRules &rules =
             }
     }
     return faults;
+}
+
+// Every fault of the window's visible controls.
+inline QStringList layoutFaults(QQuickWindow &window, const LayoutRules &rules = {})
+{
+    return layoutFaults(*window.contentItem(), QRectF(0, 0, window.width(), window.height()),
+                        QStringLiteral("the window"), rules);
 }
 
 } // namespace taldo::app::test
