@@ -85,11 +85,45 @@ Item {
         }
     }
     Component {
+        id: overTheCard
+        Item {
+            width: 300
+            height: 200
+            Card {
+                width: 200
+                Button { x: 120; width: 100; text: "Guardar" }
+            }
+        }
+    }
+    Component {
         id: narrowChip
         Item {
             width: 300
             height: 200
             Chip { width: 40; text: "sin conexión" }
+        }
+    }
+    Component {
+        id: hiddenLines
+        Item {
+            width: 300
+            height: 200
+            TextEdit { width: 150; height: 40; text: page.longText; wrapMode: TextEdit.Wrap }
+        }
+    }
+    Component {
+        id: scrolledLines
+        Item {
+            width: 300
+            height: 200
+            Flickable {
+                width: 150
+                height: 40
+                contentWidth: width
+                contentHeight: edit.contentHeight
+                clip: true
+                TextEdit { id: edit; width: 150; height: 40; text: page.longText; wrapMode: TextEdit.Wrap }
+            }
         }
     }
 
@@ -106,7 +140,11 @@ Item {
                 { tag: "spilling", scene: spilling, fault: "Text “Sincronización”: spills out of its box" },
                 { tag: "brokenWord", scene: brokenWord,
                   fault: "Text “Sincronización”: breaks “Sincronización” between lines" },
-                { tag: "narrowChip", scene: narrowChip, fault: "Text#chipText “SIN CONEXIÓN”: is cut" }
+                { tag: "overTheCard", scene: overTheCard,
+                  fault: "Button “Guardar”: spills over the edge of its card Card" },
+                { tag: "narrowChip", scene: narrowChip, fault: "Text#chipText “SIN CONEXIÓN”: is cut" },
+                { tag: "hiddenLines", scene: hiddenLines, fault: "…”: hides lines it cannot scroll to" },
+                { tag: "scrolledLines", scene: scrolledLines, fault: "" }
             ]
         }
         function test_faults(data) {
