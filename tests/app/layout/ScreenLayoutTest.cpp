@@ -5,7 +5,6 @@
 // design does not cut is cut or broken inside a word. Each look is saved as
 // a picture in snapshots/ beside the test program.
 
-#include "LayoutWalk.h"
 #include "app/rideview/RideScreenFixture.h"
 
 #include "api/models/CalibProtocolsOut.h"
@@ -24,6 +23,7 @@
 #include "store/OutboxRepository.h"
 #include "store/SettingsRepository.h"
 #include "support/TestPaths.h"
+#include "support/layout/LayoutWalk.h"
 
 #include <QFile>
 #include <QQmlApplicationEngine>

@@ -1,7 +1,8 @@
 // The library screen and the workout editor under Qt Quick Test, offscreen:
 // the app model runs over the guest's partition in a temporary data folder,
 // all time on one ManualClock that the tests move (`testClock`). Pictures
-// of the screens go beside the program, in snapshots/.
+// of the screens go beside the program, in snapshots/; the layout walk
+// looks at them (`layoutCheck`).
 
 #include "support/TestPaths.h"
 #include "app/models/AppModel.h"
@@ -12,6 +13,7 @@
 #include "runtime/Executor.h"
 #include "runtime/ManualClock.h"
 #include "runtime/Tasks.h"
+#include "support/layout/LayoutCheck.h"
 #include "sync/MemorySecretStore.h"
 
 #include <QDir>
@@ -78,6 +80,7 @@ public slots:
         QmlImports::addTo(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("testClock"), &testClock);
         engine->rootContext()->setContextProperty(QStringLiteral("snapshotDir"), snapshots());
+        engine->rootContext()->setContextProperty(QStringLiteral("layoutCheck"), &layoutCheck);
     }
 
     // The model's waits are stopped with it; letting them run out leaves
@@ -97,6 +100,7 @@ private:
     QTemporaryDir dir;
     std::shared_ptr<runtime::ManualClock> clock = std::make_shared<runtime::ManualClock>();
     TestClock testClock{clock};
+    LayoutCheck layoutCheck;
     IdleHost host;
     std::unique_ptr<AppModel> model;
     int files = 0;

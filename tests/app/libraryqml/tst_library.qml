@@ -36,10 +36,6 @@ Rectangle {
             color: Design.color("bg-000", Design.scheme)
         }
     }
-    LayoutProbe {
-        id: probe
-    }
-
     GuardedTestCase {
         name: "Library"
         when: windowShown
@@ -295,7 +291,7 @@ Rectangle {
             tryCompare(list, "count", count - 1)
         }
 
-        // Pictures of the screen in both schemes, and how much is not whole in it.
+        // Pictures of the screen in both schemes, and what is not whole in it.
         function faultsOf(area, view, picture) {
             for (const scheme of [Design.Dark, Design.Light]) {
                 Design.scheme = scheme
@@ -304,7 +300,7 @@ Rectangle {
                                      + ".png")
             }
             Design.scheme = Design.Dark
-            return probe.faultCount(view)
+            return layoutCheck.faults(view).join("\n")
         }
 
         // With long names, the detail of a workout and the editor holding a
@@ -335,20 +331,20 @@ Rectangle {
             screen.saveDraft()
             tryVerify(() => screen.library.draft === null)
             tryVerify(() => screen.selectedName.startsWith("Umbral progresivo"))
-            compare(faultsOf(area, view, "library-whole-detail-" + data.tag), 0, "what is not whole")
+            compare(faultsOf(area, view, "library-whole-detail-" + data.tag), "", "what is not whole")
 
             screen.edit()
             tryVerify(() => screen.library.draft !== null)
             screen.library.draft.editText("10' 60%\nesto no es un paso\n")
             screen.saveDraft()
             tryVerify(() => screen.library.draft.saveError.startsWith("Corrige el texto antes de guardar ("))
-            compare(faultsOf(area, view, "library-whole-editor-" + data.tag), 0, "what is not whole")
+            compare(faultsOf(area, view, "library-whole-editor-" + data.tag), "", "what is not whole")
 
             screen.library.draft.editText("10' 55-65% warmup\n3x (8' 88% @95rpm / 3' 55%)\n5' libre\n")
             testClock.advance(150)
             screen.library.draft.chooseMode(1)
             tryCompare(screen.library.draft, "mode", 1)
-            compare(faultsOf(area, view, "library-whole-steps-" + data.tag), 0, "what is not whole")
+            compare(faultsOf(area, view, "library-whole-steps-" + data.tag), "", "what is not whole")
 
             screen.cancelEditing()
             screen.discard()

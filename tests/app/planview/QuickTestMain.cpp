@@ -1,7 +1,8 @@
 // The plan screen under Qt Quick Test, offscreen: the app model runs as the
 // guest over a temporary data folder, INI user defaults, secrets in memory,
 // today 2024-03-13 in Madrid, and a network the tests switch (`testPlan`).
-// Pictures of the screen go to snapshots/ beside the program.
+// Pictures of the screen go to snapshots/ beside the program; the layout
+// walk looks at it (`layoutCheck`).
 
 // Qt first: moc reads the C++20 standard headers correctly only after Qt's.
 #include "support/TestPaths.h"
@@ -24,6 +25,7 @@
 #include "runtime/Channel.h"
 #include "runtime/ManualClock.h"
 #include "runtime/Tasks.h"
+#include "support/layout/LayoutCheck.h"
 #include "sync/MemorySecretStore.h"
 
 #include <cstdlib>
@@ -170,6 +172,7 @@ public slots:
         AppModel::setInstance(model.get());
         QmlImports::addTo(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("testPlan"), &control);
+        engine->rootContext()->setContextProperty(QStringLiteral("layoutCheck"), &layoutCheck);
     }
 
     // The model's watchers end on its stop: let them, so none is left queued
@@ -189,6 +192,7 @@ private:
         std::make_shared<runtime::ManualClock>(core::Instant::fromUnixSeconds(1710324000)); // 2024-03-13 10:00 UTC
     NoRide host;
     PlanControl control;
+    LayoutCheck layoutCheck;
     std::unique_ptr<AppModel> model;
 };
 

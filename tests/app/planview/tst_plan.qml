@@ -30,9 +30,6 @@ Item {
             clip: true
         }
     }
-    LayoutProbe {
-        id: probe
-    }
 
     GuardedTestCase {
         name: "Plan"
@@ -228,43 +225,6 @@ Item {
             Design.scheme = Design.Dark
         }
 
-        // What the probe lets pass as elided or leaves to a clipping frame: a
-        // chip given less than its width, and a control or text that runs
-        // past the edge of an item that clips it (short of a scroll area,
-        // which can bring it into view).
-        function cutPieces(item) {
-            let out = []
-            if (!item.visible || item.opacity === 0)
-                return out
-            const isChip = item.hasOwnProperty("tone") && item.hasOwnProperty("size")
-            if (isChip && item.width + 0.5 < item.implicitWidth)
-                out.push("chip «" + item.text + "» is cut to " + Math.round(item.width) + " of "
-                         + Math.round(item.implicitWidth))
-            const isText = item.hasOwnProperty("truncated") && String(item.text).length > 0
-            if (isChip || isText || item instanceof AbstractButton) {
-                for (let frame = item.parent; frame && !frame.hasOwnProperty("flicking"); frame = frame.parent) {
-                    if (!frame.clip)
-                        continue
-                    const r = item.mapToItem(frame, 0, 0, item.width, item.height)
-                    if (r.x < -0.5 || r.y < -0.5 || r.x + r.width > frame.width + 0.5
-                            || r.y + r.height > frame.height + 0.5) {
-                        out.push((item.objectName || String(item).split("(")[0]) + " «" + item.text
-                                 + "» runs past the edge of " + (frame.objectName || String(frame).split("(")[0]))
-                        break
-                    }
-                }
-            }
-            for (let i = 0; i < item.children.length; ++i)
-                out = out.concat(cutPieces(item.children[i]))
-            return out
-        }
-        function wholeCount(root) {
-            const cut = cutPieces(root)
-            for (const line of cut)
-                console.warn(line)
-            return probe.faultCount(root, root) + cut.length
-        }
-
         // Opened straight on the remembered tab, from the smallest window up:
         // on the tests tab every card holds its chips and every control is
         // whole; on the calendar tab so are the week, the month and, with a
@@ -314,10 +274,10 @@ Item {
                     waitForRendering(view)
                     const name = data.tag + week + "-" + (scheme === Design.Dark ? "dark" : "light")
                     grabImage(area).save(testPlan.snapshots + "/plan-" + name + ".png")
-                    const faults = data.tab === "tests" ? probe.faultCount(view, view) : wholeCount(view)
-                    if (faults !== 0)
+                    const faults = layoutCheck.faults(view).join("\n")
+                    if (faults !== "")
                         Design.scheme = Design.Dark
-                    compare(faults, 0, "what is not whole in " + name)
+                    compare(faults, "", "what is not whole in " + name)
                 }
                 Design.scheme = Design.Dark
                 if (data.session && week === "") {

@@ -1,7 +1,8 @@
 // The shell's views under Qt Quick Test, offscreen: the app model runs over
 // a temporary data folder, INI user defaults and secrets in memory, beside a
 // ride host the tests attach and detach (`testHost`), finished rides the
-// tests store (`testRides`), in the C locale and Madrid's time zone.
+// tests store (`testRides`), in the C locale and Madrid's time zone. The
+// layout walk looks at a screen for them (`layoutCheck`).
 
 #include "support/TestPaths.h"
 #include "api/NetworkTransport.h"
@@ -14,6 +15,7 @@
 #include "runtime/Executor.h"
 #include "runtime/ManualClock.h"
 #include "runtime/Tasks.h"
+#include "support/layout/LayoutCheck.h"
 #include "sync/MemorySecretStore.h"
 
 #include <QDir>
@@ -138,6 +140,7 @@ public slots:
         rides.model = [this] { return model.get(); };
         rides.clock = clock;
         engine->rootContext()->setContextProperty(QStringLiteral("testRides"), &rides);
+        engine->rootContext()->setContextProperty(QStringLiteral("layoutCheck"), &layoutCheck);
     }
 
     // The model's waits are stopped with it; letting them run out leaves
@@ -158,6 +161,7 @@ private:
     TestHost host;
     SessionModel sessions{nullptr};
     TestRides rides;
+    LayoutCheck layoutCheck;
     std::unique_ptr<AppModel> model;
     int files = 0;
 };

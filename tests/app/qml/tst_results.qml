@@ -54,10 +54,6 @@ Item {
         id: resultsView
         ResultsView { anchors.fill: parent }
     }
-    LayoutProbe {
-        id: probe
-    }
-
     Component {
         id: uploadCard
         ColumnLayout {
@@ -155,7 +151,7 @@ Item {
                                          + ".png")
                 }
                 Design.scheme = Design.Dark
-                compare(probe.faultCount(view), 0, "what is not whole")
+                compare(layoutCheck.faults(view).join("\n"), "", "what is not whole")
             }
         }
     }

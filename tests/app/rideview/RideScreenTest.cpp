@@ -1,5 +1,5 @@
 #include "RideScreenFixture.h"
-#include "app/layout/LayoutWalk.h"
+#include "support/layout/LayoutWalk.h"
 #include "app/screens/workout/ShortcutMap.h"
 #include "app/screens/workout/WorkoutViewState.h"
 

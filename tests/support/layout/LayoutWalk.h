@@ -3,9 +3,12 @@
 // The layout guard's walk over a window's items: every visible control
 // (button, field, picker, switch, chip, text) lies whole inside the window,
 // or inside a scroll area whose content reaches it and whose view can show
-// it whole; no clipping item cuts it; no two controls cover each other; and
-// every text the design does not elide shows whole, its lines broken only
-// between words. Header only: the ride screen's tests use the text check too.
+// it whole; no clipping item cuts it; none spills over the edge of the card
+// that frames it; no two controls cover each other; every text the design
+// does not elide shows whole, its lines broken only between words; and a
+// text editor shows all its lines or lies in a scroll area that reaches them.
+// Header only: the ride screen's tests use the text check too, and the
+// Quick tests reach the walk through LayoutCheck.
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -87,6 +90,21 @@ inline QString plainText(const QQuickItem *text)
 
 inline bool isFlickable(const QQuickItem *item) { return item->inherits("QQuickFlickable"); }
 
+// The item is the content item of a scroll area: what lies in it scrolls.
+inline bool isScrolledContent(const QQuickItem *item)
+{
+    const QQuickItem *flickable = item->parentItem();
+    return flickable && isFlickable(flickable) && item == flickable->property("contentItem").value<QQuickItem *>();
+}
+
+// The design's card: the panel that frames a content, with a border.
+inline bool isCard(const QQuickItem *item)
+{
+    const QMetaObject *type = item->metaObject();
+    return item->inherits("QQuickRectangle") && type->indexOfProperty("raised") >= 0 &&
+           type->indexOfProperty("content") >= 0;
+}
+
 // A visible scroll bar of the scroll area `flickable` in `orientation`: one
 // attached to the flickable or, for a ScrollView, to the view around it.
 inline bool hasScrollBar(const QQuickItem *flickable, Qt::Orientation orientation)
@@ -148,12 +166,23 @@ inline QString textFault(const QQuickItem *text, bool mustStayWhole = false)
     const qreal used = text->property("contentWidth").toReal();
     if (used > available + tolerance)
         return QStringLiteral("spills out of its box (%1 of %2)").arg(used).arg(available);
-    // An editable area scrolls its own lines.
     const bool editable = text->inherits("QQuickTextEdit") && !text->property("readOnly").toBool();
     const qreal tall =
         text->height() - text->property("topPadding").toReal() - text->property("bottomPadding").toReal();
-    if (!editable && text->property("contentHeight").toReal() > tall + tolerance)
-        return QStringLiteral("spills below its box (%1 of %2)").arg(text->property("contentHeight").toReal()).arg(tall);
+    const qreal high = text->property("contentHeight").toReal();
+    if (high > tall + tolerance) {
+        if (!editable)
+            return QStringLiteral("spills below its box (%1 of %2)").arg(high).arg(tall);
+        // An editable area may hold more lines than it shows when it is the
+        // content of a scroll area that reaches them all: the area follows
+        // its cursor through them.
+        const QQuickItem *content = text->parentItem();
+        const QQuickItem *flickable = content && isScrolledContent(content) ? content->parentItem() : nullptr;
+        const qreal bottom = text->y() + text->property("topPadding").toReal() + high;
+        if (!flickable || bottom > flickable->property("originY").toReal() +
+                                       contentExtent(flickable, Qt::Vertical) + tolerance)
+            return QStringLiteral("hides lines it cannot scroll to (%1 of %2)").arg(high).arg(tall);
+    }
     const int lines = text->property("lineCount").toInt();
     // A text fitted to its box takes a size of its own: its breaks are not
     // those of its font.
@@ -198,8 +227,11 @@ struct LayoutRules {
     bool checkOverlaps = true;
 };
 
-// Every fault of the window's visible controls, one line each, without repeats.
-inline QStringList layoutFaults(QQuickWindow &window, const LayoutRules &rules = {})
+// Every fault of the visible controls in `root` and what it holds, one line
+// each, without repeats; each control lies whole inside `bounds` (in the
+// scene), which the faults call `boundsName`.
+inline QStringList layoutFaults(const QQuickItem &root, const QRectF &bounds, const QString &boundsName,
+                                const LayoutRules &rules = {})
 {
     using namespace layoutwalk;
     QStringList faults;
@@ -208,7 +240,6 @@ inline QStringList layoutFaults(QQuickWindow &window, const LayoutRules &rules =
         if (seen.insert(line).second)
             faults.append(line);
     };
-    const QRectF windowRect(0, 0, window.width(), window.height());
     std::vector<const QQuickItem *> shown;
 
     // Whether the item can be seen whole: inside every clipping item above
@@ -262,9 +293,28 @@ inline QStringList layoutFaults(QQuickWindow &window, const LayoutRules &rules =
                 }
             }
         }
-        if (!contains(windowRect, rect))
-            report(QStringLiteral("%1: lies outside the window (%2 in %3)")
-                       .arg(describe(item), rectText(rect), rectText(windowRect)));
+        if (!contains(bounds, rect))
+            report(QStringLiteral("%1: lies outside %2 (%3 in %4)")
+                       .arg(describe(item), boundsName, rectText(rect), rectText(bounds)));
+    };
+
+    // Whether the item lies inside the border of the card that frames it.
+    // What lies in a scroll area inside the card may run past its edges:
+    // the scroll area brings it into view.
+    const auto checkCard = [&](const QQuickItem *item) {
+        for (const QQuickItem *a = item->parentItem(); a && !isScrolledContent(a); a = a->parentItem()) {
+            if (!isCard(a))
+                continue;
+            const QObject *pen = a->property("border").value<QObject *>();
+            const qreal border = pen ? pen->property("width").toReal() : 0.0;
+            const QRectF inside = a->mapRectToScene(QRectF(0, 0, a->width(), a->height()))
+                                      .adjusted(border, border, -border, -border);
+            const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            if (!contains(inside, rect))
+                report(QStringLiteral("%1: spills over the edge of its card %2 (%3 in %4)")
+                           .arg(describe(item), describe(a), rectText(rect), rectText(inside)));
+            return;
+        }
     };
 
     const std::function<void(const QQuickItem *)> walk = [&](const QQuickItem *item) {
@@ -281,10 +331,13 @@ inline QStringList layoutFaults(QQuickWindow &window, const LayoutRules &rules =
         const bool empty = text && layoutwalk::plainText(item).trimmed().isEmpty();
         if (control && !empty) {
             // A press area lies over what it makes pressable.
-            if (!item->inherits("QQuickMouseArea") && item->width() > 0 && item->height() > 0)
+            const bool pressArea = item->inherits("QQuickMouseArea");
+            if (!pressArea && item->width() > 0 && item->height() > 0)
                 shown.push_back(item);
             const bool severalLines = text && item->property("lineCount").toInt() > 1;
             checkReach(item, !severalLines);
+            if (!pressArea)
+                checkCard(item);
             if (text) {
                 const QString fault = textFault(item, rules.wholeTexts.contains(item->objectName()));
                 if (!fault.isEmpty())
@@ -294,7 +347,7 @@ inline QStringList layoutFaults(QQuickWindow &window, const LayoutRules &rules =
         for (const QQuickItem *child : item->childItems())
             walk(child);
     };
-    walk(window.contentItem());
+    walk(&root);
 
     // Two controls where neither holds the other never cover each other
     // where they show: inside what clips them, within one layer (the page,
@@ -333,6 +386,13 @@ inline QStringList layoutFaults(QQuickWindow &window, const LayoutRules &rules =
             }
     }
     return faults;
+}
+
+// Every fault of the window's visible controls.
+inline QStringList layoutFaults(QQuickWindow &window, const LayoutRules &rules = {})
+{
+    return layoutFaults(*window.contentItem(), QRectF(0, 0, window.width(), window.height()),
+                        QStringLiteral("the window"), rules);
 }
 
 } // namespace taldo::app::test

@@ -1,0 +1,162 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import "../../support/qml"
+import Taldo.Design
+
+// The layout walk as the Quick tests reach it: small screens of 300 x 200,
+// each whole or with one fault, and the line the walk gives for it.
+Item {
+    id: page
+    width: 600
+    height: 400
+
+    readonly property string longText: "Bloques de umbral progresivos con cadencia variable y sprints finales"
+
+    Component {
+        id: whole
+        Item {
+            width: 300
+            height: 200
+            Card {
+                width: 280
+                Column {
+                    spacing: 8
+                    Chip { text: "sin conexión" }
+                    Button { text: "Guardar" }
+                    Text {
+                        width: 240
+                        text: page.longText
+                        wrapMode: Text.WordWrap
+                    }
+                    Text {
+                        width: 80
+                        text: page.longText
+                        elide: Text.ElideRight
+                    }
+                }
+            }
+        }
+    }
+    Component {
+        id: outside
+        Item {
+            width: 300
+            height: 200
+            Button { x: 240; width: 100; text: "Guardar" }
+        }
+    }
+    Component {
+        id: clipped
+        Item {
+            width: 300
+            height: 200
+            Item {
+                width: 100
+                height: 100
+                clip: true
+                Button { x: 40; width: 100; text: "Guardar" }
+            }
+        }
+    }
+    Component {
+        id: covered
+        Item {
+            width: 300
+            height: 200
+            Button { width: 100; text: "Guardar" }
+            Button { x: 50; width: 100; text: "Borrar" }
+        }
+    }
+    Component {
+        id: spilling
+        Item {
+            width: 300
+            height: 200
+            Text { width: 60; text: "Sincronización" }
+        }
+    }
+    Component {
+        id: brokenWord
+        Item {
+            width: 300
+            height: 200
+            Text { width: 60; text: "Sincronización"; wrapMode: Text.Wrap }
+        }
+    }
+    Component {
+        id: overTheCard
+        Item {
+            width: 300
+            height: 200
+            Card {
+                width: 200
+                Button { x: 120; width: 100; text: "Guardar" }
+            }
+        }
+    }
+    Component {
+        id: narrowChip
+        Item {
+            width: 300
+            height: 200
+            Chip { width: 40; text: "sin conexión" }
+        }
+    }
+    Component {
+        id: hiddenLines
+        Item {
+            width: 300
+            height: 200
+            TextEdit { width: 150; height: 40; text: page.longText; wrapMode: TextEdit.Wrap }
+        }
+    }
+    Component {
+        id: scrolledLines
+        Item {
+            width: 300
+            height: 200
+            Flickable {
+                width: 150
+                height: 40
+                contentWidth: width
+                contentHeight: edit.contentHeight
+                clip: true
+                TextEdit { id: edit; width: 150; height: 40; text: page.longText; wrapMode: TextEdit.Wrap }
+            }
+        }
+    }
+
+    GuardedTestCase {
+        name: "LayoutCheck"
+        when: windowShown
+
+        function test_faults_data() {
+            return [
+                { tag: "whole", scene: whole, fault: "" },
+                { tag: "outside", scene: outside, fault: "Button “Guardar”: lies outside its screen" },
+                { tag: "clipped", scene: clipped, fault: "Button “Guardar”: is cut by Item" },
+                { tag: "covered", scene: covered, fault: "Button “Guardar”: overlaps Button “Borrar”" },
+                { tag: "spilling", scene: spilling, fault: "Text “Sincronización”: spills out of its box" },
+                { tag: "brokenWord", scene: brokenWord,
+                  fault: "Text “Sincronización”: breaks “Sincronización” between lines" },
+                { tag: "overTheCard", scene: overTheCard,
+                  fault: "Button “Guardar”: spills over the edge of its card Card" },
+                { tag: "narrowChip", scene: narrowChip, fault: "Text#chipText “SIN CONEXIÓN”: is cut" },
+                { tag: "hiddenLines", scene: hiddenLines, fault: "…”: hides lines it cannot scroll to" },
+                { tag: "scrolledLines", scene: scrolledLines, fault: "" }
+            ]
+        }
+        function test_faults(data) {
+            const screen = createTemporaryObject(data.scene, page)
+            waitForRendering(screen)
+            const faults = layoutCheck.faults(screen)
+            if (data.fault === "") {
+                compare(faults.join("\n"), "", "a whole screen")
+                return
+            }
+            verify(faults.some(line => line.includes(data.fault)),
+                   "“" + data.fault + "” among the faults:\n" + faults.join("\n"))
+        }
+    }
+}
