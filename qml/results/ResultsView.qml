@@ -12,6 +12,8 @@ ScrollView {
     property int scheme: Design.scheme
 
     contentWidth: availableWidth
+    // The page's 32-point margin above and below its column is scrolled too.
+    contentHeight: page.implicitHeight + 64
     ScrollBar.vertical.policy: ScrollBar.AsNeeded
 
     ResultsScreen {
@@ -22,6 +24,7 @@ ScrollView {
     Component.onDestruction: results.hidden()
 
     ColumnLayout {
+        id: page
         x: 32
         y: 32
         width: root.availableWidth - 64
