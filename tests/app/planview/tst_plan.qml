@@ -339,5 +339,40 @@ Item {
                 tryVerify(() => testPlan.seeded)
             }
         }
+
+        // The week lays its days out afresh whenever they change, also when
+        // no frame has laid the window out since the last change and the
+        // days it dropped are gone (as when a load ends twice before the
+        // next frame): here the screen lies outside any window, which never
+        // lays it out, in a pane so narrow that its days scroll. Weeks paged
+        // back and forth leave even days, each as wide as it needs.
+        function test_8_weekRebuiltBetweenFrames() {
+            testPlan.seed(true)
+            tryVerify(() => testPlan.seeded)
+            const area = createTemporaryObject(screenArea, null, { window: Qt.size(760, 680) })
+            const view = createTemporaryObject(planView, area)
+            tryVerify(() => {
+                const card = find(view, "card-p-umbral")
+                return card !== null && card.modelData.chips.some(c => c.text === "sin conexión")
+            }, 5000)
+            const plan = view.screen.plan
+            for (let i = 0; i < 4; ++i) {
+                plan.moveWeek(i % 2 === 0 ? -1 : 1)
+                // The days the week dropped are deleted.
+                wait(0)
+            }
+            const days = find(view, "weekScroll")
+            verify(days.contentWidth > days.width + 0.5, "the week scrolls")
+            const widths = []
+            for (const day of ["11", "12", "13", "14", "15", "16", "17"]) {
+                const column = find(view, "day-2024-03-" + day)
+                verify(column.width + 0.5 >= column.contentMinimum,
+                       day + ": " + column.width + " for " + column.contentMinimum)
+                widths.push(Math.round(column.width))
+            }
+            compare(new Set(widths).size, 1, "even days: " + widths)
+            testPlan.seed(false)
+            tryVerify(() => testPlan.seeded)
+        }
     }
 }
