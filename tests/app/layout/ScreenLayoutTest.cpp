@@ -27,6 +27,8 @@
 
 #include <QFile>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickView>
 #include <QQuickWindow>
 
 #include <functional>
@@ -388,4 +390,44 @@ TEST_F(MainWindow, EveryMainScreenKeepsItsControlsWholeAndWithinReach)
             return;
         walkEveryLook(screen.name, screen.ready);
     }
+}
+
+// A chip may cut its text only when it already has the whole width of its
+// row; given less while its row has room, it is cut, which is a fault.
+TEST(LayoutRules, AChipCutsItsTextOnlyWhenItHasTheWholeRow)
+{
+    QQuickView view;
+    QmlImports::addTo(*view.engine());
+    QQmlComponent component(view.engine());
+    component.setData(R"(
+        import QtQuick
+        import Taldo.Design
+        Item {
+            width: 400
+            height: 100
+            Item {
+                objectName: "roomyRow"
+                width: 400
+                height: 30
+                Chip { width: 80; text: "Bloque de construcción de la temporada" }
+            }
+            Item {
+                objectName: "fullRow"
+                y: 40
+                width: 120
+                height: 30
+                Chip { width: parent.width; text: "Bloque de construcción de la temporada" }
+            }
+        }
+    )",
+                      QUrl());
+    std::unique_ptr<QObject> scene(component.create());
+    ASSERT_TRUE(scene) << component.errorString().toStdString();
+    qobject_cast<QQuickItem *>(scene.get())->setParentItem(view.contentItem());
+    view.resize(400, 100);
+    QCoreApplication::processEvents();
+    const QStringList faults = taldo::app::test::layoutFaults(view);
+    ASSERT_EQ(faults.size(), 1) << faults.join(QStringLiteral("\n")).toStdString();
+    EXPECT_TRUE(faults.first().startsWith(QStringLiteral("roomyRow › Text#chipText"))) << faults.first().toStdString();
+    EXPECT_TRUE(faults.first().endsWith(QStringLiteral(": is cut"))) << faults.first().toStdString();
 }
