@@ -280,6 +280,25 @@ protected:
             const QStringList faults = taldo::app::test::layoutFaults(*window);
             EXPECT_TRUE(faults.isEmpty()) << screen.toStdString() << " at " << look.name << ":\n  "
                                           << faults.join(QStringLiteral("\n  ")).toStdString();
+            // An open sheet lies whole below the menu bar.
+            const auto *menu = window->property("menuBar").value<QQuickItem *>();
+            const qreal top = menu ? menu->mapRectToScene(QRectF(0, 0, menu->width(), menu->height())).bottom() : 0;
+            const std::function<void(QQuickItem *)> sheets = [&](QQuickItem *item) {
+                if (!item->isVisible())
+                    return;
+                if (item->inherits("QQuickPopupItem")) {
+                    const QRectF sheet = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+                    EXPECT_TRUE(sheet.top() >= top - 1 && sheet.bottom() <= window->height() + 1)
+                        << screen.toStdString() << " at " << look.name << ": "
+                        << taldo::app::test::layoutwalk::describe(item).toStdString() << " at "
+                        << taldo::app::test::layoutwalk::rectText(sheet).toStdString() << " below "
+                        << top;
+                    return;
+                }
+                for (QQuickItem *child : item->childItems())
+                    sheets(child);
+            };
+            sheets(window->contentItem());
         }
     }
 
