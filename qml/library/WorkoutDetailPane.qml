@@ -97,39 +97,79 @@ Item {
             width: parent.width - 48
             spacing: 16
 
-            // The chips flow onto more lines when they do not fit beside the
-            // revision, which keeps the trailing edge; a chip wider than the
-            // whole row is cut with an ellipsis.
+            // The chips flow onto more lines: the first line ends before the
+            // revision, which keeps the trailing edge, and a chip that does
+            // not fit beside it starts the next line, where each line has the
+            // whole row; only a chip wider than the whole row is cut with an
+            // ellipsis.
             Item {
+                id: chipRows
+                objectName: "detailChips"
                 Layout.fillWidth: true
-                implicitHeight: Math.max(chipFlow.implicitHeight, revision.y + revision.implicitHeight)
+                readonly property real spacing: 6
+                readonly property real firstLineEnd: width - revision.width - spacing
+                // Bumped as chips come and go, so that the places are worked
+                // out again from the chips there are.
+                property int chipsChanged: 0
+                // Where each chip goes ({ x, y, width }), and the height of them all.
+                readonly property var places: {
+                    void chipsChanged
+                    const out = []
+                    let x = 0
+                    let y = 0
+                    let lineHeight = 0
+                    let firstLine = true
+                    for (let i = 0; i < chipRepeater.count; ++i) {
+                        const chip = chipRepeater.itemAt(i)
+                        if (!chip) {
+                            out.push({ x: 0, y: 0, width: 0 })
+                            continue
+                        }
+                        const width = Math.min(chip.implicitWidth, chipRows.width)
+                        const end = firstLine ? firstLineEnd : chipRows.width
+                        if (x + width > end + 0.5 && (x > 0 || firstLine)) {
+                            y += (firstLine ? Math.max(lineHeight, firstLineHeight) : lineHeight) + spacing
+                            x = 0
+                            lineHeight = 0
+                            firstLine = false
+                        }
+                        out.push({ x: x, y: y, width: width })
+                        x += width + spacing
+                        lineHeight = Math.max(lineHeight, chip.implicitHeight)
+                    }
+                    return { chips: out, height: out.length > 0 ? y + lineHeight : 0 }
+                }
+                // The first line's height: the chips', which the revision is
+                // centred on.
+                readonly property real firstLineHeight: chipFace.height + 2 * Design.chipVerticalPadding(11)
+                implicitHeight: Math.max(places.height, revision.y + revision.implicitHeight)
                 FontMetrics {
                     id: chipFace
                     font: Design.chipFont(11)
                 }
-                Flow {
-                    id: chipFlow
-                    anchors.left: parent.left
-                    anchors.right: revision.left
-                    anchors.rightMargin: 6
-                    spacing: 6
-                    Repeater {
-                        model: root.screen.selectedChips
-                        Chip {
-                            required property var modelData
-                            width: Math.min(implicitWidth, chipFlow.width)
-                            text: modelData.text
-                            tone: modelData.tone
-                            size: 11
-                            scheme: root.scheme
-                        }
+                Repeater {
+                    id: chipRepeater
+                    model: root.screen.selectedChips
+                    onItemAdded: chipRows.chipsChanged++
+                    onItemRemoved: chipRows.chipsChanged++
+                    Chip {
+                        required property var modelData
+                        required property int index
+                        readonly property var place: chipRows.places.chips[index] || { x: 0, y: 0, width: 0 }
+                        x: place.x
+                        y: place.y
+                        width: place.width
+                        text: modelData.text
+                        tone: modelData.tone
+                        size: 11
+                        scheme: root.scheme
                     }
                 }
                 TaldoLabel {
                     id: revision
                     anchors.right: parent.right
                     // Centred on the first line of chips.
-                    y: Math.max(0, (chipFace.height + 2 * Design.chipVerticalPadding(11) - implicitHeight) / 2)
+                    y: Math.max(0, (chipRows.firstLineHeight - implicitHeight) / 2)
                     width: implicitWidth
                     text: root.screen.revisionLabel
                     size: 11

@@ -148,6 +148,16 @@ ScrollView {
                                                          + description.bottomPadding
                 readonly property real maximumBoxHeight: Math.ceil(4 * lineHeight) + description.topPadding
                                                          + description.bottomPadding
+                // The text area takes the box's width and wraps its lines in
+                // it, but sets the scrolled content only as wide as its widest
+                // line: the content is kept as wide as the box.
+                function fillWidth() {
+                    if (contentItem.contentWidth !== availableWidth)
+                        contentItem.contentWidth = availableWidth
+                }
+                onContentWidthChanged: fillWidth()
+                onAvailableWidthChanged: fillWidth()
+                Component.onCompleted: fillWidth()
                 TextArea {
                     id: description
                     objectName: "workoutDescription"
@@ -228,7 +238,9 @@ ScrollView {
                     Layout.fillWidth: true
                     Layout.minimumHeight: 180
                     text: root.draft.editableText
-                    wrapMode: TextEdit.NoWrap
+                    // A step too long for the pane goes on over the next
+                    // line, broken between words: every line stays in reach.
+                    wrapMode: TextEdit.Wrap
                     font: Design.mono(14, Font.Normal)
                     color: root.token("ink-000")
                     padding: 8

@@ -47,8 +47,14 @@ ColumnLayout {
         }
     }
 
-    GridLayout {
+    // A grid rather than a grid layout: a layout sized again before the
+    // next frame places the cells it held before the last rebuild, which are
+    // gone by then, while a grid forgets a cell as soon as it leaves.
+    Grid {
+        id: grid
+        readonly property real cellWidth: (width - 6 * columnSpacing) / 7
         Layout.fillWidth: true
+        Layout.preferredWidth: 1
         columns: 7
         rowSpacing: 4
         columnSpacing: 4
@@ -57,8 +63,7 @@ ColumnLayout {
             model: month.weekdayInitials
             Text {
                 required property string modelData
-                Layout.fillWidth: true
-                Layout.preferredWidth: 1
+                width: grid.cellWidth
                 text: modelData
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
@@ -73,11 +78,8 @@ ColumnLayout {
                 id: cell
                 required property var modelData
                 objectName: "cell-" + modelData.day
-                Layout.fillWidth: true
-                Layout.preferredWidth: 1
-                Layout.minimumHeight: 64
-                Layout.preferredHeight: Math.max(64, content.implicitHeight + 8)
-                Layout.alignment: Qt.AlignTop
+                width: grid.cellWidth
+                height: Math.max(64, content.implicitHeight + 8)
                 radius: 3
                 color: Design.color(modelData.background, root.scheme)
                 border.color: Design.color("line-100", root.scheme)

@@ -78,7 +78,7 @@ ColumnLayout {
         let index = columns.findIndex(c => c.planned.some(p => p.id === root.plan.selectedId))
         if (index < 0)
             index = columns.findIndex(c => c.isToday)
-        const dayWidth = (dayRow.width - root.daySpacing * (columns.length - 1)) / Math.max(1, columns.length)
+        const dayWidth = dayRow.dayWidth
         if (index < 0) {
             weekScroll.contentX = 0
             return
@@ -187,8 +187,13 @@ ColumnLayout {
             policy: weekScroll.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         }
 
-        RowLayout {
+        // A row rather than a layout: a layout sized again before the next
+        // frame places the days it held before the last rebuild, which are
+        // gone by then, while a row forgets a day as soon as it leaves.
+        Row {
             id: dayRow
+            readonly property real dayWidth:
+                (width - root.daySpacing * Math.max(0, root.dayCount - 1)) / Math.max(1, root.dayCount)
             width: Math.max(weekScroll.width,
                             root.dayCount * root.dayMinimum + root.daySpacing * Math.max(0, root.dayCount - 1))
             spacing: root.daySpacing
@@ -209,11 +214,8 @@ ColumnLayout {
                         return widest + 16
                     }
                     objectName: "day-" + modelData.day
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    Layout.minimumWidth: 0
-                    Layout.alignment: Qt.AlignTop
-                    Layout.preferredHeight: Math.max(140, cards.implicitHeight + 16)
+                    width: dayRow.dayWidth
+                    height: Math.max(140, cards.implicitHeight + 16)
                     radius: 8
                     clip: true
                     color: Design.color("bg-100", root.scheme)

@@ -349,9 +349,14 @@ ScrollView {
         id: diagnosticsSheet
         objectName: "diagnosticsSheet"
         parent: Overlay.overlay
-        anchors.centerIn: parent
+        // Centred below the main window's menu bar, and no taller than the
+        // room there: a short window scrolls the diagnostics inside it.
+        readonly property real top: ApplicationWindow.menuBar ? ApplicationWindow.menuBar.height : 0
+        readonly property real margin: 12
+        x: Math.round((parent.width - width) / 2)
+        y: Math.round(top + (parent.height - top - height) / 2)
         width: 640
-        height: 640
+        height: Math.min(640, parent.height - top - 2 * margin)
         modal: true
         padding: 0
         // Open, it has the keyboard: Escape closes it.

@@ -110,6 +110,12 @@ RowLayout {
             height: root.view.layout.label
             color: Design.color("ink-100", root.scheme)
         }
+        // Around the bare icon rather than on its edge.
+        FocusRing {
+            shown: settingsButton.visualFocus
+            outset: Design.focusRingOutset
+            scheme: root.scheme
+        }
 
         Popup {
             id: popover

@@ -27,6 +27,8 @@
 
 #include <QFile>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickView>
 #include <QQuickWindow>
 
 #include <functional>
@@ -278,6 +280,25 @@ protected:
             const QStringList faults = taldo::app::test::layoutFaults(*window);
             EXPECT_TRUE(faults.isEmpty()) << screen.toStdString() << " at " << look.name << ":\n  "
                                           << faults.join(QStringLiteral("\n  ")).toStdString();
+            // An open sheet lies whole below the menu bar.
+            const auto *menu = window->property("menuBar").value<QQuickItem *>();
+            const qreal top = menu ? menu->mapRectToScene(QRectF(0, 0, menu->width(), menu->height())).bottom() : 0;
+            const std::function<void(QQuickItem *)> sheets = [&](QQuickItem *item) {
+                if (!item->isVisible())
+                    return;
+                if (item->inherits("QQuickPopupItem")) {
+                    const QRectF sheet = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+                    EXPECT_TRUE(sheet.top() >= top - 1 && sheet.bottom() <= window->height() + 1)
+                        << screen.toStdString() << " at " << look.name << ": "
+                        << taldo::app::test::layoutwalk::describe(item).toStdString() << " at "
+                        << taldo::app::test::layoutwalk::rectText(sheet).toStdString() << " below "
+                        << top;
+                    return;
+                }
+                for (QQuickItem *child : item->childItems())
+                    sheets(child);
+            };
+            sheets(window->contentItem());
         }
     }
 
@@ -388,4 +409,44 @@ TEST_F(MainWindow, EveryMainScreenKeepsItsControlsWholeAndWithinReach)
             return;
         walkEveryLook(screen.name, screen.ready);
     }
+}
+
+// A chip may cut its text only when it already has the whole width of its
+// row; given less while its row has room, it is cut, which is a fault.
+TEST(LayoutRules, AChipCutsItsTextOnlyWhenItHasTheWholeRow)
+{
+    QQuickView view;
+    QmlImports::addTo(*view.engine());
+    QQmlComponent component(view.engine());
+    component.setData(R"(
+        import QtQuick
+        import Taldo.Design
+        Item {
+            width: 400
+            height: 100
+            Item {
+                objectName: "roomyRow"
+                width: 400
+                height: 30
+                Chip { width: 80; text: "Bloque de construcción de la temporada" }
+            }
+            Item {
+                objectName: "fullRow"
+                y: 40
+                width: 120
+                height: 30
+                Chip { width: parent.width; text: "Bloque de construcción de la temporada" }
+            }
+        }
+    )",
+                      QUrl());
+    std::unique_ptr<QObject> scene(component.create());
+    ASSERT_TRUE(scene) << component.errorString().toStdString();
+    qobject_cast<QQuickItem *>(scene.get())->setParentItem(view.contentItem());
+    view.resize(400, 100);
+    QCoreApplication::processEvents();
+    const QStringList faults = taldo::app::test::layoutFaults(view);
+    ASSERT_EQ(faults.size(), 1) << faults.join(QStringLiteral("\n")).toStdString();
+    EXPECT_TRUE(faults.first().startsWith(QStringLiteral("roomyRow › Text#chipText"))) << faults.first().toStdString();
+    EXPECT_TRUE(faults.first().endsWith(QStringLiteral(": is cut"))) << faults.first().toStdString();
 }

@@ -379,5 +379,57 @@ Rectangle {
             verify(!screen.isDeleting)
             compare(list.count, count, "nothing deleted")
         }
+
+        // In the smallest window, the detail's chips keep their whole texts
+        // beside the revision while they fit there; a chip too wide for that
+        // starts the next line, which has the whole row, and only a chip
+        // wider than the whole row is cut to it.
+        function test_8_detailChipsTakeTheWholeRowBelowTheRevision_data() {
+            return [
+                { tag: "whole below", folder: "Bloque de construcción de la temporada de ruta", cut: false },
+                { tag: "cut to the row", folder: "Bloque de construcción de la temporada de carretera con "
+                      + "cambios de ritmo y cadencia alta en llano", cut: true }
+            ]
+        }
+        function test_8_detailChipsTakeTheWholeRowBelowTheRevision(data) {
+            const area = createTemporaryObject(screenArea, page, { window: Qt.size(1024, 680) })
+            const view = shown(area)
+            const screen = view.viewModel
+            screen.newWorkout()
+            tryVerify(() => screen.library.draft !== null)
+            screen.library.draft.name = "Chips de " + data.tag
+            screen.library.draft.folder = data.folder
+            screen.library.draft.tagsText = "umbral"
+            screen.library.draft.editText("10' 60%\n")
+            testClock.advance(150)
+            screen.saveDraft()
+            tryVerify(() => screen.library.draft === null && screen.selectedName === "Chips de " + data.tag)
+            const rows = find(view, "detailChips")
+            waitForRendering(view)
+            const within = (item) => {
+                let out = []
+                for (const child of Array.from(item.children))
+                    out = out.concat(child.hasOwnProperty("tone") ? [child] : within(child))
+                return out
+            }
+            const chips = within(rows)
+            const revision = Array.from(rows.children).find(c => c.text === screen.revisionLabel)
+            compare(chips.map(c => c.text), [chips[0].text, data.folder, "umbral"])
+            const place = (item) => item.mapToItem(rows, 0, 0, item.width, item.height)
+            const folder = chips[1]
+            verify(folder.implicitWidth > revision.x - 6, "too wide to go beside the revision")
+            verify(place(folder).y >= revision.y + revision.height, "the folder starts a line below the revision")
+            if (data.cut) {
+                compare(folder.width, rows.width, "the whole row")
+            } else {
+                verify(folder.implicitWidth <= rows.width)
+                compare(folder.width, folder.implicitWidth, "the whole text")
+            }
+            for (const chip of chips.map(place)) {
+                verify(chip.x >= 0 && chip.x + chip.width <= rows.width + 0.5, "in the row")
+                if (chip.y < revision.y + revision.height)
+                    verify(chip.x + chip.width <= revision.x - 6 + 0.5, "beside the revision")
+            }
+        }
     }
 }

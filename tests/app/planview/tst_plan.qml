@@ -299,5 +299,54 @@ Item {
                 tryVerify(() => testPlan.seeded)
             }
         }
+
+        // The week and the month lay their days out afresh whenever they
+        // change, also when no frame has laid the window out since the last
+        // change and the days they dropped are gone (as when a load ends, or
+        // the window is resized, before the next frame): here the screen
+        // lies outside any window, which never lays it out, in a pane so
+        // narrow that the week scrolls, and is made wider at every page.
+        // Paged back and forth, the days stay even, each as wide as it needs.
+        function test_8_calendarRebuiltBetweenFrames_data() {
+            return [
+                { tag: "week", back: "previousWeek", forth: "nextWeek" },
+                { tag: "month", back: "previousMonth", forth: "nextMonth" }
+            ]
+        }
+        function test_8_calendarRebuiltBetweenFrames(data) {
+            testPlan.seed(true)
+            tryVerify(() => testPlan.seeded)
+            const area = createTemporaryObject(screenArea, null, { window: Qt.size(760, 680) })
+            const view = createTemporaryObject(planView, area)
+            tryVerify(() => {
+                const card = find(view, "card-p-umbral")
+                return card !== null && card.modelData.chips.some(c => c.text === "sin conexión")
+            }, 5000)
+            for (let i = 0; i < 4; ++i) {
+                find(view, i % 2 === 0 ? data.back : data.forth).clicked()
+                area.width += 8
+                // The days the calendar dropped are deleted.
+                wait(0)
+            }
+            const days = find(view, "weekScroll")
+            verify(days.contentWidth > days.width + 0.5, "the week scrolls")
+            const named = (item, prefix) => {
+                let out = item.objectName.startsWith(prefix) ? [item] : []
+                for (const child of Array.from(item.children))
+                    out = out.concat(named(child, prefix))
+                return out
+            }
+            const columns = named(days.contentItem, "day-")
+            compare(columns.length, 7)
+            for (const column of columns)
+                verify(column.width + 0.5 >= column.contentMinimum,
+                       column.objectName + ": " + column.width + " for " + column.contentMinimum)
+            compare(new Set(columns.map(c => Math.round(c.width))).size, 1, "even days in the week")
+            const cells = named(view, "cell-")
+            compare(cells.length, 42)
+            compare(new Set(cells.map(c => Math.round(c.width))).size, 1, "even days in the month")
+            testPlan.seed(false)
+            tryVerify(() => testPlan.seeded)
+        }
     }
 }

@@ -169,6 +169,33 @@ TEST_F(RideScreen, TheSettingsPopoverKeepsEveryKeyAndEscapeClosesIt)
     until([&] { return shown().player.step == before.player.step + 1; });
 }
 
+// The ride settings button shows the focus ring when the keyboard brings
+// the focus to it, and not when a click does.
+TEST_F(RideScreen, TheSettingsButtonShowsTheFocusRingToTheKeyboard)
+{
+    AppModel &app = ready();
+    WorkoutViewState &view = show(app);
+    riding(app, view);
+    QQuickItem *button = find("settingsButton");
+    ASSERT_TRUE(button);
+    QQuickItem *ring = button->findChild<QQuickItem *>("focusRing", Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(ring) << "the button has a focus ring of its own";
+    EXPECT_FALSE(ring->isVisible());
+    button->forceActiveFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(button->hasActiveFocus());
+    EXPECT_TRUE(ring->isVisible());
+    const QRectF box(0, 0, button->width(), button->height());
+    const QRectF around = ring->mapRectToItem(button, QRectF(0, 0, ring->width(), ring->height()));
+    EXPECT_TRUE(around.contains(box) && around != box) << "around the icon";
+    save("ride-settings-focus");
+    button->setFocus(false);
+    button->forceActiveFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(button->hasActiveFocus());
+    EXPECT_FALSE(ring->isVisible());
+}
+
 // Escape answers either question with the way back to riding, as "Seguir"
 // and "Cancelar" do; the ride runs on throughout.
 TEST_F(RideScreen, EscapeOnTheFinishQuestionKeepsRiding)

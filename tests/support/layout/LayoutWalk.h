@@ -222,7 +222,9 @@ inline QString textFault(const QQuickItem *text, bool mustStayWhole = false)
 
 // What the walk checks and what it lets pass.
 struct LayoutRules {
-    // Texts (by object name) that elide only as a last resort and must show whole.
+    // Texts (by object name) that elide only as a last resort and must show
+    // whole: unless what holds the text (a chip) already has the whole width
+    // of what places it (its row), and so cannot be given more.
     std::set<QString> wholeTexts{QStringLiteral("chipText")};
     bool checkOverlaps = true;
 };
@@ -339,7 +341,10 @@ inline QStringList layoutFaults(const QQuickItem &root, const QRectF &bounds, co
             if (!pressArea)
                 checkCard(item);
             if (text) {
-                const QString fault = textFault(item, rules.wholeTexts.contains(item->objectName()));
+                const QQuickItem *holder = item->parentItem();
+                const QQuickItem *row = holder ? holder->parentItem() : nullptr;
+                const bool wholeRow = row && holder->width() >= row->width() - tolerance;
+                const QString fault = textFault(item, rules.wholeTexts.contains(item->objectName()) && !wholeRow);
                 if (!fault.isEmpty())
                     report(describe(item) + QStringLiteral(": ") + fault);
             }
