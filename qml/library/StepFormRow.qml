@@ -241,6 +241,9 @@ Rectangle {
                 objectName: "ramp"
                 visible: root.values.hasTarget && root.values.showRampToggle
                 height: root.lineHeight
+                // The line is lower than the style's padded box: the label centres
+                // on the whole line, as the fields beside it do.
+                verticalPadding: 0
                 text: "Rampa"
                 font: root.textFont
                 checked: root.values.hasRamp
@@ -264,6 +267,9 @@ Rectangle {
                 TaldoCheckBox {
                     objectName: "cadence"
                     height: root.lineHeight
+                    // The line is lower than the style's padded box: the label centres
+                    // on the whole line, as the fields beside it do.
+                    verticalPadding: 0
                     text: "Cadencia"
                     font: root.textFont
                     checked: root.values.hasCadence
