@@ -47,6 +47,10 @@ T.AbstractButton {
         border.width: control.tone === 0 ? 1 : 0
         border.color: Design.color("line-200", control.scheme)
     }
+    // Return presses the focused command, as on every other button; Space
+    // stays the ride's start and pause.
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
     FocusRing {
         shown: control.visualFocus
         radius: 3

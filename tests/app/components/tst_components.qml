@@ -99,6 +99,7 @@ Item {
                 TaldoField { objectName: "field"; width: 200; scheme: parent.parent.scheme }
                 TaldoCheckBox { objectName: "check"; text: "Sesión clave"; scheme: parent.parent.scheme }
                 LibraryIconButton { objectName: "icon"; glyph: "trash"; label: "Borrar"; scheme: parent.parent.scheme }
+                WorkoutButton { objectName: "ride"; title: "TERMINAR"; tone: 2; scheme: parent.parent.scheme }
             }
         }
     }
@@ -239,7 +240,7 @@ Item {
         }
         function test_tabShowsTheFocusRing(data) {
             const holder = createTemporaryObject(focusables, page, { scheme: data.scheme })
-            const order = ["primary", "secondary", "link", "segment0", "segment1", "field", "check", "icon"]
+            const order = ["primary", "secondary", "link", "segment0", "segment1", "field", "check", "icon", "ride"]
             const ring = Design.focusRingColor(data.scheme)
             compare(rings(holder).length, order.length, "one ring per control")
             holder.forceActiveFocus()
@@ -281,11 +282,14 @@ Item {
             }
             for (let i = 0; i < 5; ++i)
                 keyClick(Qt.Key_Tab)
-            const icon = find(holder, "icon")
-            verify(icon.activeFocus)
-            const spy = createTemporaryObject(signalSpy, holder, { target: icon, signalName: "clicked" })
-            keyClick(Qt.Key_Enter)
-            compare(spy.count, 1, "the icon button pressed by Enter")
+            for (const name of ["icon", "ride"]) {
+                const control = find(holder, name)
+                verify(control.activeFocus, name + " has the focus")
+                const spy = createTemporaryObject(signalSpy, holder, { target: control, signalName: "clicked" })
+                keyClick(Qt.Key_Enter)
+                compare(spy.count, 1, name + " pressed by Enter")
+                keyClick(Qt.Key_Tab)
+            }
             compare(holder.unclaimedReturns, 0, "no Return went past a focused button")
             find(holder, "field").forceActiveFocus()
             keyClick(Qt.Key_Return)
