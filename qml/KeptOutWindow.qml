@@ -5,7 +5,8 @@ import Taldo.Design
 import Taldo.App
 
 // Told to a launch that another copy keeps out: why, and a button to close.
-// The texts and the scheme come from KeptOutNotice; Escape closes it too.
+// The texts and the scheme come from KeptOutNotice; Return presses the
+// focused button, and Escape closes it too.
 Window {
     id: window
 
@@ -56,9 +57,6 @@ Window {
             title: "Cerrar"
             focus: true
             onClicked: window.close()
-            Keys.onReturnPressed: window.close()
-            Keys.onEnterPressed: window.close()
-            Keys.onEscapePressed: window.close()
         }
     }
 

@@ -26,11 +26,11 @@ T.AbstractButton {
         color: Design.color("pacifico", control.scheme)
     }
     background: null
-    // Around the letters, clear of them.
     // Return presses the focused button, as Space does, before the main
     // button of the sheet around it can take the key.
     Keys.onReturnPressed: control.clicked()
     Keys.onEnterPressed: control.clicked()
+    // Around the letters, clear of them.
     FocusRing {
         shown: control.visualFocus
         outset: Design.focusRingOutset

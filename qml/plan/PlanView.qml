@@ -73,7 +73,6 @@ Item {
                         id: refresh
                         objectName: "refresh"
                         anchors.verticalCenter: parent.verticalCenter
-                        visible: screen.showsCalendarTools
                         title: "Actualizar"
                         enabled: screen.canRefresh
                         scheme: root.scheme
@@ -87,7 +86,6 @@ Item {
                     BusyIndicator {
                         objectName: "planLoading"
                         anchors.centerIn: parent
-                        visible: screen.showsCalendarTools && screen.plan.isLoading
                         running: visible
                         implicitWidth: 16
                         implicitHeight: 16

@@ -77,6 +77,7 @@ Item {
     Component {
         id: focusables
         Item {
+            id: holder
             property int scheme: Design.Dark
             // Return that no control took, as a sheet's main button would.
             property int unclaimedReturns: 0
@@ -87,19 +88,19 @@ Item {
                 x: 12
                 y: 12
                 spacing: 12
-                PrimaryButton { objectName: "primary"; title: "Guardar"; scheme: parent.parent.scheme }
-                SecondaryButton { objectName: "secondary"; title: "Cancelar"; scheme: parent.parent.scheme }
-                LinkButton { objectName: "link"; title: "Ver todo"; scheme: parent.parent.scheme }
+                PrimaryButton { objectName: "primary"; title: "Guardar"; scheme: holder.scheme }
+                SecondaryButton { objectName: "secondary"; title: "Cancelar"; scheme: holder.scheme }
+                LinkButton { objectName: "link"; title: "Ver todo"; scheme: holder.scheme }
                 SegmentedPicker {
                     options: ["Sistema", "Sal"]
                     segmentNames: ["segment0", "segment1"]
                     currentIndex: 0
-                    scheme: parent.parent.scheme
+                    scheme: holder.scheme
                 }
-                TaldoField { objectName: "field"; width: 200; scheme: parent.parent.scheme }
-                TaldoCheckBox { objectName: "check"; text: "Sesión clave"; scheme: parent.parent.scheme }
-                LibraryIconButton { objectName: "icon"; glyph: "trash"; label: "Borrar"; scheme: parent.parent.scheme }
-                WorkoutButton { objectName: "ride"; title: "TERMINAR"; tone: 2; scheme: parent.parent.scheme }
+                TaldoField { objectName: "field"; width: 200; scheme: holder.scheme }
+                TaldoCheckBox { objectName: "check"; text: "Sesión clave"; scheme: holder.scheme }
+                LibraryIconButton { objectName: "icon"; glyph: "trash"; label: "Borrar"; scheme: holder.scheme }
+                WorkoutButton { objectName: "ride"; title: "TERMINAR"; tone: 2; scheme: holder.scheme }
             }
         }
     }
@@ -226,10 +227,7 @@ Item {
         }
 
         function rings(item) {
-            let found = item.objectName === "focusRing" ? [item] : []
-            for (let i = 0; i < item.children.length; ++i)
-                found = found.concat(rings(item.children[i]))
-            return found
+            return findAll(item, found => found.objectName === "focusRing")
         }
 
         // Tab walks the controls and the one it reaches, and only that one,

@@ -299,8 +299,9 @@ Item {
             const spin = sheetIn(view, "spinDownLoader", "spinDownSheet")
             tryVerify(() => spin.opened)
             verify(spin.activeFocus, "the spin-down sheet has the keyboard")
+            const start = spyOn(find(spin.contentItem, "startSpinDown"), "clicked")
             keyClick(Qt.Key_Return)
-            verify(!view.viewState.devices.spinDownSent, "Return presses only an enabled start")
+            compare(start.count, 0, "Return presses only an enabled start")
             keyClick(Qt.Key_Escape)
             tryVerify(() => !view.viewState.showSpinDown)
         }

@@ -43,7 +43,7 @@ TEST(KeptOutNotice, EachReasonItsOwnWords)
     EXPECT_EQ(KeptOutNotice::scheme(), Design::Dark) << "the application's own theme";
 }
 
-// The window shows the texts it is given; "Cerrar" and Escape close it.
+// The window shows the texts it is given; "Cerrar", Return and Escape close it.
 class KeptOutWindow : public ::testing::Test {
 protected:
     QQuickWindow *open(KeptOut why)
@@ -93,6 +93,11 @@ TEST_F(KeptOutWindow, ShowsWhyAndCloses)
     ASSERT_TRUE(window);
     QQuickItem *close = find(window, "keptOutClose");
     QTest::mouseClick(window, Qt::LeftButton, {}, close->mapToScene({close->width() / 2, close->height() / 2}).toPoint());
+    EXPECT_FALSE(window->isVisible());
+
+    window = open(KeptOut::noAnswer);
+    ASSERT_TRUE(window);
+    QTest::keyClick(window, Qt::Key_Return);
     EXPECT_FALSE(window->isVisible());
 }
 

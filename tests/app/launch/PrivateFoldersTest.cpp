@@ -1,11 +1,7 @@
+#include "LaunchFixture.h"
 #include "support/FileModes.h"
-#include "support/PrivateBus.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QProcess>
 #include <QSettings>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -19,38 +15,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The application program (built beside the tests) started once with the
-// usual umask, offscreen, in simulation mode, with its homes in `home`: it
-// quits after its first frame.
-void startOnce(const fs::path &home, const QString &runtime, const QString &bus)
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("TALDO_SIMULATE", "1");
-    env.insert("XDG_DATA_HOME", QString::fromStdString((home / "data").string()));
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString((home / "config").string()));
-    env.insert("XDG_RUNTIME_DIR", runtime);
-    env.insert("DBUS_SESSION_BUS_ADDRESS", bus);
-    // It quits in the middle of its start-up, with work still in flight.
-    env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    process.setProcessEnvironment(env);
-    process.start(QCoreApplication::applicationDirPath() + "/../src/taldo-trainer", {"--quit-after-first-frame"});
-    ASSERT_TRUE(process.waitForStarted(60'000)) << process.errorString().toStdString();
-    ASSERT_TRUE(process.waitForFinished(120'000));
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-}
+using PrivateFolders = Launches;
 
 // The folders the application keeps under the data and config homes, and
 // its settings file, are the user's only after a start: on a fresh home, and
 // where an earlier version left them open. The homes themselves are left as
 // they were. QSettings then rewrites the file with its mode kept.
-TEST(PrivateFolders, AStartMakesTheOrganisationFoldersAndTheSettingsFileTheUsersOnly)
+TEST_F(PrivateFolders, AStartMakesTheOrganisationFoldersAndTheSettingsFileTheUsersOnly)
 {
     const taldo::test::Umask usual;
-    QTemporaryDir dir;
-    QTemporaryDir runtime;
-    taldo::test::PrivateBus bus;
     const fs::path home = dir.path().toStdString();
     const fs::path data = home / "data/TALDO";
     const fs::path config = home / "config/TALDO";
@@ -76,7 +49,10 @@ TEST(PrivateFolders, AStartMakesTheOrganisationFoldersAndTheSettingsFileTheUsers
                                }}}) {
         SCOPED_TRACE(c.name);
         c.before();
-        startOnce(home, runtime.path(), bus.address);
+        // It quits after its first frame.
+        const auto process = launch(ending());
+        ASSERT_TRUE(ended(*process));
+        EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
         std::cout << c.name << ":\n"
                   << taldo::test::listing(taldo::test::modesUnder(home / "data"))
                   << taldo::test::listing(taldo::test::modesUnder(home / "config"));

@@ -1,6 +1,7 @@
+#include "LaunchFixture.h"
 #include "app/support/SingleInstance.h"
+#include "support/FileModes.h"
 #include "support/HangGuard.h"
-#include "support/PrivateBus.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,8 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <csignal>
 #include <functional>
@@ -29,17 +28,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Runs the event loop until `done` holds; the guard only keeps a broken test
-// from hanging.
-bool until(const std::function<bool()> &done)
-{
-    const QDeadlineTimer guard(taldo::test::hangGuard);
-    while (!done() && !guard.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    return done();
-}
-
-QFile::Permissions userOnly() { return QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser; }
+bool userOnly(const QString &path) { return taldo::test::modeOf(QFile::encodeName(path).toStdString()) == 0600u; }
 
 // Something that runs on a thread of its own, with that thread's loop: a
 // copy there answers the launches this thread makes while they wait.
@@ -86,45 +75,6 @@ public:
 
 private:
     std::unique_ptr<SingleInstance> copy;
-};
-
-class Launches : public ::testing::Test {
-protected:
-    // The application program (built beside the tests) on this data folder,
-    // offscreen, in simulation mode, on a session bus of its own. A launch
-    // that is meant to end quits after its first frame, also when it is
-    // kept out and shows why.
-    std::unique_ptr<QProcess> launch(QStringList arguments = {})
-    {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("TALDO_SIMULATE", "1");
-        env.insert("XDG_DATA_HOME", dir.path() + "/data");
-        env.insert("XDG_CONFIG_HOME", dir.path() + "/config");
-        env.insert("XDG_RUNTIME_DIR", runtime.path());
-        env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address);
-        // A copy is killed outright, with its work in flight.
-        env.insert("ASAN_OPTIONS", "detect_leaks=0");
-        process->setProcessEnvironment(env);
-        process->start(QCoreApplication::applicationDirPath() + "/../src/taldo-trainer", arguments);
-        EXPECT_TRUE(process->waitForStarted(taldo::test::hangGuardMs)) << process->errorString().toStdString();
-        return process;
-    }
-    static QStringList ending() { return {QStringLiteral("--quit-after-first-frame")}; }
-    // Waits on the event loop: a copy of this process may have to answer.
-    static bool ended(QProcess &process)
-    {
-        return until([&] { return process.state() == QProcess::NotRunning; });
-    }
-
-    QString dataFolder() const { return dir.path() + "/data/TALDO/taldo-trainer"; }
-    QString socket() const { return SingleInstance::socketPath(dataFolder(), runtime.path()); }
-
-    QTemporaryDir dir;
-    // Made private to the user, as a session's runtime folder is.
-    QTemporaryDir runtime;
-    taldo::test::PrivateBus bus;
 };
 
 TEST_F(Launches, ASecondLaunchRaisesTheRunningCopyAndEnds)
@@ -295,12 +245,12 @@ TEST_F(Launches, KeptOutByAnotherSessionOrByALockThatCannotBeMade)
 // others is tightened, held or stale.
 TEST_F(Launches, TheLockFileIsTheUsersOnly)
 {
-    const ::mode_t before = ::umask(022);
+    const taldo::test::Umask usual;
     const QString lockFile = SingleInstance::lockPath(dataFolder());
     {
         const SingleInstance made(dataFolder(), runtime.path());
         ASSERT_EQ(made.role(), SingleInstance::Role::first);
-        EXPECT_EQ(QFile::permissions(lockFile), userOnly());
+        EXPECT_TRUE(userOnly(lockFile));
         EXPECT_EQ(::umask(022), 022) << "the umask is as it was";
     }
 
@@ -310,7 +260,7 @@ TEST_F(Launches, TheLockFileIsTheUsersOnly)
     ASSERT_TRUE(QFile::permissions(lockFile) & QFile::ReadOther);
     QTemporaryDir otherSession;
     EXPECT_EQ(SingleInstance(dataFolder(), otherSession.path()).role(), SingleInstance::Role::keptOut);
-    EXPECT_EQ(QFile::permissions(lockFile), userOnly());
+    EXPECT_TRUE(userOnly(lockFile));
 
     // Left by an earlier version that died: the same lines, another process's.
     QFile file(lockFile);
@@ -331,9 +281,8 @@ TEST_F(Launches, TheLockFileIsTheUsersOnly)
     {
         const SingleInstance after(dataFolder(), runtime.path());
         EXPECT_EQ(after.role(), SingleInstance::Role::first);
-        EXPECT_EQ(QFile::permissions(lockFile), userOnly());
+        EXPECT_TRUE(userOnly(lockFile));
     }
-    ::umask(before);
 }
 
 } // namespace

@@ -41,7 +41,6 @@ namespace {
 
 // Long texts as an athlete's data brings them.
 const std::string athlete = "Maximiliano-Alejandro Fernández-Villaverde de los Ríos";
-const std::string rideTitle = "Umbral progresivo con bloques de fuerza resistencia y cadencia alta en llano";
 const QString keySession = QStringLiteral("Bloques de umbral progresivos con cadencia variable y sprints finales");
 const QString easySession = QStringLiteral("Rodaje aeróbico suave de recuperación activa con cadencia libre");
 const QString planName = QStringLiteral("Preparación de primavera para la marcha cicloturista de montaña");
@@ -373,15 +372,11 @@ TEST_F(MainWindow, EveryMainScreenKeepsItsControlsWholeAndWithinReach)
         {"ride-setup", [&] { app.setRoute(Route::workout); }, [&] { return ofType(QStringLiteral("WorkoutSetupView")); }},
         {"cockpit",
          [&] {
-             runtime::syncWait(app.startWorkout(taldo::app::test::launchOf(core::TimelineCompiler::compile(
-                 core::WorkoutText::parse("10' 150w\n3' 230w @90-100rpm"), core::Thresholds{.ftp_w = 250},
-                 core::LiveRules{}, rideTitle, "library", "2024-03-13"))));
+             runtime::syncWait(app.startWorkout(taldo::app::test::launchOf(taldo::app::test::compiled(
+                 "10' 150w\n3' 230w @90-100rpm", taldo::app::test::longRideTitle, "2024-03-13"))));
              settle([&] { return named(QStringLiteral("cockpitBody")); });
              named(QStringLiteral("cockpitBody"))->forceActiveFocus();
-             QKeyEvent down(QEvent::KeyPress, Qt::Key_Space, {}, QStringLiteral(" "));
-             QCoreApplication::sendEvent(window, &down);
-             QKeyEvent up(QEvent::KeyRelease, Qt::Key_Space, {}, QStringLiteral(" "));
-             QCoreApplication::sendEvent(window, &up);
+             press(*window, Qt::Key_Space, QStringLiteral(" "));
              until(rideRunning);
              ride(5s);  // the sensors' batteries join the header
          },

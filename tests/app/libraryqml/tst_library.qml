@@ -25,16 +25,9 @@ Rectangle {
         id: libraryView
         LibraryView { anchors.fill: parent }
     }
-    // The screen's part of a window of the given size, with the sidebar open.
     Component {
         id: screenArea
-        Rectangle {
-            required property size window
-            width: window.width - 233
-            height: window.height
-            clip: true
-            color: Design.color("bg-000", Design.scheme)
-        }
+        ScreenArea {}
     }
     GuardedTestCase {
         name: "Library"
@@ -293,13 +286,7 @@ Rectangle {
 
         // Pictures of the screen in both schemes, and what is not whole in it.
         function faultsOf(area, view, picture) {
-            for (const scheme of [Design.Dark, Design.Light]) {
-                Design.scheme = scheme
-                waitForRendering(view)
-                grabImage(area).save(snapshotDir + "/" + picture + "-" + (scheme === Design.Dark ? "dark" : "light")
-                                     + ".png")
-            }
-            Design.scheme = Design.Dark
+            saveBothSchemes(area, snapshotDir + "/" + picture)
             return layoutCheck.faults(view).join("\n")
         }
 
@@ -365,8 +352,10 @@ Rectangle {
             const popup = view.schedulePopup
             tryVerify(() => popup.opened)
             verify(popup.activeFocus, "the schedule sheet has the keyboard")
+            const schedule = spyOn(find(popup.contentItem, "scheduleConfirm"), "clicked")
             keyClick(Qt.Key_Return)
-            verify(popup.visible, "a guest's Return schedules nothing")
+            compare(schedule.count, 0, "a guest's Return schedules nothing")
+            verify(popup.visible)
             keyClick(Qt.Key_Escape)
             tryVerify(() => !popup.visible)
             compare(screen.scheduleSheet, null)
@@ -406,13 +395,7 @@ Rectangle {
             tryVerify(() => screen.library.draft === null && screen.selectedName === "Chips de " + data.tag)
             const rows = find(view, "detailChips")
             waitForRendering(view)
-            const within = (item) => {
-                let out = []
-                for (const child of Array.from(item.children))
-                    out = out.concat(child.hasOwnProperty("tone") ? [child] : within(child))
-                return out
-            }
-            const chips = within(rows)
+            const chips = findAll(rows, item => item !== rows && item.hasOwnProperty("tone"))
             const revision = Array.from(rows.children).find(c => c.text === screen.revisionLabel)
             compare(chips.map(c => c.text), [chips[0].text, data.folder, "umbral"])
             const place = (item) => item.mapToItem(rows, 0, 0, item.width, item.height)

@@ -58,6 +58,7 @@ T fixture(const char *name)
 class PlanControl : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool seeded READ seeded NOTIFY changed)
+    Q_PROPERTY(bool longNames READ longNames NOTIFY changed)
     Q_PROPERTY(QStringList outboxKinds READ outboxKinds NOTIFY changed)
     Q_PROPERTY(QString snapshots READ snapshots CONSTANT)
 
@@ -65,6 +66,7 @@ public:
     std::optional<runtime::Sender<bool>> network;
 
     bool seeded() const { return m_seeded; }
+    bool longNames() const { return m_longNames; }
     QStringList outboxKinds() const { return m_kinds; }
     QString snapshots() const { return QCoreApplication::applicationDirPath() + QStringLiteral("/snapshots"); }
 
@@ -87,6 +89,7 @@ public:
     Q_INVOKABLE void seed(bool longNames = false)
     {
         m_seeded = false;
+        m_longNames = longNames;
         runtime::detach(
             [self = QPointer(this), longNames]() -> QCoro::Task<void> {
                 const auto cache = *AppModel::create(nullptr, nullptr)->cache();
@@ -137,6 +140,7 @@ signals:
 
 private:
     bool m_seeded = false;
+    bool m_longNames = false;
     QStringList m_kinds;
 };
 

@@ -20,15 +20,9 @@ Item {
         id: planView
         PlanView { anchors.fill: parent }
     }
-    // The screen's part of a window of the given size, with the sidebar open.
     Component {
         id: screenArea
-        Item {
-            required property size window
-            width: window.width - 233
-            height: window.height
-            clip: true
-        }
+        ScreenArea {}
     }
 
     GuardedTestCase {
@@ -73,14 +67,29 @@ Item {
             testPlan.storeTab("calendar")
         }
 
-        // The plan screen once its load has ended: the threshold session's card
-        // carries the chip of its downloaded program, the last thing loaded.
-        function openPlan() {
-            const view = createTemporaryObject(planView, page)
+        // What a test changed of the whole run, also when it failed: the
+        // scheme, and the week of long titles and results.
+        function cleanup() {
+            Design.scheme = Design.Dark
+            if (testPlan.longNames) {
+                testPlan.seed(false)
+                tryVerify(() => testPlan.seeded)
+            }
+        }
+
+        // Until the plan screen's load has ended: the threshold session's
+        // card carries the chip of its downloaded program, the last thing
+        // loaded.
+        function planLoaded(view) {
             tryVerify(() => {
                 const card = find(view, "card-p-umbral")
                 return card !== null && card.modelData.chips.some(c => c.text === "sin conexión")
-            }, 5000)
+            })
+        }
+
+        function openPlan() {
+            const view = createTemporaryObject(planView, page)
+            planLoaded(view)
             waitForRendering(view)
             return view
         }
@@ -251,10 +260,7 @@ Item {
             if (data.tab === "tests") {
                 tryVerify(() => find(view, "hrCalibration") !== null)
             } else {
-                tryVerify(() => {
-                    const card = find(view, "card-p-umbral")
-                    return card !== null && card.modelData.chips.some(c => c.text === "sin conexión")
-                }, 5000)
+                planLoaded(view)
             }
             if (data.session) {
                 tap(view, find(view, "card-p-umbral"))
@@ -269,17 +275,8 @@ Item {
                     tap(view, find(view, "previousWeek"))
                     tryVerify(() => find(view, "card-p-missed") !== null)
                 }
-                for (const scheme of [Design.Dark, Design.Light]) {
-                    Design.scheme = scheme
-                    waitForRendering(view)
-                    const name = data.tag + week + "-" + (scheme === Design.Dark ? "dark" : "light")
-                    grabImage(area).save(testPlan.snapshots + "/plan-" + name + ".png")
-                    const faults = layoutCheck.faults(view).join("\n")
-                    if (faults !== "")
-                        Design.scheme = Design.Dark
-                    compare(faults, "", "what is not whole in " + name)
-                }
-                Design.scheme = Design.Dark
+                saveBothSchemes(area, testPlan.snapshots + "/plan-" + data.tag + week)
+                compare(layoutCheck.faults(view).join("\n"), "", "what is not whole in " + data.tag + week)
                 if (data.session && week === "") {
                     // The week scrolls to the selected session's day, and the
                     // wheel over it still scrolls the page.
@@ -293,10 +290,6 @@ Item {
                     tryVerify(() => pageScroll.contentY > 0, hangGuard, "the wheel over the week scrolls the page")
                     pageScroll.contentY = 0
                 }
-            }
-            if (data.session) {
-                testPlan.seed(false)
-                tryVerify(() => testPlan.seeded)
             }
         }
 
@@ -318,10 +311,7 @@ Item {
             tryVerify(() => testPlan.seeded)
             const area = createTemporaryObject(screenArea, null, { window: Qt.size(760, 680) })
             const view = createTemporaryObject(planView, area)
-            tryVerify(() => {
-                const card = find(view, "card-p-umbral")
-                return card !== null && card.modelData.chips.some(c => c.text === "sin conexión")
-            }, 5000)
+            planLoaded(view)
             for (let i = 0; i < 4; ++i) {
                 find(view, i % 2 === 0 ? data.back : data.forth).clicked()
                 area.width += 8
@@ -330,12 +320,7 @@ Item {
             }
             const days = find(view, "weekScroll")
             verify(days.contentWidth > days.width + 0.5, "the week scrolls")
-            const named = (item, prefix) => {
-                let out = item.objectName.startsWith(prefix) ? [item] : []
-                for (const child of Array.from(item.children))
-                    out = out.concat(named(child, prefix))
-                return out
-            }
+            const named = (item, prefix) => findAll(item, found => found.objectName.startsWith(prefix))
             const columns = named(days.contentItem, "day-")
             compare(columns.length, 7)
             for (const column of columns)
@@ -345,8 +330,6 @@ Item {
             const cells = named(view, "cell-")
             compare(cells.length, 42)
             compare(new Set(cells.map(c => Math.round(c.width))).size, 1, "even days in the month")
-            testPlan.seed(false)
-            tryVerify(() => testPlan.seeded)
         }
     }
 }

@@ -26,7 +26,6 @@
 #include <QtQuickTest>
 
 #include <cstdlib>
-#include <functional>
 #include <memory>
 
 namespace taldo::app::test {
@@ -65,16 +64,13 @@ class TestRides : public QObject {
     // Where the tests leave their pictures.
     Q_PROPERTY(QString snapshots READ snapshots CONSTANT)
 public:
-    std::function<AppModel *()> model;
-    std::shared_ptr<runtime::ManualClock> clock;
-
     QString snapshots() const { return QCoreApplication::applicationDirPath() + QStringLiteral("/snapshots"); }
 
     // A ride of the given title with a whole summary and time in three
     // zones; answers its id.
     Q_INVOKABLE QString store(const QString &title)
     {
-        auto &app = *model();
+        auto &app = *AppModel::create(nullptr, nullptr);
         store::RideRecord r;
         r.id = core::Uuid::random();
         r.athleteId = app.athleteId();
@@ -83,7 +79,7 @@ public:
         r.program.title = title.toStdString();
         r.program.power_zones = {{"Z1", 0, 0.55}, {"Z2", 0.55, 0.75}, {"Z3", 0.75, std::nullopt}};
         r.ftpUsedW = 250;
-        r.startedAtMs = clock->wall().unixMilliseconds() - 3'725'000;
+        r.startedAtMs = app.clock().wall().unixMilliseconds() - 3'725'000;
         r.sampleCount = 3725;
         store::RideSummary summary;
         summary.elapsed_s = 3725;
@@ -137,8 +133,6 @@ public slots:
         SessionModel::setInstance(&sessions);
         QmlImports::addTo(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("testHost"), &host);
-        rides.model = [this] { return model.get(); };
-        rides.clock = clock;
         engine->rootContext()->setContextProperty(QStringLiteral("testRides"), &rides);
         engine->rootContext()->setContextProperty(QStringLiteral("layoutCheck"), &layoutCheck);
     }

@@ -39,16 +39,9 @@ Item {
         return base
     }
 
-    // The screen's part of a window of the given size, with the sidebar open.
     Component {
         id: screenArea
-        Rectangle {
-            required property size window
-            width: window.width - 233
-            height: window.height
-            clip: true
-            color: Design.color("bg-000", Design.scheme)
-        }
+        ScreenArea {}
     }
     Component {
         id: resultsView
@@ -143,14 +136,7 @@ Item {
                 else
                     view.screen.back()
                 tryVerify(() => view.screen.showsDetail === detail)
-                const picture = "/results-" + (detail ? "detail-" : "history-") + data.tag + "-"
-                for (const scheme of [Design.Dark, Design.Light]) {
-                    Design.scheme = scheme
-                    waitForRendering(view)
-                    grabImage(area).save(testRides.snapshots + picture + (scheme === Design.Dark ? "dark" : "light")
-                                         + ".png")
-                }
-                Design.scheme = Design.Dark
+                saveBothSchemes(area, testRides.snapshots + "/results-" + (detail ? "detail-" : "history-") + data.tag)
                 compare(layoutCheck.faults(view).join("\n"), "", "what is not whole")
             }
         }

@@ -27,10 +27,11 @@ public:
     int stops = 0;
 };
 
-inline core::TrainerProgram compiled(const std::string &text)
+inline core::TrainerProgram compiled(const std::string &text, const std::string &title = "Prueba",
+                                     const std::string &on = "2024-01-01")
 {
     return core::TimelineCompiler::compile(core::WorkoutText::parse(text), core::Thresholds{.ftp_w = 250},
-                                           core::LiveRules{}, "Prueba", "library", "2024-01-01");
+                                           core::LiveRules{}, title, "library", on);
 }
 
 // A launch of `program` with nothing else set.

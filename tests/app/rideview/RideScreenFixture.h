@@ -21,6 +21,10 @@
 
 namespace taldo::app::test {
 
+// A workout name as long as a coach writes them.
+inline const std::string longRideTitle =
+    "Umbral progresivo con bloques de fuerza resistencia y cadencia alta en llano";
+
 class RideScreenFixture : public RideFixture {
 protected:
     // A ride still attached is discarded and every ride let go winds down, so
@@ -63,6 +67,24 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // The same ride started by Space and running.
+    void rolling(AppModel &app, WorkoutViewState &view)
+    {
+        riding(app, view);
+        press(Qt::Key_Space, " ");
+        until([&] { return shown().player.status == core::PlayerStatus::running; });
+    }
+
+    // A ride of `text` started and ridden for `span` of virtual time, with no
+    // screen shown.
+    void rodeFor(AppModel &app, const std::string &text, std::chrono::milliseconds span)
+    {
+        launch(app, text);
+        until([&] { return session->snapshot().has_value(); });
+        session->toggle();
+        ride(span, std::chrono::milliseconds(500));
+    }
+
     // Moves virtual time in 100 ms steps, each time waiting for what the
     // storage and device threads answer, until `done` holds (the hang guard
     // only keeps a broken test from hanging).
@@ -87,14 +109,20 @@ protected:
         }
     }
 
-    // A real key press and release sent to the ride window.
-    void press(int key, const QString &text, Qt::KeyboardModifiers modifiers = {}, bool autoRepeat = false)
+    // A real key press and release sent to `window`.
+    static void press(QWindow &window, int key, const QString &text, Qt::KeyboardModifiers modifiers = {},
+                      bool autoRepeat = false)
     {
         QKeyEvent down(QEvent::KeyPress, key, modifiers, text, autoRepeat);
-        QCoreApplication::sendEvent(&page->view(), &down);
+        QCoreApplication::sendEvent(&window, &down);
         QKeyEvent up(QEvent::KeyRelease, key, modifiers, text, autoRepeat);
-        QCoreApplication::sendEvent(&page->view(), &up);
+        QCoreApplication::sendEvent(&window, &up);
         QCoreApplication::processEvents();
+    }
+    // ... to the ride window.
+    void press(int key, const QString &text, Qt::KeyboardModifiers modifiers = {}, bool autoRepeat = false)
+    {
+        press(page->view(), key, text, modifiers, autoRepeat);
     }
 
     template <class T>

@@ -114,9 +114,7 @@ TEST_F(RideScreen, TheSettingsPopoverKeepsEveryKeyAndEscapeClosesIt)
 {
     AppModel &app = ready();
     WorkoutViewState &view = show(app);
-    riding(app, view);
-    press(Qt::Key_Space, " ");
-    until([&] { return shown().player.status == core::PlayerStatus::running; });
+    rolling(app, view);
 
     // The thirteen default keys as this platform types them, one per action.
     struct Key {
@@ -202,9 +200,7 @@ TEST_F(RideScreen, EscapeOnTheFinishQuestionKeepsRiding)
 {
     AppModel &app = ready();
     WorkoutViewState &view = show(app);
-    riding(app, view);
-    press(Qt::Key_Space, " ");
-    until([&] { return shown().player.status == core::PlayerStatus::running; });
+    rolling(app, view);
 
     press(Qt::Key_Period, "", Qt::ControlModifier);
     ASSERT_EQ(view.confirm(), Confirm::finish);
@@ -273,16 +269,12 @@ TEST_F(RideScreen, TextsStayWholeWhateverTheCockpitIsLaidOutFor)
 // next step's line keep their whole texts, the line broken only between words.
 TEST_F(RideScreen, ALongWorkoutNameGivesWayToTheChipsAndTheNextStep)
 {
-    using taldo::app::test::textFault;
+    using namespace taldo::app::test;
     AppModel &app = ready();
-    const std::string title = "Umbral progresivo con bloques de fuerza resistencia y cadencia alta en llano";
-    bool launched = false;
     for (const QSize size : {QSize(1024, 680), QSize(1280, 800)}) {
         WorkoutViewState &view = show(app, design::ColorScheme::dark, size);
-        if (!std::exchange(launched, true)) {
-            runtime::syncWait(app.startWorkout(taldo::app::test::launchOf(core::TimelineCompiler::compile(
-                core::WorkoutText::parse("10' 150w\n3' 230w @90-100rpm"), core::Thresholds{.ftp_w = 250},
-                core::LiveRules{}, title, "library", "2024-01-01"))));
+        if (!session->hasCore()) {
+            runtime::syncWait(app.startWorkout(launchOf(compiled("10' 150w\n3' 230w @90-100rpm", longRideTitle))));
             until([&] { return view.content() == Content::cockpit; });
             press(Qt::Key_Space, " ");
             until([&] { return shown().player.status == core::PlayerStatus::running && shown().powerMatch.available; });

@@ -137,10 +137,7 @@ TEST_F(RideView, PreferencesChangedDuringTheRideAreStoredAndReachTheRide)
 TEST_F(RideView, Pictures)
 {
     AppModel &app = ready();
-    launch(app, "10m 150w\n5m 220w");
-    until([&] { return session->snapshot().has_value(); });
-    session->toggle();
-    ride(30s, 500ms);
+    rodeFor(app, "10m 150w\n5m 220w", 30s);
     for (const auto scheme : {design::ColorScheme::dark, design::ColorScheme::light}) {
         const QString suffix = scheme == design::ColorScheme::dark ? "-dark" : "-light";
         WorkoutViewState &view = show(app, scheme);
@@ -234,10 +231,7 @@ TEST_F(RideView, AFailedPreferenceSaveIsLogged)
 TEST_F(RideView, AnUnfinishedRideIsOfferedBeforeAnyStart)
 {
     AppModel &app = ready();
-    launch(app, "30m 150w");
-    until([&] { return session->snapshot().has_value(); });
-    session->toggle();
-    ride(754s, 500ms);
+    rodeFor(app, "30m 150w", 754s);
     ASSERT_EQ(shown().player.elapsed, 754);
     session->detach();  // as after a crash: the ride stays unfinished
     runtime::syncWait(session->windDown());  // every recorded second reaches the journal
@@ -281,10 +275,7 @@ TEST_F(RideView, AnUnfinishedRideIsOfferedBeforeAnyStart)
 TEST_F(RideView, AFreeRideQueuedOverAnUnfinishedRideShowsItsCardAtOnce)
 {
     AppModel &app = ready();
-    launch(app, "30m 150w");
-    until([&] { return session->snapshot().has_value(); });
-    session->toggle();
-    ride(30s, 500ms);
+    rodeFor(app, "30m 150w", 30s);
     session->detach();  // as after a crash: the ride stays unfinished
     runtime::syncWait(session->windDown());
 

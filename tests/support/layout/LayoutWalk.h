@@ -220,20 +220,10 @@ inline QString textFault(const QQuickItem *text, bool mustStayWhole = false)
     return {};
 }
 
-// What the walk checks and what it lets pass.
-struct LayoutRules {
-    // Texts (by object name) that elide only as a last resort and must show
-    // whole: unless what holds the text (a chip) already has the whole width
-    // of what places it (its row), and so cannot be given more.
-    std::set<QString> wholeTexts{QStringLiteral("chipText")};
-    bool checkOverlaps = true;
-};
-
 // Every fault of the visible controls in `root` and what it holds, one line
 // each, without repeats; each control lies whole inside `bounds` (in the
 // scene), which the faults call `boundsName`.
-inline QStringList layoutFaults(const QQuickItem &root, const QRectF &bounds, const QString &boundsName,
-                                const LayoutRules &rules = {})
+inline QStringList layoutFaults(const QQuickItem &root, const QRectF &bounds, const QString &boundsName)
 {
     using namespace layoutwalk;
     QStringList faults;
@@ -344,7 +334,11 @@ inline QStringList layoutFaults(const QQuickItem &root, const QRectF &bounds, co
                 const QQuickItem *holder = item->parentItem();
                 const QQuickItem *row = holder ? holder->parentItem() : nullptr;
                 const bool wholeRow = row && holder->width() >= row->width() - tolerance;
-                const QString fault = textFault(item, rules.wholeTexts.contains(item->objectName()) && !wholeRow);
+                // A chip's text elides only as a last resort: it shows whole
+                // unless the chip already has the whole width of its row, and
+                // so cannot be given more.
+                const bool chipText = item->objectName() == QStringLiteral("chipText");
+                const QString fault = textFault(item, chipText && !wholeRow);
                 if (!fault.isEmpty())
                     report(describe(item) + QStringLiteral(": ") + fault);
             }
@@ -357,47 +351,45 @@ inline QStringList layoutFaults(const QQuickItem &root, const QRectF &bounds, co
     // Two controls where neither holds the other never cover each other
     // where they show: inside what clips them, within one layer (the page,
     // or one popup over it).
-    if (rules.checkOverlaps) {
-        // The popup that holds the item, or none for the page.
-        const auto layer = [](const QQuickItem *item) -> const QQuickItem * {
-            for (const QQuickItem *a = item; a; a = a->parentItem())
-                if (a->inherits("QQuickPopupItem"))
-                    return a;
-            return nullptr;
-        };
-        // A text's box ends below its last line's descent: what another item
-        // may cover there is at most the tail of a descender.
-        const auto visibleRect = [](const QQuickItem *item) {
-            QRectF box(0, 0, item->width(), item->height());
-            if (item->inherits("QQuickText")) {
-                const qreal descent = QFontMetricsF(item->property("font").value<QFont>()).descent();
-                box.setBottom(std::max(box.top(), box.bottom() - descent));
-            }
-            QRectF rect = item->mapRectToScene(box);
-            for (const QQuickItem *a = item->parentItem(); a; a = a->parentItem())
-                if (a->clip())
-                    rect = rect.intersected(a->mapRectToScene(QRectF(0, 0, a->width(), a->height())));
-            return rect;
-        };
-        for (std::size_t i = 0; i < shown.size(); ++i)
-            for (std::size_t j = i + 1; j < shown.size(); ++j) {
-                const QQuickItem *a = shown[i];
-                const QQuickItem *b = shown[j];
-                if (a->isAncestorOf(b) || b->isAncestorOf(a) || layer(a) != layer(b))
-                    continue;
-                const QRectF common = visibleRect(a).intersected(visibleRect(b));
-                if (common.width() > tolerance && common.height() > tolerance)
-                    report(QStringLiteral("%1: overlaps %2 (%3)").arg(describe(a), describe(b), rectText(common)));
-            }
-    }
+    // The popup that holds the item, or none for the page.
+    const auto layer = [](const QQuickItem *item) -> const QQuickItem * {
+        for (const QQuickItem *a = item; a; a = a->parentItem())
+            if (a->inherits("QQuickPopupItem"))
+                return a;
+        return nullptr;
+    };
+    // A text's box ends below its last line's descent: what another item
+    // may cover there is at most the tail of a descender.
+    const auto visibleRect = [](const QQuickItem *item) {
+        QRectF box(0, 0, item->width(), item->height());
+        if (item->inherits("QQuickText")) {
+            const qreal descent = QFontMetricsF(item->property("font").value<QFont>()).descent();
+            box.setBottom(std::max(box.top(), box.bottom() - descent));
+        }
+        QRectF rect = item->mapRectToScene(box);
+        for (const QQuickItem *a = item->parentItem(); a; a = a->parentItem())
+            if (a->clip())
+                rect = rect.intersected(a->mapRectToScene(QRectF(0, 0, a->width(), a->height())));
+        return rect;
+    };
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        for (std::size_t j = i + 1; j < shown.size(); ++j) {
+            const QQuickItem *a = shown[i];
+            const QQuickItem *b = shown[j];
+            if (a->isAncestorOf(b) || b->isAncestorOf(a) || layer(a) != layer(b))
+                continue;
+            const QRectF common = visibleRect(a).intersected(visibleRect(b));
+            if (common.width() > tolerance && common.height() > tolerance)
+                report(QStringLiteral("%1: overlaps %2 (%3)").arg(describe(a), describe(b), rectText(common)));
+        }
     return faults;
 }
 
 // Every fault of the window's visible controls.
-inline QStringList layoutFaults(QQuickWindow &window, const LayoutRules &rules = {})
+inline QStringList layoutFaults(QQuickWindow &window)
 {
     return layoutFaults(*window.contentItem(), QRectF(0, 0, window.width(), window.height()),
-                        QStringLiteral("the window"), rules);
+                        QStringLiteral("the window"));
 }
 
 } // namespace taldo::app::test

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Taldo.Design
 
 // A TestCase whose tryCompare and tryVerify wait up to the tests' hang guard
 // (a minute, as in support/HangGuard.h) instead of Qt's five seconds: the
@@ -11,6 +12,38 @@ TestCase {
 
     TestUtil {
         id: util
+    }
+
+    Component {
+        id: spyMaker
+        SignalSpy {}
+    }
+
+    // A spy on `target`'s `signalName`, gone with the test function.
+    function spyOn(target, signalName) {
+        return createTemporaryObject(spyMaker, target, { target: target, signalName: signalName })
+    }
+
+    // `area` drawn in both schemes and saved as `path` + "-dark.png" and
+    // "-light.png"; the scheme is dark again after.
+    function saveBothSchemes(area, path) {
+        for (const scheme of [Design.Dark, Design.Light]) {
+            Design.scheme = scheme
+            waitForRendering(area)
+            grabImage(area).save(path + (scheme === Design.Dark ? "-dark" : "-light") + ".png")
+        }
+        Design.scheme = Design.Dark
+    }
+
+    // The items under `item`, itself included, for which `match` holds,
+    // without looking inside one that does.
+    function findAll(item, match) {
+        if (match(item))
+            return [item]
+        let found = []
+        for (const child of Array.from(item.children))
+            found = found.concat(findAll(child, match))
+        return found
     }
 
     function tryVerify(expression, timeout, message) {
