@@ -6,29 +6,20 @@ import Taldo.App
 
 // The sheet in which the athlete picks the device for one slot. It starts a
 // scan when it opens and ends it however it closes.
-Popup {
+Sheet {
     id: sheet
 
     property DevicesViewState view
     property string slot
-    property int scheme: Design.scheme
     readonly property alias sheetState: scan
 
     objectName: "scanSheet"
-    parent: Overlay.overlay
-    anchors.centerIn: parent
     width: 520
     height: 460
-    modal: true
-    padding: 24
-    // Open, it has the keyboard: Escape cancels it.
-    focus: true
+    // The found devices' rows are cards of their own.
+    surface: "bg-000"
+    // Open, it has the keyboard: Escape cancels it, as a press beside it does.
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    background: Rectangle {
-        radius: Design.cardRadius
-        color: Design.color("bg-000", sheet.scheme)
-        border.color: Design.color("line-100", sheet.scheme)
-    }
 
     ScanSheetState {
         id: scan

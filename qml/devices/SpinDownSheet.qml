@@ -6,27 +6,19 @@ import Taldo.App
 
 // The sheet in which the athlete runs the trainer's spin-down. Opening it
 // clears an earlier spin-down; closing it changes nothing in the model.
-Popup {
+Sheet {
     id: sheet
 
     property DevicesViewState view
-    property int scheme: Design.scheme
     readonly property alias sheetState: spin
 
     objectName: "spinDownSheet"
-    parent: Overlay.overlay
-    anchors.centerIn: parent
     width: 520
-    modal: true
-    padding: 24
-    // Open, it has the keyboard: Escape closes it, Return starts.
-    focus: true
+    // Its banners are panels of their own.
+    surface: "bg-000"
+    // Open, it has the keyboard: Escape closes it, as a press beside it
+    // does; Return starts.
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    background: Rectangle {
-        radius: Design.cardRadius
-        color: Design.color("bg-000", sheet.scheme)
-        border.color: Design.color("line-100", sheet.scheme)
-    }
 
     SpinDownSheetState {
         id: spin

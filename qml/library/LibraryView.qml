@@ -46,16 +46,13 @@ Item {
         }
     }
 
-    Popup {
+    Sheet {
         id: scheduleSheet
         objectName: "scheduleSheet"
-        anchors.centerIn: parent
-        modal: true
         padding: 0
         visible: screen.scheduleSheet !== null
+        scheme: root.scheme
         // Open, it has the keyboard: Escape cancels it, Return schedules.
-        focus: true
-        closePolicy: Popup.CloseOnEscape
         onClosed: screen.closeSchedule()
         contentItem: Loader {
             focus: true

@@ -4,8 +4,8 @@ import Taldo.Design
 import Taldo.App
 
 // Puts one library workout on a day of the athlete's calendar, then shows
-// what was queued.
-Rectangle {
+// what was queued. The sheet around it draws its frame.
+Item {
     id: root
 
     required property ScheduleSheetModel sheet
@@ -14,7 +14,6 @@ Rectangle {
 
     implicitWidth: 380
     implicitHeight: column.implicitHeight + 48
-    color: token("bg-100")
     focus: true
     Keys.onReturnPressed: root.confirm()
     Keys.onEnterPressed: root.confirm()

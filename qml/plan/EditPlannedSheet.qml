@@ -6,20 +6,12 @@ import Taldo.App
 
 // The modal form that edits a planned session's name, day, notes and key
 // flag. "Guardar" hands the form to the detail, which queues what changed.
-Dialog {
+Sheet {
     id: sheet
 
     required property SessionDetailModel detail
-    property int scheme: Design.scheme
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
     width: 420
-    padding: 24
-    // Open, it has the keyboard: Escape cancels, Return saves.
-    focus: true
-    closePolicy: Popup.CloseOnEscape
 
     onAboutToShow: {
         const form = detail.editForm()
@@ -30,15 +22,9 @@ Dialog {
     }
     onClosed: detail.editing = false
 
-    background: Rectangle {
-        radius: Design.cardRadius
-        color: Design.color("bg-100", sheet.scheme)
-        border.color: Design.color("line-100", sheet.scheme)
-        border.width: Design.strokeWidth
-    }
-
     contentItem: ColumnLayout {
         spacing: 14
+        // Open, it has the keyboard: Escape cancels, Return saves.
         focus: true
         Keys.onReturnPressed: saveButton.clicked()
         Keys.onEnterPressed: saveButton.clicked()

@@ -5,7 +5,8 @@ import Taldo.Design
 import Taldo.App
 
 // The day a test goes into the plan: today or later, picked on a month.
-Rectangle {
+// The sheet around it draws its frame.
+Item {
     id: root
 
     property var target: ({})
@@ -17,9 +18,6 @@ Rectangle {
 
     implicitWidth: 360
     implicitHeight: column.implicitHeight + 48
-    color: Design.color("bg-100", scheme)
-    border.color: Design.color("line-100", scheme)
-    radius: Design.cardRadius
     // Return schedules, as the sheet's main button.
     focus: true
     Keys.onReturnPressed: confirm.clicked()

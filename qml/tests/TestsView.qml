@@ -123,14 +123,12 @@ ScrollView {
         }
     }
 
-    Popup {
+    Sheet {
         objectName: "sheet"
         visible: tests.scheduling
-        modal: true
-        anchors.centerIn: Overlay.overlay
         padding: 0
-        focus: true
-        background: null
+        scheme: root.scheme
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onClosed: if (tests.scheduling) tests.closeSheet()
         contentItem: ScheduleTestSheet {
             target: tests.sheet
