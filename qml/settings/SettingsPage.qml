@@ -345,28 +345,24 @@ ScrollView {
         Item { implicitHeight: 12 }
     }
 
-    Popup {
+    Sheet {
         id: diagnosticsSheet
         objectName: "diagnosticsSheet"
-        parent: Overlay.overlay
-        // Centred below the main window's menu bar, and no taller than the
-        // room there: a short window scrolls the diagnostics inside it.
-        readonly property real top: ApplicationWindow.menuBar ? ApplicationWindow.menuBar.height : 0
+        // No taller than the room below the menu bar: a short window
+        // scrolls the diagnostics inside it.
         readonly property real margin: 12
-        x: Math.round((parent.width - width) / 2)
-        y: Math.round(top + (parent.height - top - height) / 2)
         width: 640
-        height: Math.min(640, parent.height - top - 2 * margin)
-        modal: true
-        padding: 0
-        // Open, it has the keyboard: Escape closes it.
-        focus: true
-        closePolicy: Popup.CloseOnEscape
+        height: parent ? Math.min(640, parent.height - top - 2 * margin) : 640
+        // The page inside brings its cards; the frame's line stays in view.
+        surface: "bg-000"
+        padding: Design.strokeWidth
+        scheme: root.scheme
         Loader {
             anchors.fill: parent
             active: diagnosticsSheet.visible
             sourceComponent: DiagnosticsView {
                 asSheet: true
+                scheme: root.scheme
                 onCloseRequested: diagnosticsSheet.close()
             }
         }

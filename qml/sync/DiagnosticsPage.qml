@@ -18,7 +18,8 @@ ScrollView {
 
     contentWidth: availableWidth
     ScrollBar.vertical.policy: ScrollBar.AlwaysOn
-    background: Rectangle { color: Design.color("bg-000", root.scheme) }
+    // As a sheet it lies on the sheet's own surface, inside its rounded frame.
+    background: Rectangle { color: root.asSheet ? "transparent" : Design.color("bg-000", root.scheme) }
 
     component Section: ColumnLayout {
         id: section

@@ -171,6 +171,29 @@ Item {
             compare(sheet.height, 640)
         }
 
+        // The diagnostics sheet stands out from the settings in both
+        // schemes: the page under it is dimmed and the sheet has its frame.
+        function test_diagnosticsSheetOverTheDimmedPage_data() {
+            return [{ tag: "dark", scheme: Design.Dark }, { tag: "light", scheme: Design.Light }]
+        }
+        function test_diagnosticsSheetOverTheDimmedPage(data) {
+            const view = createTemporaryObject(settingsView, page)
+            const scheme = Design.scheme
+            Design.scheme = data.scheme
+            try {
+                waitForRendering(page)
+                const before = grabImage(page)
+                find(view, "openDiagnostics").clicked()
+                const sheet = view.diagnosticsSheet
+                tryVerify(() => sheet.opened)
+                compare(sheetLookFaults(page, before, sheet), [])
+                sheet.close()
+                tryVerify(() => !sheet.visible)
+            } finally {
+                Design.scheme = scheme
+            }
+        }
+
         // Escape closes the settings window, after the diagnostics sheet
         // open in it; Ctrl+W closes it too, and it opens again.
         function test_settingsWindowClosesOnEscapeAndCtrlW() {

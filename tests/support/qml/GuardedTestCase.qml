@@ -35,6 +35,36 @@ TestCase {
         Design.scheme = Design.Dark
     }
 
+    // What the open modal `sheet` lacks in its look over `area`, whose
+    // picture before the sheet opened is `before`, in the current scheme:
+    // the page beside the sheet is dimmed by the design's overlay, and the
+    // sheet is drawn in a line-100 frame against it. Empty when it has both.
+    function sheetLookFaults(area, before, sheet) {
+        const faults = []
+        // Within a rounding step per channel: in the dark scheme the dimmed
+        // page lies only a few steps below the plain one.
+        const near = (a, b) => [a.r - b.r, a.g - b.g, a.b - b.b].every(d => Math.abs(d) <= 1.5 / 255)
+        waitForRendering(area)
+        const after = grabImage(area)
+        const veil = Design.color("overlay", Design.scheme)
+        const page = before.pixel(2, 2)
+        const dimmed = Qt.rgba(veil.a * veil.r + (1 - veil.a) * page.r, veil.a * veil.g + (1 - veil.a) * page.g,
+                               veil.a * veil.b + (1 - veil.a) * page.b, 1)
+        if (!near(after.pixel(2, 2), dimmed))
+            faults.push("the page shows " + after.pixel(2, 2) + " beside the sheet, not dimmed to " + dimmed)
+        const frame = sheet.background
+        if (!frame) {
+            faults.push("the sheet has no frame")
+            return faults
+        }
+        const edge = frame.mapToItem(area, 0, frame.height / 2)
+        const line = Design.color("line-100", Design.scheme)
+        if (!near(after.pixel(Math.round(edge.x), Math.round(edge.y)), line))
+            faults.push("the sheet's edge shows " + after.pixel(Math.round(edge.x), Math.round(edge.y))
+                        + ", not its frame's " + line)
+        return faults
+    }
+
     // The items under `item`, itself included, for which `match` holds,
     // without looking inside one that does.
     function findAll(item, match) {
