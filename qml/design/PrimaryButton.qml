@@ -2,13 +2,15 @@ import QtQuick
 import Taldo.Design
 import QtQuick.Templates as T
 
-// The main action, filled. A disabled button ignores presses and is drawn
-// at 40 % opacity. A press emits clicked(). Focused by the keyboard, it
-// shows the focus ring.
+// The main action, filled: in ink, or in the alert colour for an action
+// that destroys (a deletion), as the ride's danger commands are. A disabled
+// button ignores presses and is drawn at 40 % opacity. A press emits
+// clicked(). Focused by the keyboard, it shows the focus ring.
 T.AbstractButton {
     id: control
 
     property string title
+    property bool destructive: false
     property int scheme: Design.scheme
 
     text: title
@@ -30,7 +32,7 @@ T.AbstractButton {
     }
     background: Rectangle {
         radius: Design.controlRadius
-        color: Design.color("ink-000", control.scheme)
+        color: Design.color(control.destructive ? "villarrica" : "ink-000", control.scheme)
     }
     // Return presses the focused button, as Space does, before the main
     // button of the sheet around it can take the key.

@@ -64,29 +64,64 @@ Item {
         }
     }
 
-    Dialog {
+    // The delete question. Escape, a press beside it or "Cancelar" keep the
+    // workout; Return presses the focused button, else "Cancelar": a stray
+    // Return never deletes.
+    Sheet {
         id: deleteDialog
         objectName: "deleteDialog"
-        anchors.centerIn: parent
-        modal: true
+        width: 440
         visible: screen.isDeleting
-        title: screen.deleteTitleText
-        focus: true
+        scheme: root.scheme
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onClosed: screen.dismissDelete()
+        readonly property string title: screen.deleteTitleText
         readonly property alias confirmButton: confirmDelete
-        Label {
-            text: "Las sesiones ya grabadas conservan su programa."
-            wrapMode: Text.Wrap
-        }
-        footer: DialogButtonBox {
-            Button {
-                id: confirmDelete
-                objectName: "confirmDelete"
-                text: "Eliminar"
-                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
-                palette.buttonText: root.token("villarrica")
-                onClicked: screen.confirmDelete()
+
+        contentItem: ColumnLayout {
+            spacing: 16
+            focus: true
+            Keys.onReturnPressed: cancelDelete.clicked()
+            Keys.onEnterPressed: cancelDelete.clicked()
+
+            Text {
+                objectName: "deleteTitle"
+                Layout.fillWidth: true
+                text: deleteDialog.title
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Design.text(18, Font.DemiBold)
+                color: root.token("ink-000")
+            }
+            Text {
+                objectName: "deleteMessage"
+                Layout.fillWidth: true
+                text: "Las sesiones ya grabadas conservan su programa."
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Design.text(14, Font.Normal)
+                color: root.token("ink-100")
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                spacing: 8
+                Item { Layout.fillWidth: true }
+                SecondaryButton {
+                    id: cancelDelete
+                    objectName: "cancelDelete"
+                    title: "Cancelar"
+                    scheme: root.scheme
+                    onClicked: deleteDialog.close()
+                }
+                PrimaryButton {
+                    id: confirmDelete
+                    objectName: "confirmDelete"
+                    title: "Eliminar"
+                    destructive: true
+                    scheme: root.scheme
+                    onClicked: screen.confirmDelete()
+                }
             }
         }
     }

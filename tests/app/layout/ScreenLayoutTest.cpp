@@ -406,6 +406,37 @@ TEST_F(MainWindow, EveryMainScreenKeepsItsControlsWholeAndWithinReach)
     }
 }
 
+// The library's delete question and the settings' diagnostics sheet, each
+// open over its screen with the long names, in every look.
+TEST_F(MainWindow, TheDeleteQuestionAndTheDiagnosticsSheetKeepTheirControlsWhole)
+{
+    AppModel &app = ready();
+    plant(app);
+    open(app);
+    ASSERT_TRUE(window);
+
+    app.setRoute(Route::library);
+    settle([&] { return ofType(QStringLiteral("LibraryView")) && showing(QString::fromStdString(workoutName)); });
+    QObject *library = ofType(QStringLiteral("LibraryView"))->property("viewModel").value<QObject *>();
+    call(library, "select", Q_ARG(QString, workoutId));
+    settle([&] { return named(QStringLiteral("detailName")); });
+    call(library, "requestDelete");
+    const auto deleteShown = [&] {
+        return named(QStringLiteral("cancelDelete")) && named(QStringLiteral("confirmDelete")) &&
+               showing(QString::fromStdString(workoutName) + QStringLiteral("»?"));
+    };
+    settle(deleteShown);
+    walkEveryLook(QStringLiteral("sheet-delete"), deleteShown);
+    call(library, "dismissDelete");
+
+    app.setRoute(Route::settings);
+    settle([&] { return named(QStringLiteral("openDiagnostics")) && !named(QStringLiteral("cancelDelete")); });
+    call(named(QStringLiteral("openDiagnostics")), "clicked");
+    const auto diagnosticsShown = [&] { return named(QStringLiteral("exportLog")); };
+    settle(diagnosticsShown);
+    walkEveryLook(QStringLiteral("sheet-diagnostics"), diagnosticsShown);
+}
+
 // A chip may cut its text only when it already has the whole width of its
 // row; given less while its row has room, it is cut, which is a fault.
 TEST(LayoutRules, AChipCutsItsTextOnlyWhenItHasTheWholeRow)

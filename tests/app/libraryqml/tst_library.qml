@@ -369,6 +369,84 @@ Rectangle {
             compare(list.count, count, "nothing deleted")
         }
 
+        // The delete question opened over the first workout: the app's own
+        // sheet, with the title, the text and both buttons, and the keyboard.
+        function openDeleteSheet(view) {
+            click(row(view, 0))
+            tryVerify(() => view.viewModel.hasSelection)
+            click(find(view, "delete"))
+            const sheet = view.deletePopup
+            tryVerify(() => sheet.opened)
+            compare(find(sheet.contentItem, "deleteTitle").text, "¿Eliminar «" + view.viewModel.selectedName + "»?")
+            compare(find(sheet.contentItem, "deleteMessage").text, "Las sesiones ya grabadas conservan su programa.")
+            compare(find(sheet.contentItem, "cancelDelete").title, "Cancelar")
+            compare(find(sheet.contentItem, "confirmDelete").title, "Eliminar")
+            verify(sheet.activeFocus, "the delete sheet has the keyboard")
+            return sheet
+        }
+
+        // Only "Eliminar", clicked or pressed by Return while it has the
+        // focus, deletes; "Cancelar", Escape and a Return that no button
+        // takes close the question and keep the workout. Return is safe by
+        // default: a deletion is never what a stray Return does.
+        function test_9_deleteSheetButtonsAndKeys_data() {
+            return [
+                { tag: "Eliminar", deletes: true, act: (s) => click(find(s.contentItem, "confirmDelete")) },
+                { tag: "Return on Eliminar", deletes: true, focus: "confirmDelete", key: Qt.Key_Return },
+                { tag: "Enter on Eliminar", deletes: true, focus: "confirmDelete", key: Qt.Key_Enter },
+                { tag: "Cancelar", deletes: false, act: (s) => click(find(s.contentItem, "cancelDelete")) },
+                { tag: "Return on Cancelar", deletes: false, focus: "cancelDelete", key: Qt.Key_Return },
+                { tag: "Escape", deletes: false, key: Qt.Key_Escape },
+                { tag: "Return", deletes: false, key: Qt.Key_Return },
+                { tag: "Enter", deletes: false, key: Qt.Key_Enter }
+            ]
+        }
+        function test_9_deleteSheetButtonsAndKeys(data) {
+            const view = shown()
+            const screen = view.viewModel
+            const list = find(view, "workouts")
+            const count = list.count
+            const sheet = openDeleteSheet(view)
+            const name = screen.selectedName
+            const confirm = spyOn(find(sheet.contentItem, "confirmDelete"), "clicked")
+            if (data.focus) {
+                const button = find(sheet.contentItem, data.focus)
+                for (let i = 0; i < 3 && !button.activeFocus; ++i)
+                    keyClick(Qt.Key_Tab)
+                verify(button.activeFocus, data.focus + " takes the focus by Tab")
+            }
+            if (data.act)
+                data.act(sheet)
+            else
+                keyClick(data.key)
+            tryVerify(() => !sheet.visible)
+            verify(!screen.isDeleting)
+            compare(confirm.count, data.deletes ? 1 : 0, "Eliminar pressed")
+            if (data.deletes) {
+                tryCompare(list, "count", count - 1)
+                verify(!Array.from({ length: list.count }, (_, i) => row(view, i).name).includes(name), "the row goes")
+            } else {
+                compare(list.count, count, "nothing deleted")
+            }
+        }
+
+        // The question stands out from the screen in both schemes: the
+        // page under it is dimmed and the sheet has its frame.
+        function test_9_deleteSheetOverTheDimmedPage_data() {
+            return [{ tag: "dark", scheme: Design.Dark }, { tag: "light", scheme: Design.Light }]
+        }
+        function test_9_deleteSheetOverTheDimmedPage(data) {
+            const view = shown()
+            Design.scheme = data.scheme
+            waitForRendering(page)
+            const before = grabImage(page)
+            const sheet = openDeleteSheet(view)
+            compare(sheetLookFaults(page, before, sheet), [])
+            grabImage(page).save(snapshotDir + "/library-delete-" + data.tag + ".png")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !sheet.visible)
+        }
+
         // In the smallest window, the detail's chips keep their whole texts
         // beside the revision while they fit there; a chip too wide for that
         // starts the next line, which has the whole row, and only a chip
