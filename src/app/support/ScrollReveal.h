@@ -21,9 +21,9 @@ public:
     };
 
     // Room kept around a revealed control: the focus ring drawn outside its
-    // edge and as much air again, so that the ring never touches the view's
-    // edge.
-    static constexpr double margin = 2 * design::FocusRing::outset;
+    // edge, and a strip of what lies around the control, so that the ring
+    // never touches the view's edge.
+    static constexpr double margin = design::FocusRing::outset + 9;
 
     // The position that shows the span [start, end], widened by `margin` on
     // each side, with the least move: a span that fits is brought wholly
