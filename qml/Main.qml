@@ -63,6 +63,10 @@ ApplicationWindow {
         fullScreen: window.visibility === Window.FullScreen
     }
 
+    // A control reached by the keyboard is scrolled into view, in the
+    // pages, the lists and the sheets alike.
+    FocusInView {}
+
     SettingsWindow {
         id: settingsWindow
     }

@@ -54,4 +54,8 @@ Window {
             anchors.fill: parent
         }
     }
+
+    // A control reached by the keyboard is scrolled into view, here and in
+    // the diagnostics sheet.
+    FocusInView {}
 }
