@@ -14,6 +14,8 @@ ScrollView {
     property int scheme: Design.scheme
 
     contentWidth: availableWidth
+    // The page's 32-point margin above and below its column is scrolled too.
+    contentHeight: page.implicitHeight + 64
     ScrollBar.vertical.policy: ScrollBar.AlwaysOn
 
     component ChipRow: RowLayout {
@@ -47,6 +49,7 @@ ScrollView {
     }
 
     ColumnLayout {
+        id: page
         x: 32
         y: 32
         width: root.availableWidth - 64

@@ -15,6 +15,8 @@ ScrollView {
     readonly property alias diagnosticsSheet: diagnosticsSheet
 
     contentWidth: availableWidth
+    // The page's 32-point margin above and below its column is scrolled too.
+    contentHeight: page.implicitHeight + 64
     ScrollBar.vertical.policy: ScrollBar.AlwaysOn
     background: Rectangle { color: Design.color("bg-000", root.scheme) }
 
@@ -92,6 +94,7 @@ ScrollView {
     }
 
     ColumnLayout {
+        id: page
         x: 32
         y: 32
         width: Math.min(root.availableWidth, 760) - 64

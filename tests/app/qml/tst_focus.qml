@@ -192,6 +192,27 @@ Item {
             walkBothWays(window, view, diagnostics.title)
         }
 
+        // Scrolled to its end, a page shows its last card whole with the
+        // 32-point margin below it, as it has above its first.
+        function endsWithItsMargin(scroller) {
+            const flick = scroller.contentItem
+            const column = Array.from(flick.contentItem.children).reduce((a, b) => (b.height > a.height ? b : a))
+            flick.contentY = flick.contentHeight - flick.height
+            verify(flick.contentY > 0, "the page scrolls")
+            compare(column.y, 32)
+            compare(flick.contentHeight - (column.y + column.height), 32, "the margin below the last card")
+        }
+        function test_pagesEndWithTheirMargin() {
+            const area = createTemporaryObject(homeArea, page, { window: Qt.size(1024, 680) })
+            waitForRendering(area.view)
+            endsWithItsMargin(area.view)
+            const window = createTemporaryObject(settingsWindow, page)
+            window.open()
+            const view = find(window.contentItem, "settingsView")
+            waitForRendering(view)
+            endsWithItsMargin(view)
+        }
+
         // A click moves nothing, even on a control partly out of view.
         function test_clickLeavesThePage() {
             const area = createTemporaryObject(homeArea, page, { window: Qt.size(1024, 680) })
