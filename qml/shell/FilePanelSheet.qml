@@ -128,6 +128,9 @@ Popup {
                     Layout.preferredHeight: 40
                     glyph: "arrow.up"
                     label: "Carpeta superior"
+                    // Reached by Tab; a click leaves the keyboard in the name
+                    // field, where Return saves.
+                    focusPolicy: Qt.TabFocus
                     enabled: panel.canGoUp
                     scheme: sheet.scheme
                     onClicked: panel.goUp()

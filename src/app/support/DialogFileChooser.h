@@ -23,7 +23,7 @@ namespace taldo::app {
 // The window's own file panel, for a desktop without the file-chooser
 // portal: each panel is asked of the window (through `requested`), which
 // says at once whether its panel came up (`opened`), and ends with the
-// panel's answer. A request no window takes, or whose dialog does not come
+// panel's answer. A request no window takes, or whose panel does not come
 // up, ends at once with `notShown`. A second request cancels the first. Main
 // thread; the machine's environment makes the instance QML sees (else QML
 // gets one of its own).

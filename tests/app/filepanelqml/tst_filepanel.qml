@@ -121,8 +121,10 @@ Rectangle {
             tryCompare(part("filePanelPath"), "text", desk.documents + "/salidas")
             listed([])
             compare(name.text, "prueba5")
+            name.forceActiveFocus()
             click(part("filePanelUp"))
             tryCompare(part("filePanelPath"), "text", desk.documents)
+            verify(name.activeFocus, "a click on the way up leaves the keyboard in the name")
             listed(["salidas", "otra.zwo"])
             compare(name.text, "prueba5")
 
