@@ -58,7 +58,8 @@ Rectangle {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font: Design.text(12, Font.Normal)
-            color: root.token("villarrica")
+            // A failure in the alert colour; a notice in the neutral one.
+            color: Design.chipForeground(root.screen.messageTone, root.scheme)
         }
         ColumnLayout {
             objectName: "folders"

@@ -1,48 +1,46 @@
 import QtQuick
-import QtQuick.Dialogs
 import Taldo.App
 
 // The window's own file panel, for a desktop without the file-chooser
 // portal: the library's files, the FIT exports and the log export. It opens
 // over the window the athlete was using, else over `mainWindow`, and tells
-// the chooser at once whether it came up.
-FileDialog {
-    id: panel
+// the chooser at once whether it came up. The panel (FilePanelSheet) is
+// loaded on the first request, once the chooser has found the modules it
+// imports: a machine without them gets a message, not a window that fails
+// to load.
+Item {
+    id: root
 
-    required property Window mainWindow
-    // Closing the dialog of an earlier request must not cancel the new one.
-    property bool replacing: false
+    // The window to open over when the athlete is in none of ours (a
+    // Window, or a QQuickView in tests).
+    required property var mainWindow
+    // The panel, once a request has loaded it.
+    readonly property var sheet: loader.item
 
     objectName: "filePanel"
-    // The desktop's native dialog may be the portal that just failed.
-    options: FileDialog.DontUseNativeDialog
-    onAccepted: DialogFileChooser.chosen(selectedFile)
-    onRejected: {
-        if (!replacing)
-            DialogFileChooser.cancelled()
+
+    Loader {
+        id: loader
+        active: false
+        source: Qt.resolvedUrl("FilePanelSheet.qml")
     }
 
-    property Connections requests: Connections {
+    Connections {
         target: DialogFileChooser
-        function onRequested(saving, title, button, nameFilters, folder, proposed, owner) {
+        function onRequested(saving, title, button, filter, extensions, folder, proposed, owner) {
             // The chooser has already ended an earlier request.
-            panel.replacing = true
-            panel.close()
-            panel.replacing = false
-            if (!DialogFileChooser.canShow(panel)) {
+            if (!DialogFileChooser.canShow(root)) {
                 DialogFileChooser.opened(false)
                 return
             }
-            panel.parentWindow = owner ? owner : panel.mainWindow
-            panel.fileMode = saving ? FileDialog.SaveFile : FileDialog.OpenFile
-            panel.title = title
-            panel.acceptLabel = button
-            panel.nameFilters = nameFilters
-            panel.currentFolder = folder
-            if (proposed.toString() !== "")
-                panel.selectedFile = proposed
-            panel.open()
-            DialogFileChooser.opened(panel.visible)
+            loader.active = true
+            if (!loader.item) {
+                DialogFileChooser.opened(false)
+                return
+            }
+            loader.item.show(owner ? owner : root.mainWindow, saving, title, button, filter, extensions, folder,
+                             proposed)
+            DialogFileChooser.opened(loader.item.visible)
         }
     }
 }

@@ -36,18 +36,12 @@ DialogFileChooser *DialogFileChooser::create(QQmlEngine *, QJSEngine *)
     return g_instance;
 }
 
-QStringList DialogFileChooser::nameFilters(const FileFilter &filter)
+QStringList DialogFileChooser::extensions(const FileFilter &filter)
 {
-    if (filter.extensions.empty())
-        return {};
-    // Qt's dialog takes the globs from the first "(" to the last ")", so
-    // the name keeps none of its own.
-    QString name = QString::fromStdString(filter.name);
-    name.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
-    QStringList globs;
-    for (const auto &glob : filter.anyCaseGlobs())
-        globs.append(QString::fromStdString(glob));
-    return {name.simplified() + QStringLiteral(" (") + globs.join(QLatin1Char(' ')) + QLatin1Char(')')};
+    QStringList extensions;
+    for (const auto &extension : filter.extensions)
+        extensions.append(QString::fromStdString(extension));
+    return extensions;
 }
 
 QString DialogFileChooser::startFolder()
@@ -61,18 +55,19 @@ bool DialogFileChooser::canShow(QObject *panel)
     QQmlEngine *engine = qmlEngine(panel);
     if (!engine)
         return false;
-    // What Qt's own file dialog imports.
+    // What the panel (FilePanelSheet.qml) imports beyond the application's
+    // own modules.
     QQmlComponent probe(engine);
     probe.setData("import QtQml\n"
-                  "import Qt.labs.folderlistmodel\n"
-                  "import QtQuick.Controls.impl\n"
-                  "import QtQuick.Dialogs.quickimpl\n"
+                  "import QtQuick\n"
+                  "import QtQuick.Controls\n"
                   "import QtQuick.Layouts\n"
                   "import QtQuick.Templates\n"
+                  "import Qt.labs.folderlistmodel\n"
                   "QtObject {}\n",
                   QUrl());
     if (probe.isError()) {
-        qCWarning(runtime::lcApp) << "file chooser: the window's dialog cannot load:" << probe.errorString();
+        qCWarning(runtime::lcApp) << "file chooser: the window's file panel cannot load:" << probe.errorString();
         return false;
     }
     return true;
@@ -81,30 +76,30 @@ bool DialogFileChooser::canShow(QObject *panel)
 QCoro::Task<FileChooser::Choice> DialogFileChooser::open(OpenPanel panel)
 {
     auto asking = ask(false, QString::fromStdString(panel.title), QString::fromStdString(panel.button),
-                      nameFilters(panel.filter), QUrl());
+                      std::move(panel.filter), QString());
     co_return co_await std::move(asking);
 }
 
 QCoro::Task<FileChooser::Choice> DialogFileChooser::save(SavePanel panel)
 {
     auto asking = ask(true, QString::fromStdString(panel.title), QString::fromStdString(panel.button),
-                      nameFilters(panel.filter),
-                      QUrl::fromLocalFile(QDir(startFolder()).filePath(QString::fromStdString(panel.proposedName))));
+                      std::move(panel.filter), QString::fromStdString(panel.proposedName));
     co_return co_await std::move(asking);
 }
 
 QCoro::Task<FileChooser::Choice> DialogFileChooser::ask(bool saving, QString title, QString button,
-                                                        QStringList filters, QUrl proposed)
+                                                        FileFilter filter, QString proposed)
 {
     cancelled();
     runtime::Completion<std::optional<std::filesystem::path>> answer;
     m_pending = answer;
     m_opened = false;
     auto *owner = qobject_cast<QQuickWindow *>(QGuiApplication::focusWindow());
-    emit requested(saving, title, button, filters, QUrl::fromLocalFile(startFolder()), proposed, owner);
+    emit requested(saving, title, button, QString::fromStdString(filter.name), extensions(filter),
+                   QUrl::fromLocalFile(startFolder()), proposed, owner);
     if (!m_opened) {
         m_pending.reset();
-        qCWarning(runtime::lcApp) << "file chooser: the window's dialog did not come up";
+        qCWarning(runtime::lcApp) << "file chooser: the window's file panel did not come up";
         co_return Choice{std::nullopt, std::string(notShown)};
     }
     std::optional<std::filesystem::path> path = co_await answer.wait();
@@ -116,10 +111,16 @@ void DialogFileChooser::opened(bool visible) { m_opened = visible; }
 void DialogFileChooser::chosen(const QUrl &location)
 {
     if (auto pending = std::exchange(m_pending, std::nullopt)) {
-        if (location.isLocalFile())
+        if (location.isLocalFile()) {
             pending->complete(std::filesystem::path(location.toLocalFile().toStdString()));
-        else
+        } else if (location.scheme().isEmpty() && QDir::isAbsolutePath(location.path())) {
+            // A file given by its path alone, without "file:" (as Qt 6.4's
+            // own save dialog gives it) is that file, not a cancel.
+            pending->complete(std::filesystem::path(location.path().toStdString()));
+        } else {
+            qCWarning(runtime::lcApp) << "file chooser: the window's file panel gave no local file:" << location;
             pending->complete(std::nullopt);
+        }
     }
 }
 

@@ -20,10 +20,10 @@ class QJSEngine;
 
 namespace taldo::app {
 
-// The window's own file dialog, for a desktop without the file-chooser
+// The window's own file panel, for a desktop without the file-chooser
 // portal: each panel is asked of the window (through `requested`), which
-// says at once whether its dialog came up (`opened`), and ends with the
-// dialog's answer. A request no window takes, or whose dialog does not come
+// says at once whether its panel came up (`opened`), and ends with the
+// panel's answer. A request no window takes, or whose panel does not come
 // up, ends at once with `notShown`. A second request cancels the first. Main
 // thread; the machine's environment makes the instance QML sees (else QML
 // gets one of its own).
@@ -47,34 +47,36 @@ public:
     QCoro::Task<Choice> open(OpenPanel panel) override;
     QCoro::Task<Choice> save(SavePanel panel) override;
 
-    // The dialog's name filters, whose globs match in any letter case (its
-    // folder list sees case): "FIT .fit (*.[fF][iI][tT])"; none for every
-    // file.
-    static QStringList nameFilters(const FileFilter &filter);
-    // Where the dialog starts: the user's documents folder, else the home
+    // The extensions a panel lists, as given (matched in any letter case by
+    // the panel); none for every file.
+    static QStringList extensions(const FileFilter &filter);
+    // Where the panel starts: the user's documents folder, else the home
     // folder when there is none.
     static QString startFolder();
 
-    // Whether the dialog can be made in the engine of `panel`. Qt 6.4 ends
-    // the program when its own file dialog fails to load (a QML module it
-    // imports is missing), so the window asks this before opening it.
+    // Whether the panel can be made in the engine of `panel`: the QML
+    // modules it imports are there (the folder list is a module of its own,
+    // which a machine may lack). The window asks this before it loads the
+    // panel, which would otherwise fail with the modules' errors.
     Q_INVOKABLE static bool canShow(QObject *panel);
 
-    // The window's answers: whether the dialog of the request just made came
-    // up, then what the athlete chose.
+    // The window's answers: whether the panel of the request just made came
+    // up, then what the athlete chose: a local file (a "file:" URL, or an
+    // absolute path alone); anything else is logged and chooses nothing.
     Q_INVOKABLE void opened(bool visible);
     Q_INVOKABLE void chosen(const QUrl &location);
     Q_INVOKABLE void cancelled();
 
 signals:
-    // `proposed`: the proposed name in `folder`; empty when opening.
-    // `owner`: the window the athlete was using, when it is one of ours;
-    // null for the main window.
-    void requested(bool saving, const QString &title, const QString &button, const QStringList &nameFilters,
-                   const QUrl &folder, const QUrl &proposed, QWindow *owner);
+    // `filter`: the filter's words ("ZWO (.zwo)"), with its `extensions`;
+    // none for every file. `proposed`: the file name proposed in `folder`;
+    // empty when opening. `owner`: the window the athlete was using, when it
+    // is one of ours; null for the main window.
+    void requested(bool saving, const QString &title, const QString &button, const QString &filter,
+                   const QStringList &extensions, const QUrl &folder, const QString &proposed, QWindow *owner);
 
 private:
-    QCoro::Task<Choice> ask(bool saving, QString title, QString button, QStringList filters, QUrl proposed);
+    QCoro::Task<Choice> ask(bool saving, QString title, QString button, FileFilter filter, QString proposed);
 
     std::optional<runtime::Completion<std::optional<std::filesystem::path>>> m_pending;
     bool m_opened = false;

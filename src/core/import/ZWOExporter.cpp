@@ -193,9 +193,15 @@ ZWOExporter::Written ZWOExporter::write(const LibraryWorkout &workout, std::stri
             out += *line;
             continue;
         }
-        for (std::int64_t pass = 0; pass < repeat.times; ++pass)
+        // The athlete wrote each step of the repeat once: a lost target is
+        // told once, however many blocks it was written as.
+        for (std::int64_t pass = 0; pass < repeat.times; ++pass) {
+            std::int64_t lostInPass = 0;
             for (const auto &step : repeat.steps)
-                out += element(step, written.lostTargets);
+                out += element(step, lostInPass);
+            if (pass == 0)
+                written.lostTargets += lostInPass;
+        }
     }
     out += "    </workout>\n";
     out += "</workout_file>\n";

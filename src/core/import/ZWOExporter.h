@@ -16,10 +16,11 @@ namespace ZWOExporter {
 
 std::string render(const LibraryWorkout &workout, std::string_view author);
 
-// The file, and how many of its blocks are free rides standing for steps
-// that had a target: a power target in watts, a heart-rate, pace or effort
-// target, a step measured by distance, or one ridden without the trainer's
-// control, whose target was only a guide. The file keeps none of these.
+// The file, and how many of the athlete's steps with a target went out as
+// free rides: a power target in watts, a heart-rate, pace or effort target,
+// a step measured by distance, or one ridden without the trainer's control,
+// whose target was only a guide. The file keeps none of these. A step of a
+// repeat counts once, however many blocks its passes were written as.
 struct Written {
     std::string text;
     std::int64_t lostTargets = 0;

@@ -202,24 +202,36 @@ TEST(DialogChooser, TheWindowsDialogGetsTheFilterAndGivesTheAnswer)
     EXPECT_TRUE(requests[0][0].toBool()) << "a save panel";
     EXPECT_EQ(requests[0][1].toString(), "Exportar .fit");
     EXPECT_EQ(requests[0][2].toString(), "Exportar");
-    // Globs in any letter case (Qt's folder list sees case), after a name
-    // without parentheses (Qt's dialog reads the globs from the first one).
-    EXPECT_EQ(requests[0][3].toStringList(), QStringList{"FIT .fit (*.[fF][iI][tT])"});
-    EXPECT_EQ(requests[0][4].toUrl().toLocalFile(), DialogFileChooser::startFolder());
-    EXPECT_EQ(requests[0][5].toUrl().fileName(), "ride.fit");
+    // The filter's words and its extensions, the proposed name and where
+    // the panel starts.
+    EXPECT_EQ(requests[0][3].toString(), "FIT (.fit)");
+    EXPECT_EQ(requests[0][4].toStringList(), QStringList{"fit"});
+    EXPECT_EQ(requests[0][5].toUrl().toLocalFile(), DialogFileChooser::startFolder());
+    EXPECT_EQ(requests[0][6].toString(), "ride.fit");
     chooser.chosen(QUrl::fromLocalFile("/home/ana/salida.fit"));
     ASSERT_TRUE(until([&] { return choice.has_value(); }));
     EXPECT_EQ(choice->path, fs::path("/home/ana/salida.fit"));
 
-    // Every file: no name filter; a cancel chooses nothing.
+    // A file given by its path alone is that file, not a cancel.
+    choice.reset();
+    runtime::detach([&]() -> QCoro::Task<void> {
+        auto saving = chooser.save({"Exportar .fit", "Exportar", "ride.fit", {"FIT (.fit)", {"fit"}}});
+        choice = co_await std::move(saving);
+    }, "save panel");
+    chooser.chosen(QUrl(QStringLiteral("/home/ana/mi salida.fit")));
+    ASSERT_TRUE(until([&] { return choice.has_value(); }));
+    EXPECT_EQ(choice->path, fs::path("/home/ana/mi salida.fit"));
+
+    // Every file: no extensions; a cancel chooses nothing.
     choice.reset();
     runtime::detach([&]() -> QCoro::Task<void> {
         auto opening = chooser.open({"Importar entrenamiento", "Importar", {}});
         choice = co_await std::move(opening);
     }, "open panel");
-    ASSERT_EQ(requests.size(), 2);
-    EXPECT_FALSE(requests[1][0].toBool());
-    EXPECT_TRUE(requests[1][3].toStringList().isEmpty());
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_FALSE(requests[2][0].toBool());
+    EXPECT_TRUE(requests[2][4].toStringList().isEmpty());
+    EXPECT_TRUE(requests[2][6].toString().isEmpty());
     chooser.cancelled();
     ASSERT_TRUE(until([&] { return choice.has_value(); }));
     EXPECT_EQ(choice->path, std::nullopt);

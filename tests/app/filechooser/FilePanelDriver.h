@@ -19,9 +19,9 @@
 namespace taldo::app::test {
 
 // The window's own file panel as the athlete meets it: the application's
-// FilePanel in a window drawn offscreen, worked through the dialog's own
-// list and buttons. Make it after the environment's panels, so that it
-// answers their dialog chooser.
+// FilePanel in a window drawn offscreen, worked through the panel's own
+// list, fields and buttons. Make it after the environment's panels, so that
+// it answers their dialog chooser.
 class FilePanelDriver {
 public:
     // `imports`: the folders searched for QML modules, when not the engine's own.
@@ -50,11 +50,14 @@ public:
         return done();
     }
 
-    bool isOpen() const { return panel && panel->property("visible").toBool(); }
-    QString title() const { return panel->property("title").toString(); }
-    QUrl folder() const { return panel->property("currentFolder").toUrl(); }
+    // The panel's sheet, once a request has loaded it, and its state.
+    QObject *sheet() const { return panel ? panel->property("sheet").value<QObject *>() : nullptr; }
+    QObject *state() const { return sheet() ? sheet()->property("panelState").value<QObject *>() : nullptr; }
+    bool isOpen() const { return sheet() && sheet()->property("visible").toBool(); }
+    QString title() const { return state()->property("title").toString(); }
+    QUrl folder() const { return state()->property("folder").toUrl(); }
 
-    // The dialog's item named `name`, with `property` equal to `value`
+    // The panel's item named `name`, with `property` equal to `value`
     // when one is given.
     QQuickItem *item(const QString &name, const char *property = nullptr, const QVariant &value = {})
     {
@@ -89,7 +92,7 @@ public:
         return found;
     }
 
-    // The names of the files and folders the dialog's list shows, once they
+    // The names of the files and folders the panel's list shows, once they
     // are `expected` (its folder is read on a thread of its own).
     QStringList listed(const QStringList &expected)
     {
@@ -103,7 +106,7 @@ public:
     QStringList listed()
     {
         QStringList names;
-        if (QQuickItem *list = item(QStringLiteral("fileDialogListView"))) {
+        if (QQuickItem *list = item(QStringLiteral("filePanelList"))) {
             visit(list, [&](QQuickItem *item) {
                 if (item->isVisible() && item->inherits("QQuickAbstractButton") &&
                     item->property("fileName").isValid())
@@ -121,11 +124,11 @@ public:
         QTest::mouseClick(&page.view(), Qt::LeftButton, Qt::NoModifier, at);
     }
 
-    // Clicks the file `name` in the dialog's list once the list shows it.
+    // Clicks the file `name` in the panel's list once the list shows it.
     void choose(const QString &name)
     {
-        ASSERT_TRUE(until([&] { return item(QStringLiteral("fileDialogListView")) != nullptr; }));
-        QQuickItem *list = item(QStringLiteral("fileDialogListView"));
+        ASSERT_TRUE(until([&] { return item(QStringLiteral("filePanelList")) != nullptr; }));
+        QQuickItem *list = item(QStringLiteral("filePanelList"));
         ASSERT_TRUE(until([&] { return rowOf(list, name) != nullptr; })) << name.toStdString() << " is not listed";
         click(rowOf(list, name));
     }
@@ -134,6 +137,18 @@ public:
     {
         ASSERT_TRUE(until([&] { return button(text) != nullptr; })) << "no button " << text.toStdString();
         click(button(text));
+    }
+    // Types `text` over the name field's, as the keyboard does, and
+    // presses Return there.
+    void typeName(const QString &text)
+    {
+        QQuickItem *field = item(QStringLiteral("filePanelName"));
+        ASSERT_NE(field, nullptr);
+        field->forceActiveFocus();
+        QMetaObject::invokeMethod(field, "selectAll");
+        for (const QChar c : text)
+            QTest::keyClick(&page.view(), c.toLatin1());
+        QTest::keyClick(&page.view(), Qt::Key_Return);
     }
 
     Snapshot page{QSize(900, 640), design::ColorScheme::dark};

@@ -1,7 +1,8 @@
 // The application's file panels on a desktop without the file-chooser
-// portal, or with one that never takes a request: the window's own dialog
-// opens, the athlete picks or cancels in it, and the answer reaches the
-// library, the results of the import and export, and the log export.
+// portal, or with one that never takes a request: the window's own panel
+// opens, the athlete picks, types or cancels in it, and the answer reaches
+// the library's import and export, the results' FIT export and the log
+// export.
 
 #include "FakePortal.h"
 #include "FilePanelDriver.h"
@@ -13,6 +14,7 @@
 #include "app/support/PortalFileChooser.h"
 #include "app/support/QmlImports.h"
 #include "runtime/Tasks.h"
+#include "store/RideRecord.h"
 #include "support/PrivateBus.h"
 #include "support/TestPaths.h"
 
@@ -97,7 +99,7 @@ protected:
 class LibraryPanels : public DesktopPanels<ScreenFixture> {
 protected:
     // The library's import on a machine whose QML modules are the system's,
-    // but for the folder list Qt's own dialog needs.
+    // but for the folder list the panel needs.
     void importWithoutFolderList()
     {
         open();
@@ -128,7 +130,8 @@ protected:
 };
 
 // Workout files are listed whatever the letter case of their extension, as
-// the importer reads them; other files are not. The dialog speaks Spanish.
+// the importer reads them; other files are not. The panel speaks Spanish and
+// shows its filter in words.
 TEST_F(LibraryPanels, ImportPicksTheFileInTheWindowsOwnDialog)
 {
     open();
@@ -142,7 +145,7 @@ TEST_F(LibraryPanels, ImportPicksTheFileInTheWindowsOwnDialog)
     EXPECT_EQ(panel.folder(), QUrl::fromLocalFile(documents()));
     const QStringList workouts{"Ride.Fit", "TEMPO.ZWO"};
     EXPECT_EQ(panel.listed(workouts), workouts);
-    EXPECT_NE(panel.showing("Filtro"), nullptr);
+    EXPECT_NE(panel.showing("Archivos .zwo, .mrc, .erg, .fit o .json"), nullptr);
     EXPECT_NE(panel.button("Cancelar"), nullptr);
     panel.choose("TEMPO.ZWO");
     panel.press("Importar");
@@ -156,7 +159,7 @@ TEST_F(LibraryPanels, ImportPicksTheFileInTheWindowsOwnDialog)
 
 // The save panel lists the folder's files of its kind, in any letter case,
 // beside the name it proposes.
-TEST_F(LibraryPanels, ExportWritesWhereTheDialogSavesAndACancelWritesNothing)
+TEST_F(LibraryPanels, ExportWritesWhereThePanelSavesAndACancelWritesNothing)
 {
     open();
     const auto workout = stored("Tempo 3x15");
@@ -175,8 +178,9 @@ TEST_F(LibraryPanels, ExportWritesWhereTheDialogSavesAndACancelWritesNothing)
     const QStringList zwo{"UMBRAL.ZWO", "Vieja.zwo"};
     EXPECT_EQ(panel.listed(zwo), zwo);
     EXPECT_NE(panel.showing("Nombre del archivo"), nullptr);
-    ASSERT_NE(panel.item("fileNameTextField"), nullptr);
-    EXPECT_EQ(panel.item("fileNameTextField")->property("text").toString(), "Tempo 3x15.zwo");
+    EXPECT_NE(panel.showing("ZWO (.zwo)"), nullptr);
+    ASSERT_NE(panel.item("filePanelName"), nullptr);
+    EXPECT_EQ(panel.item("filePanelName")->property("text").toString(), "Tempo 3x15.zwo");
     panel.press("Exportar");
     ASSERT_TRUE(until([&] { return fs::exists(inDocuments("Tempo 3x15.zwo")); }));
     // Its one step in watts went out as a free ride.
@@ -193,8 +197,8 @@ TEST_F(LibraryPanels, ExportWritesWhereTheDialogSavesAndACancelWritesNothing)
     EXPECT_FALSE(screen->notice());
 }
 
-// A portal that never takes the request: the window's dialog opens once the
-// wait is over; with no dialog to show, the athlete is told so in Spanish.
+// A portal that never takes the request: the window's panel opens once the
+// wait is over; with no panel to show, the athlete is told so in Spanish.
 TEST_F(LibraryPanels, ASilentPortalIsGivenUpForTheWindowsDialog)
 {
     FakePortal portal;
@@ -223,10 +227,10 @@ TEST_F(LibraryPanels, ASilentPortalIsGivenUpForTheWindowsDialog)
     EXPECT_EQ(*screen->notice(), DialogFileChooser::notShown);
 }
 
-// A machine without a module Qt's own dialog needs: the dialog stays shut
-// (Qt 6.4 would end the program opening it) and the athlete is told why.
-// Qt keeps a QML module it has loaded for the rest of the process, so the
-// machine is played by a fresh run of this test alone.
+// A machine without the folder list's module: the panel stays shut, without
+// a load error, and the athlete is told why. Qt keeps a QML module it has
+// loaded for the rest of the process, so the machine is played by a fresh
+// run of this test alone.
 TEST_F(LibraryPanels, AMissingModuleKeepsTheDialogShutWithAMessage)
 {
     const char *fresh = "TALDO_TEST_FRESH_PROCESS";
@@ -272,7 +276,7 @@ TEST_F(LogPanels, TheLogExportEndsWhateverThePanelDoes)
 
     screen.exportLog();
     ASSERT_TRUE(opens(banner));
-    const QString name = panel.item("fileNameTextField")->property("text").toString();
+    const QString name = panel.item("filePanelName")->property("text").toString();
     EXPECT_TRUE(name.startsWith("TALDO-Zidezed-log-")) << name.toStdString();
     panel.press("Exportar");
     ASSERT_TRUE(until([&] { return screen.exportEnabled(); }));
@@ -286,8 +290,49 @@ TEST_F(LogPanels, TheLogExportEndsWhateverThePanelDoes)
     EXPECT_EQ(app.banner()->text, DialogFileChooser::notShown);
 }
 
+// The results' FIT export writes the ride's file under the name typed, with
+// ".fit" added; a place that cannot be written gives the export's failure
+// text, never nothing.
+TEST_F(LogPanels, TheFitExportWritesUnderTheTypedName)
+{
+    AppModel &app = started();
+    const QString fit = dir.path() + "/ride-1.fit";
+    {
+        QFile file(fit);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("FIT bytes");
+    }
+    store::RideRecord record;
+    record.id = core::Uuid::random();
+    record.fitPath = fit.toStdString();
+    FilePanelDriver &panel = shown();
+    const auto exported = [&](const QString &typed) {
+        std::optional<std::optional<std::string>> told;
+        runtime::detach([&]() -> QCoro::Task<void> {
+            auto exporting = app.exportFIT(record);
+            told = co_await std::move(exporting);
+        }, "fit export");
+        EXPECT_TRUE(until([&] { return panel.isOpen() || told; }));
+        EXPECT_EQ(panel.title(), "Exportar .fit");
+        EXPECT_EQ(panel.item("filePanelName")->property("text").toString(), "ride-1.fit");
+        panel.typeName(typed);
+        EXPECT_TRUE(until([&] { return told.has_value(); }));
+        return told.value_or(std::string("no answer"));
+    };
+    EXPECT_EQ(exported("mi-salida"), std::nullopt);
+    QFile written(documents() + "/mi-salida.fit");
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), "FIT bytes");
+    EXPECT_FALSE(panel.isOpen());
+
+    const auto failed = exported("no-existe/mi-salida");
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_EQ(failed->rfind("No se pudo exportar: ", 0), 0u) << *failed;
+    EXPECT_FALSE(fs::exists(inDocuments("no-existe")));
+}
+
 // A panel asked while another is open ends the first as cancelled and takes
-// the dialog over: the second caller gets its answer.
+// the panel over: the second caller gets its answer.
 TEST_F(LogPanels, ASecondPanelEndsTheFirstAndTakesTheDialog)
 {
     FilePanelDriver &panel = shown();

@@ -289,14 +289,46 @@ TEST_F(LibraryScreen, AFailedExportLeavesNoFile)
     screen->exportAs(0);
     settleUntil([&] { return screen->notice().has_value(); });
     EXPECT_EQ(screen->notice()->rfind("No se pudo exportar: ", 0), 0u);
+    EXPECT_EQ(screen->messageToneValue(), static_cast<int>(design::ChipTone::bad)) << "a failure is an alert";
     EXPECT_TRUE(fs::is_empty(locked));
     EXPECT_FALSE(fs::exists(target));
     fs::permissions(locked, fs::perms::owner_all);
+
+    // A place that is a folder is no file to write: it says so, and the
+    // folder is left as it was.
+    screen->exportAs(1);
+    settleUntil([&] { return !screen->notice(); });
+    chooser->answers.push_back(locked);
+    screen->exportAs(0);
+    settleUntil([&] { return screen->notice().has_value(); });
+    EXPECT_EQ(screen->notice()->rfind("No se pudo exportar: ", 0), 0u) << *screen->notice();
+    EXPECT_TRUE(fs::is_directory(locked));
+    EXPECT_TRUE(fs::is_empty(locked));
 
     // A cancelled export clears the notice.
     screen->exportAs(1);
     settleUntil([&] { return !screen->notice(); });
     EXPECT_EQ(chooser->saved.back().proposedName.substr(chooser->saved.back().proposedName.size() - 5), ".json");
+}
+
+// A ZWO export that wrote the file but left targets out says so in the
+// neutral tone of a notice; the model's own error still reads as an alert.
+TEST_F(LibraryScreen, AnExportThatLeftTargetsOutIsANoticeNotAFailure)
+{
+    open();
+    const auto workout = stored("Vatios");
+    runtime::syncWait(library().refresh(*model));
+    library().setSelectedId(workout.id);
+    chooser->answers.push_back(folder() / "vatios.zwo");
+    screen->exportAs(0);
+    settleUntil([&] { return screen->notice().has_value(); });
+    EXPECT_TRUE(fs::exists(folder() / "vatios.zwo"));
+    EXPECT_EQ(screen->notice(), ExportSheet::lostTargetsNote(1));
+    EXPECT_EQ(screen->messageToneValue(), static_cast<int>(design::ChipTone::neutral));
+
+    EXPECT_EQ(LibraryView::messageTone(std::string("No se pudo leer la biblioteca: x"), design::ChipTone::neutral),
+              design::ChipTone::bad);
+    EXPECT_EQ(LibraryView::messageTone(std::nullopt, design::ChipTone::neutral), design::ChipTone::neutral);
 }
 
 TEST_F(LibraryScreen, DeletingAsksFirst)

@@ -155,7 +155,8 @@ TEST(ExportSheet, FileName)
 }
 
 // A ZWO file holds power in percent of FTP only: the athlete is told how
-// many steps it holds as free rides, without their target. JSON keeps all.
+// many of the steps they wrote went out as free rides, without their target
+// (a repeated step once, not once per pass). JSON keeps all.
 TEST(ExportSheet, AZwoFileTellsHowManyStepsLostTheirTarget)
 {
     const struct {
@@ -163,10 +164,12 @@ TEST(ExportSheet, AZwoFileTellsHowManyStepsLostTheirTarget)
         std::optional<std::string> note;
     } rows[] = {
         {"10' 55-65% warmup\n3x (\n30\" 120%\n90\" 60% @95rpm\n)", std::nullopt},
+        {"3x (1' 300w / 1' 50%)", "Exportado: 1 paso salió como bloque libre, sin su objetivo: ZWO solo guarda "
+                                  "potencia en % del FTP."},
         {"10' 50%\n20' 200w", "Exportado: 1 paso salió como bloque libre, sin su objetivo: ZWO solo guarda potencia en % "
                               "del FTP."},
         {"10' 50%\n3x (1' 300w / 1' 50%)\n5' hr 140\n5km 80%\n5' free",
-         "Exportado: 5 pasos salieron como bloques libres, sin su objetivo: ZWO solo guarda potencia en % del FTP."},
+         "Exportado: 3 pasos salieron como bloques libres, sin su objetivo: ZWO solo guarda potencia en % del FTP."},
     };
     for (const auto &row : rows) {
         LibraryWorkout w;

@@ -127,13 +127,20 @@ TEST(ZWOExporter, Repeats)
             lines += c == '\n';
         EXPECT_EQ(lines, 5 * steps.size()) << text;
     }
-    // A step written out in every pass counts in every pass; an IntervalsT
-    // keeps its targets.
+    // A step of a repeat counts once, as the athlete wrote it, however many
+    // passes were written out; an IntervalsT keeps its targets, and a repeat
+    // played no times writes nothing and loses nothing.
     const LocalStep watts = step(StepKind::work, 30, Target{TargetType::power, 300, 300, "w"});
+    const LocalStep heart = step(StepKind::rest, 30, Target{TargetType::hr, 120, 130, "bpm"});
     const auto mixed = workout({LocalItem::repeat(5, {on, off}), LocalItem::repeat(3, {watts, off}),
-                                LocalItem::repeat(0, {watts, off})});
+                                LocalItem::repeat(4, {watts, heart}), LocalItem::repeat(0, {watts, off})});
     const auto written = ZWOExporter::write(mixed, "TALDO Zidezed");
-    EXPECT_EQ(written.lostTargets, 3);
+    std::size_t freeRides = 0;
+    for (std::size_t at = written.text.find("<FreeRide"); at != std::string::npos;
+         at = written.text.find("<FreeRide", at + 1))
+        ++freeRides;
+    EXPECT_EQ(freeRides, 3u + 4u * 2u);
+    EXPECT_EQ(written.lostTargets, 1 + 2);
     EXPECT_EQ(written.text, ZWOExporter::render(mixed, "TALDO Zidezed"));
     EXPECT_EQ(blocks(workout({LocalItem::repeat(0, {on, off, off})})), "");
     EXPECT_EQ(blocks(workout({LocalItem::repeat(0, {on, off})})), "");

@@ -8,9 +8,10 @@
 
 namespace taldo::app {
 
-QCoro::Task<std::optional<std::string>> ExportSheet::run(core::LibraryWorkout workout, Format format,
-                                                         ChooseFile chooseFile, std::shared_ptr<sync::FileThread> files)
+QCoro::Task<std::optional<BannerLine>> ExportSheet::run(core::LibraryWorkout workout, Format format,
+                                                        ChooseFile chooseFile, std::shared_ptr<sync::FileThread> files)
 {
+    using design::ChipTone;
     if (!chooseFile)
         co_return std::nullopt;
     const std::string ext(extension(format));
@@ -19,13 +20,20 @@ QCoro::Task<std::optional<std::string>> ExportSheet::run(core::LibraryWorkout wo
     SavePanel panel{"Exportar entrenamiento", "Exportar", fileName(workout.name) + "." + ext, filter};
     auto asked = chooseFile(std::move(panel));
     const FileChoice choice = co_await std::move(asked);
-    if (!choice.path)
-        co_return choice.error;
-    auto task = sync::FileThread::run(std::move(files), [path = *choice.path, workout = std::move(workout), format] {
+    if (!choice.path) {
+        if (choice.error)
+            co_return BannerLine{*choice.error, ChipTone::bad};
+        co_return std::nullopt;
+    }
+    auto task = sync::FileThread::run(std::move(files), [path = *choice.path, workout = std::move(workout),
+                                                         format]() -> std::optional<BannerLine> {
         File made = file(workout, format);
         if (auto failure = write(path, made.bytes))
-            return failure;
-        return made.note;
+            return BannerLine{std::move(*failure), ChipTone::bad};
+        // The file is written: what it left out is a notice, not a failure.
+        if (made.note)
+            return BannerLine{std::move(*made.note), ChipTone::neutral};
+        return std::nullopt;
     });
     co_return co_await std::move(task);
 }

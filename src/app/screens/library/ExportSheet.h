@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/support/BannerLine.h"
 #include "app/support/FileChooser.h"
 #include "core/structure/LibraryWorkout.h"
 
@@ -27,9 +28,10 @@ public:
     enum class Format { zwo, json };
 
     // Nothing after a cancel, or after a write that kept the whole workout;
-    // else the failure text, or what the written file left out.
-    static QCoro::Task<std::optional<std::string>> run(core::LibraryWorkout workout, Format format,
-                                                       ChooseFile chooseFile, std::shared_ptr<sync::FileThread> files);
+    // else the failure text in the alert tone, or, in the neutral tone, what
+    // the written file left out.
+    static QCoro::Task<std::optional<BannerLine>> run(core::LibraryWorkout workout, Format format,
+                                                      ChooseFile chooseFile, std::shared_ptr<sync::FileThread> files);
     // The file: ZWO by "TALDO Zidezed", or the workout's JSON file; with
     // what the athlete must know of it, when it left something out.
     struct File {

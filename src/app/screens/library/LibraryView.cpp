@@ -58,6 +58,11 @@ std::optional<std::string> LibraryView::messageLine(const std::optional<std::str
     return error ? error : notice;
 }
 
+design::ChipTone LibraryView::messageTone(const std::optional<std::string> &error, design::ChipTone noticeTone)
+{
+    return error ? design::ChipTone::bad : noticeTone;
+}
+
 std::optional<std::string> LibraryView::emptyListText(bool loaded, bool listEmpty, std::string_view query)
 {
     if (!loaded || !listEmpty)
@@ -165,11 +170,12 @@ void LibraryView::setLaunch(std::optional<LaunchCheck> launch)
     emit launchChanged();
 }
 
-void LibraryView::setNotice(std::optional<std::string> notice)
+void LibraryView::setNotice(std::optional<std::string> notice, design::ChipTone tone)
 {
-    if (notice == m_notice)
+    if (notice == m_notice && tone == m_noticeTone)
         return;
     m_notice = std::move(notice);
+    m_noticeTone = tone;
     emit noticeChanged();
 }
 
@@ -342,6 +348,11 @@ QString LibraryView::messageLineText() const
 bool LibraryView::hasMessage() const
 {
     return messageLine(m_library ? m_library->error() : std::nullopt, m_notice).has_value();
+}
+
+int LibraryView::messageToneValue() const
+{
+    return static_cast<int>(messageTone(m_library ? m_library->error() : std::nullopt, m_noticeTone));
 }
 
 QString LibraryView::emptyText() const
@@ -521,9 +532,13 @@ void LibraryView::exportAs(int format)
             if (!app)
                 co_return;
             auto task = ExportSheet::run(workout, format, app->environment().chooseFile, files);
-            auto failure = co_await std::move(task);
-            if (self)
-                self->setNotice(std::move(failure));
+            auto outcome = co_await std::move(task);
+            if (!self)
+                co_return;
+            if (outcome)
+                self->setNotice(std::move(outcome->text), outcome->tone);
+            else
+                self->setNotice(std::nullopt);
         },
         "library export");
 }

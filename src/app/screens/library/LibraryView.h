@@ -39,8 +39,10 @@ class WorkoutListModel;
 // the detail column (the editor of an open draft, the detail of the
 // selected workout, or a hint), with the state both share: the schedule
 // sheet's workout, the workout awaiting a delete confirmation, the launch
-// check of the selection, the notice of the last failed import or export,
-// and the action held back while the open draft has unsaved changes.
+// check of the selection, the notice of the last import or export (its
+// failure, in the alert tone, or what a written file left out, in the
+// neutral tone), and the action held back while the open draft has unsaved
+// changes.
 //
 // Home: the main thread; one per shown screen. The library loads keyed by
 // the athlete, and the launch check keyed by launchKey(); both stop with
@@ -58,6 +60,8 @@ class LibraryView : public QObject {
     Q_PROPERTY(QVariantList folderRows READ folderRows NOTIFY folderRowsChanged)
     Q_PROPERTY(QString messageLine READ messageLineText NOTIFY messageLineChanged)
     Q_PROPERTY(bool hasMessage READ hasMessage NOTIFY messageLineChanged)
+    // The message line's tone (Design.Tone): a failure's alert, or a notice's neutral.
+    Q_PROPERTY(int messageTone READ messageToneValue NOTIFY messageLineChanged)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY listChanged)
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged)
     Q_PROPERTY(QString selectedName READ selectedName NOTIFY selectionChanged)
@@ -108,6 +112,8 @@ public:
     // The model's error wins over the screen's notice, even when empty.
     static std::optional<std::string> messageLine(const std::optional<std::string> &error,
                                                   const std::optional<std::string> &notice);
+    // The tone of that line: the model's error is a failure; else the notice's own.
+    static design::ChipTone messageTone(const std::optional<std::string> &error, design::ChipTone noticeTone);
     // Shown under an empty list once the first load has finished.
     static std::optional<std::string> emptyListText(bool loaded, bool listEmpty, std::string_view query);
     // No row is highlighted while a draft is open.
@@ -133,6 +139,7 @@ public:
     ScheduleSheet *scheduleSheet() const { return m_scheduling.get(); }
     const std::optional<LaunchCheck> &launch() const { return m_launch; }
     const std::optional<std::string> &notice() const { return m_notice; }
+    design::ChipTone noticeTone() const { return m_noticeTone; }
     const std::optional<PendingAction> &pending() const { return m_pending; }
     std::string launchKey() const;
 
@@ -148,6 +155,7 @@ public:
     QVariantList folderRows() const;
     QString messageLineText() const;
     bool hasMessage() const;
+    int messageToneValue() const;
     QString emptyText() const;
     bool hasSelection() const;
     QString selectedName() const;
@@ -202,7 +210,7 @@ signals:
 
 private:
     void setLaunch(std::optional<LaunchCheck> launch);
-    void setNotice(std::optional<std::string> notice);
+    void setNotice(std::optional<std::string> notice, design::ChipTone tone = design::ChipTone::bad);
     void setPending(std::optional<PendingAction> pending);
     void setDeleting(std::optional<core::LibraryWorkout> workout);
     void startLoad();
@@ -220,6 +228,7 @@ private:
     std::optional<core::LibraryWorkout> m_deleting;
     std::optional<LaunchCheck> m_launch;
     std::optional<std::string> m_notice;
+    design::ChipTone m_noticeTone = design::ChipTone::bad;
     std::optional<PendingAction> m_pending;
     bool m_appeared = false;
     std::stop_source m_loadStop;
