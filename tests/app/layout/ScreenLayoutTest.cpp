@@ -31,6 +31,7 @@
 #include <QQuickView>
 #include <QQuickWindow>
 
+#include <algorithm>
 #include <functional>
 
 using namespace taldo;
@@ -248,6 +249,60 @@ protected:
         return qAbs(navigation->width() - wanted) < 0.5;
     }
 
+    // Where a visible item lies in its window, and the size it asks for (a
+    // size asked for and not yet given is a pass to come).
+    struct Placed {
+        const QQuickItem *item;
+        QRectF rect;
+        QSizeF implicit;
+        bool operator==(const Placed &) const = default;
+    };
+    using Geometry = std::vector<Placed>;
+    static Geometry geometryOf(const QQuickWindow &shown)
+    {
+        Geometry out;
+        const std::function<void(const QQuickItem *)> walk = [&](const QQuickItem *item) {
+            if (!item->isVisible())
+                return;
+            out.push_back({item, item->mapRectToScene(QRectF(0, 0, item->width(), item->height())),
+                           QSizeF(item->implicitWidth(), item->implicitHeight())});
+            for (const QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(shown.contentItem());
+        return out;
+    }
+
+    // Waits until the layout of `shown` has settled, by frames and not by
+    // time: each frame polishes every item that asked for it, lays the
+    // scene out and syncs it to the renderer; the layout is settled when a
+    // frame, and the events after it, leave every visible item where it
+    // was. A layout still moving after many frames fails the test.
+    static void settleLayout(QQuickWindow &shown)
+    {
+        constexpr int bound = 100;
+        Geometry before;
+        for (int frame = 0; frame < bound; ++frame) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            shown.grabWindow();
+            Geometry now = geometryOf(shown);
+            if (frame > 0 && now == before)
+                return;
+            before = std::move(now);
+        }
+        QStringList moving;
+        const Geometry last = geometryOf(shown);
+        for (const Placed &placed : last) {
+            const auto was = std::find_if(before.begin(), before.end(),
+                                          [&](const Placed &e) { return e.item == placed.item; });
+            if (was == before.end() || !(*was == placed))
+                moving.append(taldo::app::test::layoutwalk::describe(placed.item));
+        }
+        ADD_FAILURE() << "the layout of " << shown.title().toStdString() << " still moves after " << bound
+                      << " frames:\n  " << moving.mid(0, 10).join(QStringLiteral("\n  ")).toStdString();
+    }
+
     // Waits until `done` holds and the window has laid itself out again.
     void settle(const std::function<bool()> &done)
     {
@@ -255,10 +310,7 @@ protected:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return navigationSettled() && done();
         });
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
+        settleLayout(*window);
     }
 
     // The screen shown now, in every look: its picture is saved, and the
@@ -271,9 +323,6 @@ protected:
             runtime::syncWait(model->setTheme(look.theme));
             window->resize(look.size);
             settle(ready);
-            // The first frame lays the window out; the second is what it shows.
-            window->grabWindow();
-            QCoreApplication::processEvents();
             const QImage picture = window->grabWindow();
             EXPECT_TRUE(picture.save(QStringLiteral("%1/layout-%2-%3.png").arg(dir, screen, look.name)));
             const QStringList faults = taldo::app::test::layoutFaults(*window);
