@@ -455,6 +455,76 @@ TEST_F(MainWindow, EveryMainScreenKeepsItsControlsWholeAndWithinReach)
     }
 }
 
+// Signed out, the window opens on the sign-in page: its address step, the
+// same step refused by the service, and the code step, with a long address.
+TEST_F(MainWindow, TheSignInPagesKeepTheirControlsWhole)
+{
+    defaults->remove("taldo.startAsGuest");
+    server.route("POST", "/sb/auth/v1/otp",
+                 std::vector<taldo::test::Reply>{taldo::test::Reply::json(429, R"({"msg":"Demasiados intentos: espera unos minutos antes de pedir otro código"})"),
+                                    taldo::test::Reply::json(200, "{}")});
+    AppModel &app = ready();
+    open(app);
+    ASSERT_TRUE(window);
+    const auto login = [&] {
+        QQuickItem *view = ofType(QStringLiteral("LoginView"));
+        return view ? view->property("screen").value<QObject *>() : nullptr;
+    };
+    const auto busy = [&] { return login() && login()->property("busy").toBool(); };
+
+    walkEveryLook("login", [&] { return named(QStringLiteral("email")) && named(QStringLiteral("sendCode")); });
+    ASSERT_TRUE(login());
+    login()->setProperty("email", QStringLiteral("maximiliano.fernandez-villaverde@federacion-ciclista.es"));
+    call(login(), "sendCode");
+    walkEveryLook("login-refused", [&] { return !busy() && named(QStringLiteral("error")); });
+    call(login(), "sendCode");
+    walkEveryLook("login-code", [&] { return !busy() && named(QStringLiteral("code")) && named(QStringLiteral("hint")); });
+}
+
+// A ride left unfinished in the partition (as after a crash): the ride
+// set-up offers it in its card.
+TEST_F(MainWindow, TheRideSetUpOffersAnUnfinishedRideWhole)
+{
+    AppModel &app = ready();
+    plant(app);
+    rodeFor(app, "30m 150w", 30s);
+    session->detach();
+    runtime::syncWait(session->windDown());
+    open(app);
+    ASSERT_TRUE(window);
+    app.setRoute(Route::workout);
+    walkEveryLook("ride-setup-recovery", [&] { return named(QStringLiteral("recovery")) && named(QStringLiteral("resume")); });
+}
+
+// The sheets of the main window, over the screen that opens each.
+TEST_F(MainWindow, EverySheetKeepsItsControlsWhole)
+{
+    AppModel &app = ready();
+    plant(app);
+    open(app);
+    ASSERT_TRUE(window);
+    const auto presenter = [&](const char *view, const char *property) {
+        QQuickItem *item = ofType(QString::fromLatin1(view));
+        return item ? item->property(property).value<QObject *>() : nullptr;
+    };
+
+    app.setRoute(Route::library);
+    settle([&] { return showing(QString::fromStdString(workoutName)); });
+    call(presenter("LibraryView", "viewModel"), "select", Q_ARG(QString, workoutId));
+    call(presenter("LibraryView", "viewModel"), "requestSchedule");
+    walkEveryLook("sheet-schedule", [&] { return named(QStringLiteral("scheduleConfirm")); });
+    call(presenter("LibraryView", "viewModel"), "closeSchedule");
+
+    app.setRoute(Route::devices);
+    settle([&] { return presenter("DevicesView", "viewState"); });
+    presenter("DevicesView", "viewState")->setProperty("scanTarget", QStringLiteral("heart_rate_3"));
+    walkEveryLook("sheet-scan", [&] { return named(QStringLiteral("scanHeading")) && named(QStringLiteral("pick")); });
+    call(named(QStringLiteral("cancel")), "clicked");
+    settle([&] { return !named(QStringLiteral("scanHeading")); });
+    presenter("DevicesView", "viewState")->setProperty("showSpinDown", true);
+    walkEveryLook("sheet-spin-down", [&] { return named(QStringLiteral("startSpinDown")); });
+}
+
 // A chip may cut its text only when it already has the whole width of its
 // row; given less while its row has room, it is cut, which is a fault.
 TEST(LayoutRules, AChipCutsItsTextOnlyWhenItHasTheWholeRow)
