@@ -83,20 +83,26 @@ Item {
                 action: ({ title: screen.texts.close, run: function () { devicesState.devices.dismissNotice() } })
             }
 
-            ColumnLayout {
+            // The cards grow after they are laid out (their chips flow into
+            // lines in a pass of their own): stacked by columns rather than
+            // by layouts nested in the page's, they are placed again at
+            // every change of their height, whatever the order of the
+            // passes. A nested layout can keep a stale height of its items.
+            Column {
+                id: sensors
                 objectName: "sensors"
                 Layout.fillWidth: true
                 spacing: 8
                 TaldoLabel { text: screen.texts.sensors; size: 11; scheme: screen.scheme }
                 Repeater {
                     model: devicesState.rowSlots
-                    ColumnLayout {
+                    Column {
                         id: slotItems
                         required property string modelData
                         // Taken again at each change of the rows; the item
                         // and its fields stay, with whatever is being typed.
                         property var row: devicesState.row(modelData)
-                        Layout.fillWidth: true
+                        width: sensors.width
                         spacing: 8
 
                         Connections {
@@ -104,6 +110,7 @@ Item {
                             function onRowsChanged() { slotItems.row = devicesState.row(slotItems.modelData) }
                         }
                         DeviceRow {
+                            width: slotItems.width
                             row: slotItems.row
                             view: devicesState
                             scheme: screen.scheme

@@ -13,6 +13,11 @@ Item {
         id: devicesView
         DevicesView { anchors.fill: parent }
     }
+    // The screen beside the sidebar of the smallest window.
+    Component {
+        id: smallDevicesView
+        DevicesView { width: 791; height: 640 }
+    }
 
     Component {
         id: gearComponent
@@ -87,6 +92,43 @@ Item {
                    && view.viewState.row("trainer").statusWord === "Conectado"
                    && view.viewState.rows.every(r => r.statusWord !== "Conectando…"))
             return view
+        }
+
+        // What of a sensor card lies below its buttons: nothing when the
+        // card holds them whole, 16 inside its border.
+        function spillingCards(view) {
+            const out = []
+            for (const card of findAll(find(view, "sensors"), i => String(i.objectName).startsWith("row-"))) {
+                const scan = find(card, "scan")
+                const bottom = scan.mapToItem(card, 0, scan.height).y + 16
+                if (bottom > card.height + 1)
+                    out.push(card.objectName + ": " + card.height + " high, its buttons end at " + bottom)
+            }
+            return out
+        }
+
+        // The rows arrive from the devices' thread while frames are drawn,
+        // in an order that depends on the machine: with a frame after every
+        // step or every few, or none until the end, each card grows with
+        // the chips that flow into it after it was first laid out. A few
+        // rounds: the order of the frames and the rows is not the test's.
+        function test_0_cardsHoldTheirButtonsWhateverTheFrames_data() {
+            const out = []
+            for (let round = 0; round < 3; ++round)
+                for (const every of [0, 1, 2, 3, 5])
+                    for (const steps of [1, 2, 3, 5, 8])
+                        out.push({tag: `frame every ${every} of ${steps} steps #${round}`, every: every, steps: steps})
+            return out
+        }
+        function test_0_cardsHoldTheirButtonsWhateverTheFrames(data) {
+            const view = createTemporaryObject(smallDevicesView, page)
+            for (let i = 0; i < data.steps; ++i) {
+                testClock.advance(100)
+                if (data.every && i % data.every === 0)
+                    waitForRendering(view, 100)
+            }
+            grabImage(view)
+            compare(spillingCards(view).join("\n"), "")
         }
 
         function test_1_addAnotherUnderTheLastHeartRateRowOnly() {

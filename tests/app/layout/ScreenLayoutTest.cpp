@@ -31,6 +31,7 @@
 #include <QQuickView>
 #include <QQuickWindow>
 
+#include <algorithm>
 #include <functional>
 
 using namespace taldo;
@@ -248,6 +249,60 @@ protected:
         return qAbs(navigation->width() - wanted) < 0.5;
     }
 
+    // Where a visible item lies in its window, and the size it asks for (a
+    // size asked for and not yet given is a pass to come).
+    struct Placed {
+        const QQuickItem *item;
+        QRectF rect;
+        QSizeF implicit;
+        bool operator==(const Placed &) const = default;
+    };
+    using Geometry = std::vector<Placed>;
+    static Geometry geometryOf(const QQuickWindow &shown)
+    {
+        Geometry out;
+        const std::function<void(const QQuickItem *)> walk = [&](const QQuickItem *item) {
+            if (!item->isVisible())
+                return;
+            out.push_back({item, item->mapRectToScene(QRectF(0, 0, item->width(), item->height())),
+                           QSizeF(item->implicitWidth(), item->implicitHeight())});
+            for (const QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(shown.contentItem());
+        return out;
+    }
+
+    // Waits until the layout of `shown` has settled, by frames and not by
+    // time: each frame polishes every item that asked for it, lays the
+    // scene out and syncs it to the renderer; the layout is settled when a
+    // frame, and the events after it, leave every visible item where it
+    // was. A layout still moving after many frames fails the test.
+    static void settleLayout(QQuickWindow &shown)
+    {
+        constexpr int bound = 100;
+        Geometry before;
+        for (int frame = 0; frame < bound; ++frame) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            shown.grabWindow();
+            Geometry now = geometryOf(shown);
+            if (frame > 0 && now == before)
+                return;
+            before = std::move(now);
+        }
+        QStringList moving;
+        const Geometry last = geometryOf(shown);
+        for (const Placed &placed : last) {
+            const auto was = std::find_if(before.begin(), before.end(),
+                                          [&](const Placed &e) { return e.item == placed.item; });
+            if (was == before.end() || !(*was == placed))
+                moving.append(taldo::app::test::layoutwalk::describe(placed.item));
+        }
+        ADD_FAILURE() << "the layout of " << shown.title().toStdString() << " still moves after " << bound
+                      << " frames:\n  " << moving.mid(0, 10).join(QStringLiteral("\n  ")).toStdString();
+    }
+
     // Waits until `done` holds and the window has laid itself out again.
     void settle(const std::function<bool()> &done)
     {
@@ -255,10 +310,7 @@ protected:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return navigationSettled() && done();
         });
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
+        settleLayout(*window);
     }
 
     // The screen shown now, in every look: its picture is saved, and the
@@ -271,9 +323,6 @@ protected:
             runtime::syncWait(model->setTheme(look.theme));
             window->resize(look.size);
             settle(ready);
-            // The first frame lays the window out; the second is what it shows.
-            window->grabWindow();
-            QCoreApplication::processEvents();
             const QImage picture = window->grabWindow();
             EXPECT_TRUE(picture.save(QStringLiteral("%1/layout-%2-%3.png").arg(dir, screen, look.name)));
             const QStringList faults = taldo::app::test::layoutFaults(*window);
@@ -406,14 +455,76 @@ TEST_F(MainWindow, EveryMainScreenKeepsItsControlsWholeAndWithinReach)
     }
 }
 
-// The library's delete question and the settings' diagnostics sheet, each
-// open over its screen with the long names, in every look.
-TEST_F(MainWindow, TheDeleteQuestionAndTheDiagnosticsSheetKeepTheirControlsWhole)
+// Signed out, the window opens on the sign-in page: its address step, the
+// same step refused by the service, and the code step, with a long address.
+TEST_F(MainWindow, TheSignInPagesKeepTheirControlsWhole)
+{
+    defaults->remove("taldo.startAsGuest");
+    server.route("POST", "/sb/auth/v1/otp",
+                 std::vector<taldo::test::Reply>{taldo::test::Reply::json(429, R"({"msg":"Demasiados intentos: espera unos minutos antes de pedir otro código"})"),
+                                    taldo::test::Reply::json(200, "{}")});
+    AppModel &app = ready();
+    open(app);
+    ASSERT_TRUE(window);
+    const auto login = [&] {
+        QQuickItem *view = ofType(QStringLiteral("LoginView"));
+        return view ? view->property("screen").value<QObject *>() : nullptr;
+    };
+    const auto busy = [&] { return login() && login()->property("busy").toBool(); };
+
+    walkEveryLook("login", [&] { return named(QStringLiteral("email")) && named(QStringLiteral("sendCode")); });
+    ASSERT_TRUE(login());
+    login()->setProperty("email", QStringLiteral("maximiliano.fernandez-villaverde@federacion-ciclista.es"));
+    call(login(), "sendCode");
+    walkEveryLook("login-refused", [&] { return !busy() && named(QStringLiteral("error")); });
+    call(login(), "sendCode");
+    walkEveryLook("login-code", [&] { return !busy() && named(QStringLiteral("code")) && named(QStringLiteral("hint")); });
+}
+
+// A ride left unfinished in the partition (as after a crash): the ride
+// set-up offers it in its card.
+TEST_F(MainWindow, TheRideSetUpOffersAnUnfinishedRideWhole)
+{
+    AppModel &app = ready();
+    plant(app);
+    rodeFor(app, "30m 150w", 30s);
+    session->detach();
+    runtime::syncWait(session->windDown());
+    open(app);
+    ASSERT_TRUE(window);
+    app.setRoute(Route::workout);
+    walkEveryLook("ride-setup-recovery", [&] { return named(QStringLiteral("recovery")) && named(QStringLiteral("resume")); });
+}
+
+// The sheets of the main window, over the screen that opens each (the
+// diagnostics sheet is one of the main screens' walk).
+TEST_F(MainWindow, EverySheetKeepsItsControlsWhole)
 {
     AppModel &app = ready();
     plant(app);
     open(app);
     ASSERT_TRUE(window);
+    const auto presenter = [&](const char *view, const char *property) {
+        QQuickItem *item = ofType(QString::fromLatin1(view));
+        return item ? item->property(property).value<QObject *>() : nullptr;
+    };
+
+    app.setRoute(Route::library);
+    settle([&] { return showing(QString::fromStdString(workoutName)); });
+    call(presenter("LibraryView", "viewModel"), "select", Q_ARG(QString, workoutId));
+    call(presenter("LibraryView", "viewModel"), "requestSchedule");
+    walkEveryLook("sheet-schedule", [&] { return named(QStringLiteral("scheduleConfirm")); });
+    call(presenter("LibraryView", "viewModel"), "closeSchedule");
+
+    app.setRoute(Route::devices);
+    settle([&] { return presenter("DevicesView", "viewState"); });
+    presenter("DevicesView", "viewState")->setProperty("scanTarget", QStringLiteral("heart_rate_3"));
+    walkEveryLook("sheet-scan", [&] { return named(QStringLiteral("scanHeading")) && named(QStringLiteral("pick")); });
+    call(named(QStringLiteral("cancel")), "clicked");
+    settle([&] { return !named(QStringLiteral("scanHeading")); });
+    presenter("DevicesView", "viewState")->setProperty("showSpinDown", true);
+    walkEveryLook("sheet-spin-down", [&] { return named(QStringLiteral("startSpinDown")); });
+    presenter("DevicesView", "viewState")->setProperty("showSpinDown", false);
 
     app.setRoute(Route::library);
     settle([&] { return ofType(QStringLiteral("LibraryView")) && showing(QString::fromStdString(workoutName)); });
@@ -427,14 +538,6 @@ TEST_F(MainWindow, TheDeleteQuestionAndTheDiagnosticsSheetKeepTheirControlsWhole
     };
     settle(deleteShown);
     walkEveryLook(QStringLiteral("sheet-delete"), deleteShown);
-    call(library, "dismissDelete");
-
-    app.setRoute(Route::settings);
-    settle([&] { return named(QStringLiteral("openDiagnostics")) && !named(QStringLiteral("cancelDelete")); });
-    call(named(QStringLiteral("openDiagnostics")), "clicked");
-    const auto diagnosticsShown = [&] { return named(QStringLiteral("exportLog")); };
-    settle(diagnosticsShown);
-    walkEveryLook(QStringLiteral("sheet-diagnostics"), diagnosticsShown);
 }
 
 // A chip may cut its text only when it already has the whole width of its

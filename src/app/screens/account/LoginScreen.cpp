@@ -47,7 +47,14 @@ bool LoginScreen::changeEmailEnabled() const { return LoginView::leaveEnabled(m_
 bool LoginScreen::guestEnabled() const { return LoginView::leaveEnabled(m_busy); }
 QString LoginScreen::sendTitle() const { return QString::fromStdString(LoginView::sendTitle(m_busy)); }
 QString LoginScreen::signInTitle() const { return QString::fromStdString(LoginView::signInTitle(m_busy)); }
-QString LoginScreen::hint() const { return QString::fromStdString(LoginView::hint(m_email)); }
+QString LoginScreen::hint() const
+{
+    // The address stays whole on its line: a break after one of its hyphens
+    // would read as a hyphenated word. A word joiner after each forbids it.
+    QString text = QString::fromStdString(LoginView::hint(m_email));
+    text.replace(u'-', QStringLiteral("-\u2060"));
+    return text;
+}
 
 bool LoginScreen::bannerShown() const { return m_app && LoginView::banner(m_app->banner()).has_value(); }
 QString LoginScreen::bannerText() const
