@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Taldo.Design
 
 // A modal sheet of the window: a panel framed as a card, centred in the room
-// below the main window's menu bar, over the design's dimming layer, which
+// below the window's menu bar, over the design's dimming layer, which
 // covers the whole window so the page under it reads as set aside and its
 // edges never seem to belong to the sheet. Open, it has the keyboard, and
 // Escape closes it; what closing means is the sheet's own (onClosed).
@@ -14,12 +14,15 @@ Popup {
     // The panel's fill: bg-100, a step above the page; a sheet whose content
     // brings cards of its own keeps the page's bg-000 under them.
     property string surface: "bg-100"
-    // The top of the room the sheet is centred in.
-    readonly property real top: ApplicationWindow.menuBar ? ApplicationWindow.menuBar.height : 0
+    // The room the sheet is centred in: an application window's content,
+    // below its menu bar, else the whole window. Anchored rather than bound
+    // to its own height: the popup sets its height from its content while it
+    // places itself, and a position bound to that height would be asked again
+    // in the middle of being set.
+    readonly property real room: parent ? parent.height : 0
 
-    parent: Overlay.overlay
-    x: parent ? Math.round((parent.width - width) / 2) : 0
-    y: parent ? Math.round(top + (parent.height - top - height) / 2) : 0
+    parent: ApplicationWindow.contentItem ? ApplicationWindow.contentItem : Overlay.overlay
+    anchors.centerIn: parent
     modal: true
     padding: 24
     focus: true

@@ -355,7 +355,7 @@ ScrollView {
         // scrolls the diagnostics inside it.
         readonly property real margin: 12
         width: 640
-        height: parent ? Math.min(640, parent.height - top - 2 * margin) : 640
+        height: Math.min(640, room - 2 * margin)
         // The page inside brings its cards; the frame's line stays in view.
         surface: "bg-000"
         padding: Design.strokeWidth
