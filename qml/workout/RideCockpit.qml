@@ -195,7 +195,8 @@ Item {
                         id: chart
                         objectName: "chart"
                         Layout.fillWidth: true
-                        Layout.preferredHeight: Math.min(root.layoutValues.chart, Math.max(middle.chartRoom, leastHeight))
+                        Layout.preferredHeight: Math.min(root.layoutValues.chart,
+                                                         Math.max(middle.chartRoom, leastHeight))
                         visible: middle.chartRoom >= leastHeight
                         points: root.cockpit.history
                         legend: root.cockpit.legend

@@ -325,7 +325,8 @@ TEST_F(RideScreen, TheNextStepNeverCoversTheStepsCountdown)
         if (session->hasCore())
             runtime::syncWait(model->discardActive());
         until([&] { return view.content() == Content::setup; });
-        runtime::syncWait(app.startWorkout(launchOf(compiled("2' 230w -- Umbral\n1' 110w -- " + c.next + "\n2' 230w"))));
+        const std::string workout = "2' 230w -- Umbral\n1' 110w -- " + c.next + "\n2' 230w";
+        runtime::syncWait(app.startWorkout(launchOf(compiled(workout))));
         until([&] { return view.content() == Content::cockpit; });
         press(Qt::Key_Space, " ");
         until([&] { return shown().player.status == core::PlayerStatus::running; });
@@ -336,7 +337,8 @@ TEST_F(RideScreen, TheNextStepNeverCoversTheStepsCountdown)
             const QSize size(975 + 256 * (step % 2), 655 + 10 * step);
             page->view().resize(size);
             ride(300ms);
-            const std::string at = c.next + QStringLiteral(" at %1×%2").arg(size.width()).arg(size.height()).toStdString();
+            const std::string at =
+                c.next + QStringLiteral(" at %1×%2").arg(size.width()).arg(size.height()).toStdString();
             QQuickItem *tile = find("stepTile");
             ASSERT_TRUE(tile) << at;
             QQuickItem *note = tile->findChild<QQuickItem *>("noteText");
