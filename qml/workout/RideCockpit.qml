@@ -103,10 +103,12 @@ Item {
                                              - (banners.visible ? banners.height + root.spacing : 0)
                                              - (confirm.visible ? confirm.height + root.spacing : 0)
                                              - controls.height - root.spacing - legend.height - root.spacing
-                // Every figure's height but the chart's, with their gaps.
-                readonly property real others: notice.implicitHeight + grid.Layout.preferredHeight
-                                               + root.layoutValues.strip + root.layoutValues.profile + 3 * root.spacing
-                readonly property real chartRoom: room - others - root.spacing
+                // Every figure's height but the chart's, with their gaps, in
+                // whole pixels, as the figures' layout counts them.
+                readonly property real others: Math.ceil(notice.implicitHeight) + Math.ceil(grid.Layout.preferredHeight)
+                                               + Math.ceil(root.layoutValues.strip)
+                                               + Math.ceil(root.layoutValues.profile) + 3 * root.spacing
+                readonly property real chartRoom: Math.floor(room) - others - root.spacing
                 width: column.width
                 height: Math.max(0, Math.min(contentHeight, room))
                 clip: true
@@ -195,8 +197,8 @@ Item {
                         id: chart
                         objectName: "chart"
                         Layout.fillWidth: true
-                        Layout.preferredHeight: Math.min(root.layoutValues.chart,
-                                                         Math.max(middle.chartRoom, leastHeight))
+                        Layout.preferredHeight: Math.floor(Math.min(root.layoutValues.chart,
+                                                                    Math.max(middle.chartRoom, leastHeight)))
                         visible: middle.chartRoom >= leastHeight
                         points: root.cockpit.history
                         legend: root.cockpit.legend
