@@ -11,6 +11,9 @@ Rectangle {
     property string chartName
     property real legendSize: 11
     readonly property real inset: Math.max(0.5 * legendSize, 6)
+    // The least height at which it still reads: its legend row over a plot
+    // as tall again.
+    readonly property real leastHeight: 2 * root.inset + 2 * legendRow.height
 
     radius: 8
     color: Design.color("bg-100", Design.scheme)

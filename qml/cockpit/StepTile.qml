@@ -10,13 +10,21 @@ WorkoutTile {
 
     face: tile.frame
 
+    // The figure's line at its own size; the next step may take a second
+    // line, and the figure then gives way above it rather than lie under it.
+    FontMetrics {
+        id: figureLine
+        font: Design.figureFont(root.tile.figure.size)
+    }
     MonoValue {
         width: parent.width
         value: root.tile.figure.value
         unit: root.tile.figure.unit
-        size: root.tile.figure.size
+        size: Math.max(1, Math.min(root.tile.figure.size, Math.floor(root.tile.figure.size
+                       * (parent.height - (note.visible ? note.height : 0)) / figureLine.height)))
     }
     TileNote {
+        id: note
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

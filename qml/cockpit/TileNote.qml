@@ -9,8 +9,11 @@ Item {
 
     property var face      // tileNote
     readonly property real natural: metrics.advanceWidth
-    readonly property real scale: Design.fitScale(natural, width) < face.minimumScale
-                                  ? face.minimumScale : Design.fitScale(natural, width)
+    // The whole size at which the line fits, measured: a size taken from
+    // the ratio of widths can round to one whose glyphs are as wide as the
+    // full size's, and the line would wrap or be cut while it could fit.
+    readonly property real pixelSize: Design.monoFitSize(face.lead + face.text, face.size, face.minimumScale,
+                                                         width, Font.Normal)
 
     visible: face && face.shown
     implicitWidth: natural
@@ -29,7 +32,7 @@ Item {
         wrapMode: root.face.maximumLines > 1 ? Text.WordWrap : Text.NoWrap
         maximumLineCount: Math.max(1, root.face.maximumLines)
         textFormat: Text.StyledText
-        font: Design.mono(root.face.size * root.scale, Font.Normal)
+        font: Design.mono(root.pixelSize, Font.Normal)
         color: root.face.color
         text: root.face.lead.length > 0
               ? "<font color=\"" + root.face.leadColor + "\">" + markup(root.face.lead) + "</font>" + markup(root.face.text)

@@ -1,12 +1,18 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Taldo.Design
 import Taldo.App
 
 // The cockpit's first row: title, mode, maximal-effort warning, power match,
 // battery badges, backup chips and the ride settings popover.
-RowLayout {
+//
+// The row never asks for more than its width. The title is what gives way
+// first: it shrinks, then is cut, down to a quarter of the row (less only
+// when it is shorter). Past that the chips flow onto a further line rather
+// than being cut or pushing the settings button out, so that every chip,
+// badge and the button stay whole at any width and with any number of
+// sources.
+Item {
     id: root
 
     property var view              // WorkoutViewState
@@ -14,18 +20,24 @@ RowLayout {
     readonly property var header: view.header
     readonly property real chipSize: header.chipSize || 11
     readonly property real titleSize: view.layout.title
+    readonly property real spacing: 10
 
-    spacing: 10
+    // The width left of the settings button, and what the title keeps of it.
+    readonly property real room: Math.max(0, width - settingsButton.width - spacing)
+    readonly property real titleFloor: Math.min(title.implicitWidth, 0.25 * width)
+    readonly property real titleGap: title.implicitWidth > 0 ? spacing : 0
+    // The chips on one line while the title can give them room, else on as
+    // many lines as they need; never narrower than the widest of them.
+    readonly property real chipsWidth: Math.min(room, Math.max(chips.widest,
+                                                 Math.min(chips.natural, room - titleFloor - titleGap)))
 
-    // The title is what gives way on a short row: it shrinks, then is cut,
-    // while every chip and badge keeps its whole width (their minimum is
-    // their width). It grows no wider than its text, so the chips follow it.
+    implicitHeight: Math.max(title.implicitHeight, chips.implicitHeight, settingsButton.implicitHeight)
+
     Text {
+        id: title
         objectName: "title"
-        Layout.fillWidth: true
-        Layout.minimumWidth: 0
-        Layout.preferredWidth: implicitWidth
-        Layout.maximumWidth: implicitWidth
+        anchors.verticalCenter: parent.verticalCenter
+        width: Math.max(0, Math.min(implicitWidth, root.room - root.chipsWidth - root.titleGap))
         text: Design.upper(root.header.title || "")
         textFormat: Text.PlainText
         font: Design.headingFont(root.titleSize)
@@ -35,69 +47,119 @@ RowLayout {
         maximumLineCount: 1
         elide: Text.ElideRight
     }
-    Chip {
-        Layout.minimumWidth: implicitWidth
-        text: root.header.mode ? root.header.mode.text : ""
-        tone: root.header.mode ? root.header.mode.tone : Design.Accent
-        size: root.chipSize
-        scheme: root.scheme
-    }
-    Chip {
-        Layout.minimumWidth: implicitWidth
-        visible: root.header.maxEffort !== undefined
-        text: visible ? root.header.maxEffort.text : ""
-        tone: Design.Warn
-        size: root.chipSize
-        scheme: root.scheme
-    }
-    Chip {
-        objectName: "powerMatch"
-        Layout.minimumWidth: implicitWidth
-        visible: root.header.powerMatch !== undefined
-        text: visible ? root.header.powerMatch.text : ""
-        tone: visible ? root.header.powerMatch.tone : Design.Neutral
-        size: root.chipSize
-        scheme: root.scheme
-        Accessible.role: Accessible.Button
-        Accessible.name: "Power Match"
-        Accessible.description: visible ? root.header.powerMatch.value : ""
-        MouseArea {
-            anchors.fill: parent
-            onClicked: root.view.powerMatchPressed()
+
+    Flow {
+        id: chips
+        objectName: "headerChips"
+        // Every item of a line as tall as a chip, so that a line's badges
+        // and chips share their middle.
+        readonly property real lineHeight: modeChip.implicitHeight
+        // One line's width, and the widest item's.
+        readonly property real natural: {
+            let sum = 0
+            let count = 0
+            for (let i = 0; i < children.length; ++i) {
+                const item = children[i]
+                if (item.visible && item.implicitWidth > 0) {
+                    sum += item.implicitWidth
+                    ++count
+                }
+            }
+            return sum + Math.max(0, count - 1) * spacing
         }
-    }
-    Repeater {
-        model: root.header.badges || []
-        BatteryBadge {
-            required property var modelData
-            Layout.minimumWidth: implicitWidth
-            percent: modelData.percent
-            size: root.chipSize
-            scheme: root.scheme
-            ToolTip.text: modelData.tooltip
-            ToolTip.visible: badgeHover.hovered
-            HoverHandler { id: badgeHover }
+        readonly property real widest: {
+            let most = 0
+            for (let i = 0; i < children.length; ++i)
+                if (children[i].visible)
+                    most = Math.max(most, children[i].implicitWidth)
+            return most
         }
-    }
-    Repeater {
-        model: root.header.backups || []
+
+        x: title.width + root.titleGap
+        anchors.verticalCenter: parent.verticalCenter
+        width: root.chipsWidth
+        spacing: root.spacing
+
         Chip {
-            required property var modelData
-            Layout.minimumWidth: implicitWidth
-            text: modelData.text
-            tone: modelData.tone
+            id: modeChip
+            width: Math.min(implicitWidth, chips.width)
+            text: root.header.mode ? root.header.mode.text : ""
+            tone: root.header.mode ? root.header.mode.tone : Design.Accent
             size: root.chipSize
             scheme: root.scheme
-            ToolTip.text: modelData.tooltip
-            ToolTip.visible: backupHover.hovered
-            HoverHandler { id: backupHover }
+        }
+        Chip {
+            width: Math.min(implicitWidth, chips.width)
+            visible: root.header.maxEffort !== undefined
+            text: visible ? root.header.maxEffort.text : ""
+            tone: Design.Warn
+            size: root.chipSize
+            scheme: root.scheme
+        }
+        Chip {
+            objectName: "powerMatch"
+            width: Math.min(implicitWidth, chips.width)
+            visible: root.header.powerMatch !== undefined
+            text: visible ? root.header.powerMatch.text : ""
+            tone: visible ? root.header.powerMatch.tone : Design.Neutral
+            size: root.chipSize
+            scheme: root.scheme
+            Accessible.role: Accessible.Button
+            Accessible.name: "Power Match"
+            Accessible.description: visible ? root.header.powerMatch.value : ""
+            MouseArea {
+                anchors.fill: parent
+                onClicked: root.view.powerMatchPressed()
+            }
+        }
+        Repeater {
+            model: root.header.badges || []
+            Item {
+                required property var modelData
+                implicitWidth: badge.implicitWidth
+                width: implicitWidth
+                height: chips.lineHeight
+                BatteryBadge {
+                    id: badge
+                    anchors.verticalCenter: parent.verticalCenter
+                    percent: parent.modelData.percent
+                    size: root.chipSize
+                    scheme: root.scheme
+                    ToolTip.text: parent.modelData.tooltip
+                    ToolTip.visible: badgeHover.hovered
+                    HoverHandler { id: badgeHover }
+                }
+            }
+        }
+        Repeater {
+            model: root.header.backups || []
+            Chip {
+                required property var modelData
+                width: Math.min(implicitWidth, chips.width)
+                text: modelData.text
+                tone: modelData.tone
+                size: root.chipSize
+                scheme: root.scheme
+                ToolTip.text: modelData.tooltip
+                ToolTip.visible: backupHover.hovered
+                HoverHandler { id: backupHover }
+            }
         }
     }
-    Item { objectName: "headerSpace"; Layout.fillWidth: true }
+
+    // The flexible space between the chips and the settings button.
+    Item {
+        objectName: "headerSpace"
+        x: chips.x + chips.childrenRect.width
+        width: Math.max(0, settingsButton.x - root.spacing - x)
+        height: root.height
+    }
+
     AbstractButton {
         id: settingsButton
         objectName: "settingsButton"
-        Layout.minimumWidth: implicitWidth
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
         implicitWidth: icon.width
         implicitHeight: icon.height
         Accessible.name: "Ajustes de entrenamiento"

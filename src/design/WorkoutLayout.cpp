@@ -32,20 +32,26 @@ double WorkoutLayout::controlHeight(double controlText) { return core::roundHalf
 
 double WorkoutLayout::dangerHeight(double controlText) { return core::roundHalfAwayFromZero(2.5 * controlText); }
 
+double WorkoutLayout::headerHeight(const CockpitText &text)
+{
+    return std::max(1.4 * text.title, lineHeight * text.label + 8);
+}
+
 double WorkoutLayout::fixedHeight(const CockpitText &text, bool fullScreen)
 {
-    const double header = std::max(1.4 * text.title, lineHeight * text.label + 8);
+    const double header = headerHeight(text);
     const double controlBar = controlHeight(text.control) + dangerHeight(text.control) + 8;
     const double extra = fullScreen ? 0 : 18;
     return core::roundHalfAwayFromZero(lineHeight * text.label + header + controlBar + lineHeight * text.legend +
                                        32 + extra);
 }
 
-WorkoutLayout WorkoutLayout::forAvailable(QSizeF available, bool fullScreen)
+WorkoutLayout WorkoutLayout::forAvailable(QSizeF available, bool fullScreen, double header)
 {
     WorkoutLayout layout;
     layout.text = CockpitText::forAvailable(available);
-    layout.fixed = fixedHeight(layout.text, fullScreen);
+    // Bound first, so that a height that is not a number adds nothing.
+    layout.fixed = fixedHeight(layout.text, fullScreen) + std::max(0.0, header - headerHeight(layout.text));
 
     const double rowSpace = available.height() - layout.fixed - 32;
     layout.needsScroll = !(rowSpace >= floors.sum());

@@ -33,12 +33,18 @@ struct WorkoutLayout {
     double fixed = 0;    // header, control bar, legend and margins
     bool needsScroll = false;
 
-    static WorkoutLayout forAvailable(QSizeF available, bool fullScreen);
+    // `header` is the header's measured height, 0 while unknown: what it
+    // takes beyond its one line (its chips flowing onto more) comes off the
+    // rows. The text sizes never depend on it, as the header's height
+    // follows them.
+    static WorkoutLayout forAvailable(QSizeF available, bool fullScreen, double header = 0);
 
     // Height of an ordinary control bar button for the control text size.
     static double controlHeight(double controlText);
     // Height of the control bar's destructive button.
     static double dangerHeight(double controlText);
+    // Height of the header on one line.
+    static double headerHeight(const CockpitText &text);
     // Height of everything on the page that does not stretch.
     static double fixedHeight(const CockpitText &text, bool fullScreen);
 

@@ -67,6 +67,25 @@ TEST(WorkoutLayout, RowsFillTheRowSpaceWhenNothingScrolls)
     }
 }
 
+// A header whose chips flow onto a second line takes what it needs beyond
+// its one line off the rows; the text sizes stay, and a header within its
+// line, or of no known height, changes nothing.
+TEST(WorkoutLayout, AHeaderOnMoreLinesTakesItsExtraFromTheRows)
+{
+    const auto rows = [](const WorkoutLayout &l) { return l.row1 + l.row2 + l.strip + l.chart + l.profile; };
+    for (const QSizeF size : {QSizeF(1280, 800), QSizeF(1024, 680)}) {
+        const auto one = WorkoutLayout::forAvailable(size, false);
+        const double line = WorkoutLayout::headerHeight(one.text);
+        EXPECT_EQ(WorkoutLayout::forAvailable(size, false, line - 3), one);
+        EXPECT_EQ(WorkoutLayout::forAvailable(size, false, std::numeric_limits<double>::quiet_NaN()), one);
+        const auto two = WorkoutLayout::forAvailable(size, false, line + 30);
+        EXPECT_EQ(two.text, one.text);
+        EXPECT_EQ(two.fixed, one.fixed + 30);
+        EXPECT_FALSE(two.needsScroll);
+        EXPECT_NEAR(rows(two), rows(one) - 30, 1e-9);
+    }
+}
+
 TEST(WorkoutLayout, FullScreenOnlyDropsTheWindowExtra)
 {
     for (const QSizeF size : {QSizeF(1280, 800), QSizeF(800, 500), QSizeF(1920, 1080)}) {

@@ -11,6 +11,9 @@
 #include "design/Theme.h"
 #include "design/Tokens.h"
 
+#include <QFontMetricsF>
+
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -188,6 +191,16 @@ qreal Design::figureSpacing(qreal size, qreal scale) const
 qreal Design::fitScale(qreal natural, qreal available) const
 {
     return Components::fitScale(natural, available);
+}
+
+qreal Design::monoFitSize(const QString &text, qreal size, qreal minimumScale, qreal available, int weight) const
+{
+    const int largest = mono(size, weight).pixelSize();
+    const int smallest = std::min(largest, mono(size * minimumScale, weight).pixelSize());
+    for (int pixels = largest; pixels > smallest; --pixels)
+        if (QFontMetricsF(mono(pixels, weight)).horizontalAdvance(text) <= available)
+            return pixels;
+    return smallest;
 }
 
 QColor Design::chipForeground(Tone tone, Scheme scheme) const

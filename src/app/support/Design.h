@@ -82,6 +82,13 @@ public:
     Q_INVOKABLE qreal figureSpacing(qreal size, qreal scale = 1) const;
     // How much a figure row `natural` wide shrinks to fit `available`.
     Q_INVOKABLE qreal fitScale(qreal natural, qreal available) const;
+    // The whole pixel size at which `text` in the mono face of `weight` fits
+    // `available` on one line: the largest from the size's own down to
+    // `minimumScale` of it, or that smallest one when none fits. Measured at
+    // each size: glyph advances are whole pixels, so a line shrunk by the
+    // ratio of widths may still be a pixel too wide.
+    Q_INVOKABLE qreal monoFitSize(const QString &text, qreal size, qreal minimumScale, qreal available,
+                                  int weight) const;
 
     Q_INVOKABLE QColor chipForeground(Tone tone, Scheme scheme) const;
     Q_INVOKABLE QColor chipFill(Tone tone, Scheme scheme) const;

@@ -1,6 +1,8 @@
 #include "app/support/Design.h"
 #include "design/Tokens.h"
 
+#include <QFontMetricsF>
+
 #include <gtest/gtest.h>
 
 namespace taldo::app {
@@ -57,6 +59,27 @@ TEST(Design, FiguresAgesAndTexts)
     EXPECT_EQ(design.buttonFont().pixelSize(), 13);
     EXPECT_EQ(design.unitFont(40, 0.4).pixelSize(), 16);
     EXPECT_EQ(design.figureFont(40, 0.5).pixelSize(), 20);
+}
+
+// A mono line shrinks to the largest whole size whose glyphs fit its room,
+// down to 0.7 of its size; measured, since a size taken from the ratio of
+// widths can round to one as wide as the full size.
+TEST(Design, AMonoLineTakesTheLargestWholeSizeThatFits)
+{
+    Design design;
+    const QString line = QStringLiteral("próximo: Suave · 1' · 110 W");
+    const auto width = [&](int pixels) {
+        return QFontMetricsF(design.mono(pixels, QFont::Normal)).horizontalAdvance(line);
+    };
+    EXPECT_EQ(design.monoFitSize(line, 14.1, 0.7, width(14), QFont::Normal), 14);
+    EXPECT_EQ(design.monoFitSize(line, 14.1, 0.7, 0, QFont::Normal), 10) << "none fits: the smallest";
+    for (qreal room = width(10) - 4; room < width(14) + 4; room += 1) {
+        const int pixels = static_cast<int>(design.monoFitSize(line, 14.1, 0.7, room, QFont::Normal));
+        ASSERT_GE(pixels, 10);
+        ASSERT_LE(pixels, 14);
+        EXPECT_TRUE(pixels == 10 || width(pixels) <= room) << pixels << " px in " << room;
+        EXPECT_TRUE(pixels == 14 || width(pixels + 1) > room) << pixels + 1 << " px in " << room;
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "api/models/TrainerSessionOut.h"
 #include "app/support/QmlImports.h"
 #include "ble/RememberedDevices.h"
+#include "ble/sim/SimulatedCadenceSensor.h"
 #include "core/program/TrainerProgram.h"
 #include "core/structure/WorkoutText.h"
 #include "core/support/RecordCoding.h"
@@ -30,6 +31,7 @@
 #include <QQmlComponent>
 #include <QQuickView>
 #include <QQuickWindow>
+#include <QTest>
 
 #include <algorithm>
 #include <functional>
@@ -578,4 +580,167 @@ TEST(LayoutRules, AChipCutsItsTextOnlyWhenItHasTheWholeRow)
     ASSERT_EQ(faults.size(), 1) << faults.join(QStringLiteral("\n")).toStdString();
     EXPECT_TRUE(faults.first().startsWith(QStringLiteral("roomyRow › Text#chipText"))) << faults.first().toStdString();
     EXPECT_TRUE(faults.first().endsWith(QStringLiteral(": is cut"))) << faults.first().toStdString();
+}
+
+// The ride screen in the states a ride passes through, at both sizes and in
+// both schemes: a structured ride showing its next step under the step's
+// countdown; the finish question; the quit refusal over it; the quit
+// refusal alone, which stays until the ride ends; then, with it, the header
+// with every source the simulated devices offer (their batteries, power
+// match and the backups that take over from a strap and a meter that drop),
+// and with more sources and longer names than they give. Every control
+// stays whole and reachable.
+TEST_F(MainWindow, TheRideScreenKeepsItsControlsWholeInEveryState)
+{
+    using namespace taldo::app::test;
+    AppModel &app = ready();
+    plant(app);
+    open(app);
+    ASSERT_TRUE(window);
+
+    const auto rideRunning = [&] {
+        return session->hasCore() && shown().player.status == core::PlayerStatus::running &&
+               shown().powerMatch.available;
+    };
+    const auto header = [&] { return ofType(QStringLiteral("RideHeader")); };
+    const auto command = [&](const QString &title) {
+        return findItem([&](QQuickItem *item) {
+            return item->inherits("QQuickAbstractButton") && item->property("title").toString() == title;
+        });
+    };
+    // A chip of the header shows `text`.
+    const auto headerShows = [&](const QString &text) {
+        QQuickItem *row = header();
+        return row && findItem([&](QQuickItem *item) {
+                   return item->objectName() == QStringLiteral("chipText") && row->isAncestorOf(item) &&
+                          item->property("text").toString().contains(text, Qt::CaseInsensitive);
+               });
+    };
+    const auto badges = [&] {
+        return std::count_if(shown().sensors.begin(), shown().sensors.end(), [](const session::SensorView &s) {
+            return s.status == ble::DeviceStatus::connected && s.battery;
+        });
+    };
+    const auto quitRefused = [&] { return showing(QStringLiteral("Termina el entrenamiento antes de salir.")); };
+    ble::DeviceManager *manager = app.devices();
+    const auto assign = [&](const std::shared_ptr<ble::SimulatedPeripheral> &device, ble::SensorSlot slot) {
+        app.simulated()->central->add(device);
+        const core::Uuid id = device->id();
+        runtime::syncWait(runtime::callOn(manager, [manager, id, slot] { return manager->assign(id, slot); }));
+    };
+    const auto &set = *app.simulated();
+
+    struct State {
+        QString name;
+        std::function<void()> enter;
+        std::function<bool()> ready;
+    };
+    const std::vector<State> states = {
+        {"ride-next-step",
+         [&] {
+             app.setRoute(Route::workout);
+             runtime::syncWait(app.startWorkout(launchOf(compiled(
+                 "2' 230w -- Umbral\n1' 110w -- Suave\n2' 230w -- Umbral", longRideTitle, "2024-03-13"))));
+             settle([&] { return named(QStringLiteral("cockpitBody")); });
+             named(QStringLiteral("cockpitBody"))->forceActiveFocus();
+             press(*window, Qt::Key_Space, QStringLiteral(" "));
+             until(rideRunning);
+             ride(12s);
+         },
+         [&] {
+             return rideRunning() && showing(QStringLiteral("próximo: Suave")) && showing(QStringLiteral("resta")) &&
+                    !named(QStringLiteral("overlayLayer"));
+         }},
+        {"ride-finish-question", [&] { call(command(QStringLiteral("TERMINAR")), "clicked"); },
+         [&] { return rideRunning() && named(QStringLiteral("confirmBar")) && command(QStringLiteral("SEGUIR")); }},
+        {"ride-finish-question-quit-refused",
+         [&] { QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier); },
+         [&] { return rideRunning() && quitRefused() && named(QStringLiteral("confirmBar")); }},
+        {"ride-quit-refused", [&] { call(command(QStringLiteral("SEGUIR")), "clicked"); },
+         [&] { return rideRunning() && quitRefused() && !named(QStringLiteral("confirmBar")); }},
+        // Power match on, then the first strap and the first meter drop: the
+        // second ones take over, shown as backups, and power match falls back.
+        {"ride-every-source",
+         [&] {
+             call(ofType(QStringLiteral("WorkoutView"))->property("view").value<QObject *>(), "powerMatchPressed");
+             until([&] { return shown().powerMatch.on; });
+             set.heartRate->simulateDrop();
+             set.powerMeter->simulateDrop();
+         },
+         [&] {
+             return rideRunning() && shown().failover.backups.size() >= 2 && headerShows(QStringLiteral("FC:")) &&
+                    headerShows(QStringLiteral("Cadencia:"));
+         }},
+        // Sensors the simulation does not have, with batteries and long
+        // names: the header holds more badges than the simulation gives.
+        {"ride-more-sources",
+         [&] {
+             const auto strap = std::make_shared<ble::SimulatedHeartRate>(
+                 *clock, "Banda pectoral de repuesto del rodillo de invierno");
+             strap->setBattery(45);
+             assign(strap, ble::SensorSlot(ble::SensorKind::heart_rate, 3));
+             const auto meter = std::make_shared<ble::SimulatedPowerMeter>(
+                 *clock, "Pedales de potencia", "Fabricante de componentes de carretera",
+                 "Pedales medidores de potencia de doble cara");
+             meter->setBattery(33);
+             assign(meter, ble::SensorSlot(ble::SensorKind::power, 3));
+             const auto crank = std::make_shared<ble::SimulatedCadenceSensor>(
+                 *clock, "Sensor de cadencia de la bicicleta de montaña");
+             crank->setBattery(25);
+             assign(crank, ble::SensorSlot::cadence);
+         },
+         [&] { return rideRunning() && badges() >= 7 && shown().failover.backups.size() >= 2; }},
+    };
+
+    // The athlete rides with the hands on the bars: what commands the ride
+    // (the header, the question, the control bar, its key hints) and the
+    // window's message show whole as the screen stands, never only by
+    // scrolling. What the test cannot find is no fault of this look.
+    const auto hiddenCommands = [&] {
+        QStringList faults;
+        const QRectF shownArea(0, 0, window->width(), window->height());
+        const std::function<void(QQuickItem *)> check = [&](QQuickItem *item) {
+            if (!item->isVisible() || item->opacity() <= 0.0)
+                return;
+            const bool text = item->inherits("QQuickText") && !item->property("text").toString().isEmpty();
+            if (text || item->inherits("QQuickAbstractButton") || item->objectName() == QStringLiteral("picker")) {
+                const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+                QRectF shown = rect & shownArea;
+                for (QQuickItem *a = item->parentItem(); a; a = a->parentItem())
+                    if (a->clip())
+                        shown &= a->mapRectToScene(QRectF(0, 0, a->width(), a->height()));
+                if (!layoutwalk::contains(shown, rect))
+                    faults.append(QStringLiteral("%1: shows only %2 of %3 without scrolling")
+                                      .arg(layoutwalk::describe(item), layoutwalk::rectText(shown),
+                                           layoutwalk::rectText(rect)));
+            }
+            for (QQuickItem *child : item->childItems())
+                check(child);
+        };
+        for (QQuickItem *part : {header(), named(QStringLiteral("confirmBar")), ofType(QStringLiteral("ControlsBar")),
+                                 named(QStringLiteral("legend")), named(QStringLiteral("banner"))})
+            if (part)
+                check(part);
+        return faults;
+    };
+
+    for (const State &state : states) {
+        SCOPED_TRACE(state.name.toStdString());
+        state.enter();
+        if (HasFatalFailure())
+            return;
+        settle(state.ready);
+        if (HasFatalFailure())
+            return;
+        walkEveryLook(state.name, state.ready);
+        for (const Look &look : looks) {
+            runtime::syncWait(model->setTheme(look.theme));
+            window->resize(look.size);
+            settle(state.ready);
+            window->grabWindow();
+            const QStringList faults = hiddenCommands();
+            EXPECT_TRUE(faults.isEmpty()) << state.name.toStdString() << " at " << look.name << ":\n  "
+                                          << faults.join(QStringLiteral("\n  ")).toStdString();
+        }
+    }
 }

@@ -304,3 +304,58 @@ TEST_F(RideScreen, ALongWorkoutNameGivesWayToTheChipsAndTheNextStep)
         EXPECT_EQ(textFault(note, true).toStdString(), "") << at;
     }
 }
+
+// The step tile's next step, short enough for one line or long enough for
+// two, from the smallest window to the first launch's: it reads whole, on
+// one line when it fits there, its lines broken between words, and never
+// covers the countdown above it.
+TEST_F(RideScreen, TheNextStepNeverCoversTheStepsCountdown)
+{
+    using namespace taldo::app::test;
+    AppModel &app = ready();
+    const auto box = [](QQuickItem *item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    };
+    struct Case {
+        std::string next;
+        int lines;  // in the smallest window
+    };
+    for (const Case &c : {Case{"Suave", 1}, Case{"Suave en cadencia libre", 2}}) {
+        WorkoutViewState &view = show(app);
+        if (session->hasCore())
+            runtime::syncWait(model->discardActive());
+        until([&] { return view.content() == Content::setup; });
+        const std::string workout = "2' 230w -- Umbral\n1' 110w -- " + c.next + "\n2' 230w";
+        runtime::syncWait(app.startWorkout(launchOf(compiled(workout))));
+        until([&] { return view.content() == Content::cockpit; });
+        press(Qt::Key_Space, " ");
+        until([&] { return shown().player.status == core::PlayerStatus::running; });
+        ride(12s);
+        // The ride screen of the main window from its smallest size to the
+        // first launch's: the window less the rail and the menu bar.
+        for (int step = 0; step <= 12; ++step) {
+            const QSize size(975 + 256 * (step % 2), 655 + 10 * step);
+            page->view().resize(size);
+            ride(300ms);
+            const std::string at =
+                c.next + QStringLiteral(" at %1×%2").arg(size.width()).arg(size.height()).toStdString();
+            QQuickItem *tile = find("stepTile");
+            ASSERT_TRUE(tile) << at;
+            QQuickItem *note = tile->findChild<QQuickItem *>("noteText");
+            QQuickItem *figure = tile->findChild<QQuickItem *>("figureText");
+            ASSERT_TRUE(note && figure) << at;
+            EXPECT_EQ(layoutwalk::plainText(note).remove(QChar(0x2060)).replace(QChar(0xA0), u' ').toStdString(),
+                      "próximo: " + c.next + " · 1' · 110 W")
+                << at;
+            const int lines = note->property("lineCount").toInt();
+            EXPECT_TRUE(step == 0 ? lines == c.lines : lines <= c.lines) << at << ": " << lines << " lines";
+            EXPECT_EQ(textFault(note, true).toStdString(), "") << at;
+            // The figure's row, its unit included, ends above the note's first line.
+            const QRectF row = box(figure->parentItem());
+            EXPECT_LE(std::max(row.bottom(), box(figure).bottom()), box(note).top() + layoutwalk::tolerance)
+                << at << ": " << layoutwalk::rectText(box(figure)).toStdString() << " over "
+                << layoutwalk::rectText(box(note)).toStdString();
+        }
+        save(QStringLiteral("ride-next-step-%1-lines").arg(c.lines));
+    }
+}

@@ -76,6 +76,24 @@ TEST_F(RideView, BannersAndTheQuestionTakeTheirHeightOffTheLayout)
     EXPECT_FALSE(view.isFullScreen());
 }
 
+// In a narrow frame the header's chips flow onto a second line: the header
+// reports its height, and the rows give up what it takes beyond its line.
+TEST_F(RideView, AHeaderOnTwoLinesTakesItsHeightOffTheRows)
+{
+    AppModel &app = ready();
+    WorkoutViewState &view = show(app, design::ColorScheme::dark, {720, 680});
+    riding(app, view);
+    press(Qt::Key_Space, " ");
+    auto *header = find("title")->parentItem();
+    const auto oneLine = [&] { return design::WorkoutLayout::headerHeight(view.layout().text); };
+    // The power match and the batteries join the header.
+    until([&] { return header->height() > oneLine() + 8 && view.headerHeight() == header->height(); });
+    EXPECT_EQ(view.layout(), design::WorkoutLayout::forAvailable({680, 640}, false, header->height()));
+    EXPECT_GT(view.layout().fixed, expected(view.frameSize(), 20, 0, false).fixed);
+    ride(300ms);
+    save("ride-header-two-lines");
+}
+
 TEST_F(RideView, PreferencesChangedDuringTheRideAreStoredAndReachTheRide)
 {
     AppModel &app = ready();

@@ -176,12 +176,20 @@ void WorkoutViewState::setConfirmHeight(qreal height)
     relayout();
 }
 
+void WorkoutViewState::setHeaderHeight(qreal height)
+{
+    if (qFuzzyCompare(height + 1, m_headerHeight + 1))
+        return;
+    m_headerHeight = height;
+    relayout();
+}
+
 void WorkoutViewState::relayout()
 {
     const qreal p = padding();
     const QSizeF available(m_frameSize.width() - 2 * p,
                            m_frameSize.height() - 2 * p - m_bannersHeight - m_confirmHeight);
-    const auto layout = design::WorkoutLayout::forAvailable(available, m_isFullScreen);
+    const auto layout = design::WorkoutLayout::forAvailable(available, m_isFullScreen, m_headerHeight);
     if (layout == m_layout) {
         // The measured inputs still changed: the frame's own size and padding follow them.
         emit layoutChanged();

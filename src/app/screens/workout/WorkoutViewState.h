@@ -37,9 +37,10 @@ namespace taldo::app {
 // preferences as loaded and changed here, the finish question, the chosen
 // tile sources, the low-battery announcements, the queued launch, the keys,
 // and every face of the cockpit for the displayed snapshot. The cockpit
-// reports the measured heights of its banner column and confirm bar; the
-// layout is computed from the frame without padding and those heights, and
-// each face notifies only when it really changed. Main thread.
+// reports the measured heights of its banner column, confirm bar and header;
+// the layout is computed from the frame without padding and those heights
+// (the header's beyond its one line), and each face notifies only when it
+// really changed. Main thread.
 class WorkoutViewState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -54,6 +55,7 @@ class WorkoutViewState : public QObject {
     Q_PROPERTY(QSizeF frameSize READ frameSize WRITE setFrameSize NOTIFY layoutChanged)
     Q_PROPERTY(qreal bannersHeight READ bannersHeight WRITE setBannersHeight NOTIFY layoutChanged)
     Q_PROPERTY(qreal confirmHeight READ confirmHeight WRITE setConfirmHeight NOTIFY layoutChanged)
+    Q_PROPERTY(qreal headerHeight READ headerHeight WRITE setHeaderHeight NOTIFY layoutChanged)
     Q_PROPERTY(qreal padding READ padding NOTIFY layoutChanged)
     Q_PROPERTY(QVariantMap layout READ layoutMap NOTIFY layoutChanged)
     Q_PROPERTY(taldo::app::Cockpit *cockpit READ cockpit CONSTANT)
@@ -92,6 +94,8 @@ public:
     void setBannersHeight(qreal height);
     qreal confirmHeight() const { return m_confirmHeight; }
     void setConfirmHeight(qreal height);
+    qreal headerHeight() const { return m_headerHeight; }
+    void setHeaderHeight(qreal height);
     qreal padding() const { return m_isFullScreen ? 28 : 20; }
     const design::WorkoutLayout &layout() const { return m_layout; }
     const TileChoices::Map &choices() const { return m_choices; }
@@ -184,6 +188,7 @@ private:
     QSizeF m_frameSize;
     qreal m_bannersHeight = 0;
     qreal m_confirmHeight = 0;
+    qreal m_headerHeight = 0;
     design::WorkoutLayout m_layout;
     TileChoices::Map m_choices;
     LowBattery m_lowBattery;
