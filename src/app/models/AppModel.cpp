@@ -178,10 +178,12 @@ AppModel::~AppModel()
             m_deviceManager = nullptr;
             m_simulated.reset();
         });
-        runtime::syncWait(std::move(ending));
+        if (!runtime::runEventsUntilEnded(m_env.clock, until, std::move(ending), "devices' end"))
+            endWithout("the devices' end on their thread");
         for (int round = 0; round < 3; ++round) {
             auto draining = runtime::callOn(m_devicesHome, [] { runtime::runPending(); });
-            runtime::syncWait(std::move(draining));
+            if (!runtime::runEventsUntilEnded(m_env.clock, until, std::move(draining), "devices' end"))
+                endWithout("the devices' end on their thread");
         }
         m_devicesThread->quit();
         m_devicesThread->wait();
