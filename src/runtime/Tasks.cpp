@@ -1,5 +1,7 @@
 #include "runtime/Tasks.h"
 
+#include <QCoreApplication>
+
 namespace taldo::runtime::detail {
 
 void reportDetachedFailure(std::string_view name, LogCategory category, std::exception_ptr error)
@@ -17,3 +19,35 @@ void reportDetachedFailure(std::string_view name, LogCategory category, std::exc
 }
 
 } // namespace taldo::runtime::detail
+
+namespace taldo::runtime {
+
+bool runEventsUntil(const std::shared_ptr<Clock> &clock, MonotonicTime deadline, const std::function<bool()> &done)
+{
+    if (done())
+        return true;
+    struct Bound {
+        std::stop_source stop;
+        bool passed = false;
+    };
+    auto bound = std::make_shared<Bound>();
+    detach(
+        [clock, deadline, bound]() -> QCoro::Task<void> {
+            try {
+                co_await clock->sleep(deadline, bound->stop.get_token());
+                bound->passed = true;
+            } catch (const CancelledError &) {
+            }
+        },
+        "bounded wait");
+    while (!done() && !bound->passed)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const bool ended = done();
+    // The sleep, stopped, ends here rather than in a later turn of this
+    // thread's loop, which may never come.
+    bound->stop.request_stop();
+    runPending();
+    return ended;
+}
+
+} // namespace taldo::runtime

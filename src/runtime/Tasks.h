@@ -17,6 +17,7 @@
 // co_await expression and its captures own something: build the task in a
 // local first (`auto task = callOn(actor, [name] {...}); co_await std::move(task);`).
 
+#include "runtime/Clock.h"
 #include "runtime/Completion.h"
 #include "runtime/Executor.h"
 #include "runtime/LogCategories.h"
@@ -29,6 +30,7 @@
 #include <concepts>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -202,7 +204,9 @@ struct AwaitValue<QCoro::Task<T>> {
 
 // Runs the calling thread's event loop until `awaitable` (a QCoro::Task or a
 // runtime awaiter) has ended, then returns its value or rethrows its error.
-// For tests and the program's entry only: component code awaits instead.
+// For tests and the program's entry only: component code awaits instead,
+// and an owner that waits as it goes away uses runEventsUntil (a nested loop
+// returns at once after a quit that came outside the application's loop).
 template <typename A>
 auto syncWait(A &&awaitable) -> typename detail::AwaitValue<std::remove_cvref_t<A>>::type
 {
@@ -235,6 +239,15 @@ auto syncWait(A &&awaitable) -> typename detail::AwaitValue<std::remove_cvref_t<
         return std::move(*value);
 }
 
+// Runs the calling thread's events until `done()` holds or `deadline` has
+// passed on `clock`, and tells whether `done()` holds. For an owner that must
+// wait on its own thread for work it stopped, as it goes away. Not a nested
+// event loop: once the application has been told to quit and is no longer in
+// its own loop, every QEventLoop returns at once (syncWait's too), and a wait
+// on one would be cut short. Any thread with an event loop; the deadline is
+// the clock's, so a ManualClock's advance ends the wait in a test.
+bool runEventsUntil(const std::shared_ptr<Clock> &clock, MonotonicTime deadline, const std::function<bool()> &done);
+
 // Starts `task` (already running) as a detached task: nobody awaits it, and if
 // it ends with an exception the exception is logged as a warning in
 // `category` with `name`. A CancelledError is logged at debug level only.
@@ -252,6 +265,29 @@ template <typename F>
 void detach(F fn, std::string_view name, LogCategory category = lcApp)
 {
     detail::runDetached(std::move(fn), std::string(name), category);
+}
+
+// The same for a task: true once `task` has ended (a failure is logged in
+// `category` with `name`, as a detached task's). False when the deadline came
+// first: the task runs on by itself, and nothing of this call is touched when
+// it ends.
+template <typename T>
+bool runEventsUntilEnded(const std::shared_ptr<Clock> &clock, MonotonicTime deadline, QCoro::Task<T> task,
+                         std::string_view name, LogCategory category = lcApp)
+{
+    auto ended = std::make_shared<bool>(false);
+    detach(
+        [ended, task = std::move(task)]() mutable -> QCoro::Task<void> {
+            try {
+                co_await std::move(task);
+            } catch (...) {
+                *ended = true;
+                throw;
+            }
+            *ended = true;
+        },
+        name, category);
+    return runEventsUntil(clock, deadline, [&ended] { return *ended; });
 }
 
 // The type of `co_await callOn(actor, fn)`.

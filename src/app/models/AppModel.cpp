@@ -9,12 +9,16 @@
 #include "store/Paths.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QJSEngine>
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace taldo::app {
 
@@ -23,6 +27,28 @@ namespace {
 QPointer<AppModel> g_instance;
 
 constexpr std::string_view quitRefused = "Termina el entrenamiento antes de salir.";
+
+// How long the model's end waits, in all, for the work it stopped. What
+// still runs after that is stuck (behind another connection's lock on the
+// database, say): waiting on would leave a process without a window that
+// holds the data folder, and every later launch would be kept out.
+constexpr auto endLimit = std::chrono::seconds(5);
+
+// Work still running when the end's bound has passed would resume into the
+// freed model and reach the freed auth session, database or device manager,
+// and what it waits on may never let go. So the process ends here, without
+// the destructors that would free what that work touches. Nothing is held
+// back: the log file and stderr are written line by line, a ride's journal
+// lines are in their file as they come (and the next launch recovers a ride
+// left open), SQLite's journal undoes a write cut short, and the next launch
+// takes over the lock and the socket of a copy whose process is gone.
+[[noreturn]] void endWithout(const std::string &what)
+{
+    qCWarning(runtime::lcApp, "the end waited %lld s for the work it stopped; ending without: %s",
+              static_cast<long long>(endLimit.count()), what.c_str());
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
 
 } // namespace
 
@@ -48,13 +74,15 @@ struct AppModel::AuthSlot {
 };
 
 struct AppModel::Running {
-    int count = 0;
+    int pulls = 0;
+    int syncCycles = 0;
 };
 
-std::shared_ptr<void> AppModel::holdWhileRunning()
+std::shared_ptr<void> AppModel::holdWhileRunning(Held what)
 {
-    ++m_running->count;
-    return std::shared_ptr<void>(nullptr, [running = m_running](void *) { --running->count; });
+    int Running::*const count = what == Held::pull ? &Running::pulls : &Running::syncCycles;
+    ++(m_running.get()->*count);
+    return std::shared_ptr<void>(nullptr, [running = m_running, count](void *) { --(running.get()->*count); });
 }
 
 bool AppModel::outboxPassRunning() const
@@ -65,6 +93,24 @@ bool AppModel::outboxPassRunning() const
         const auto worker = weak.lock();
         return worker && worker->passRunning();
     });
+}
+
+std::string AppModel::stillRunning() const
+{
+    std::vector<std::string> parts;
+    auto counted = [&parts](std::size_t n, const char *one, const char *many) {
+        if (n > 0)
+            parts.push_back(std::to_string(n) + " " + (n == 1 ? one : many));
+    };
+    if (outboxPassRunning())
+        parts.emplace_back("the outbox pass");
+    counted(static_cast<std::size_t>(m_running->pulls), "pull", "pulls");
+    counted(static_cast<std::size_t>(m_running->syncCycles), "sync cycle", "sync cycles");
+    counted(m_deviceWork.running(), "device task", "device tasks");
+    std::string text;
+    for (const auto &part : parts)
+        text += (text.empty() ? "" : ", ") + part;
+    return text;
 }
 
 AppModel::AppModel(AppEnvironment env, RideHost &host, QObject *parent)
@@ -106,8 +152,10 @@ AppModel::AppModel(AppEnvironment env, RideHost &host, QObject *parent)
 
 AppModel::~AppModel()
 {
+    // Every wait of the end shares one bound, on the model's clock.
+    const runtime::MonotonicTime until = m_env.clock->now() + endLimit;
     // First, while the manager, the database and their threads still run.
-    m_deviceWork.stopAndWait();
+    const bool devicesIdle = m_deviceWork.stopAndWait(m_env.clock, until);
     m_reachabilityStop.request_stop();
     m_lifetime.request_stop();
     cancelPulls();
@@ -115,11 +163,9 @@ AppModel::~AppModel()
         m_outboxWorker->close();
     // A pull, a sync cycle or an outbox pass resumed after this would ask the
     // freed auth session for a token and store its answer through the freed
-    // database: the stopped ones end first. The thread's events run here, not
-    // in a nested event loop: once the application has been told to quit a
-    // second time, such a loop returns at once and this would never end.
-    while (m_running->count > 0 || outboxPassRunning())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // database: the stopped ones end first.
+    if (!devicesIdle || !runtime::runEventsUntil(m_env.clock, until, [this] { return stillRunning().empty(); }))
+        endWithout(stillRunning());
     if (m_riderTask)
         m_riderTask->request_stop();
     if (m_devicesThread) {
@@ -132,10 +178,12 @@ AppModel::~AppModel()
             m_deviceManager = nullptr;
             m_simulated.reset();
         });
-        runtime::syncWait(std::move(ending));
+        if (!runtime::runEventsUntilEnded(m_env.clock, until, std::move(ending), "devices' end"))
+            endWithout("the devices' end on their thread");
         for (int round = 0; round < 3; ++round) {
             auto draining = runtime::callOn(m_devicesHome, [] { runtime::runPending(); });
-            runtime::syncWait(std::move(draining));
+            if (!runtime::runEventsUntilEnded(m_env.clock, until, std::move(draining), "devices' end"))
+                endWithout("the devices' end on their thread");
         }
         m_devicesThread->quit();
         m_devicesThread->wait();

@@ -455,10 +455,13 @@ private:
     // auth session and the partition, so the model waits for the last
     // before it goes.
     struct Running;
-    std::shared_ptr<void> holdWhileRunning();
+    enum class Held { pull, syncCycle };
+    std::shared_ptr<void> holdWhileRunning(Held what);
     // An outbox pass is still on its way, of this partition's worker or of
     // one closed with an earlier partition; they use the auth session too.
     bool outboxPassRunning() const;
+    // What the model's end still waits for, in plain words; empty when nothing.
+    std::string stillRunning() const;
     QCoro::Task<bool> pullIdentityRefreshing(sync::PullWorker pull, std::stop_token stop);
     QCoro::Task<void> identityRestored();
     QCoro::Task<void> identityFailed(api::Problem problem, std::stop_token stop);

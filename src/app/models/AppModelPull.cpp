@@ -58,7 +58,7 @@ void AppModel::kickPull()
     m_pullTask.emplace();
     runtime::detach(
         [self = QPointer(this), pull = *m_pull, from, to, stop = m_pullTask->get_token(),
-         hold = holdWhileRunning()]() -> QCoro::Task<void> {
+         hold = holdWhileRunning(Held::pull)]() -> QCoro::Task<void> {
             if (!self)
                 co_return;
             auto identity = self->pullIdentityRefreshing(pull, stop);
@@ -95,7 +95,7 @@ void AppModel::backgroundPull(const std::string &reason, bool bypassDebounce)
     m_backgroundPullTask.emplace();
     runtime::detach(
         [self = QPointer(this), pull = *m_pull, from, to, reason, stop = m_backgroundPullTask->get_token(),
-         hold = holdWhileRunning()]() -> QCoro::Task<void> {
+         hold = holdWhileRunning(Held::pull)]() -> QCoro::Task<void> {
             auto pulling = pull.pullAll(from, to, stop);
             const sync::PullResult result = co_await std::move(pulling);
             if (!self || stop.stop_requested())

@@ -25,7 +25,7 @@ QCoro::Task<BannerLine> AppModel::syncNow()
         co_return BannerLine{"La base de datos local no está abierta.", design::ChipTone::bad};
     if (!m_reachability->isOnline())
         co_return BannerLine{"Sin conexión: la app sigue funcionando en local", design::ChipTone::warn};
-    const auto hold = holdWhileRunning();
+    const auto hold = holdWhileRunning(Held::syncCycle);
     const std::stop_token stop = m_lifetime.get_token();
     const sync::PullWorker pull = *m_pull;
     const std::shared_ptr<sync::OutboxWorker> worker = m_outboxWorker;

@@ -1,7 +1,6 @@
 #include "app/models/DeviceWork.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
+#include "runtime/Tasks.h"
 
 namespace taldo::app {
 
@@ -35,15 +34,12 @@ std::size_t DeviceWork::running() const { return m_state->running; }
 
 std::stop_token DeviceWork::token() const { return m_state->stop.get_token(); }
 
-void DeviceWork::stopAndWait()
+bool DeviceWork::stopAndWait(const std::shared_ptr<runtime::Clock> &clock, runtime::MonotonicTime deadline)
 {
     m_state->stop.request_stop();
     // The model is going away on this thread: nothing else can await for it,
-    // so the thread's events run here until the tasks have ended. Not in a
-    // nested event loop: once the application has been told to quit a second
-    // time, such a loop returns at once and this would never end.
-    while (m_state->running > 0)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // so the thread's events run here until the tasks have ended.
+    return runtime::runEventsUntil(clock, deadline, [state = m_state] { return state->running == 0; });
 }
 
 } // namespace taldo::app

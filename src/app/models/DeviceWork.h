@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/Clock.h"
 #include "runtime/Completion.h"
 
 #include <cstddef>
@@ -52,10 +53,11 @@ public:
     // the manager that may take long (a connection, a trainer's answer).
     std::stop_token token() const;
 
-    // Stops every task and runs this thread's loop until the last ticket is
-    // back. Tasks that were not stoppable (a settings write, a pick) finish
-    // their work first: the threads they wait on must still run.
-    void stopAndWait();
+    // Stops every task and runs this thread's events until the last ticket
+    // is back or `deadline` has passed on `clock`; true once none runs.
+    // Tasks that were not stoppable (a settings write, a pick) finish their
+    // work first: the threads they wait on must still run.
+    bool stopAndWait(const std::shared_ptr<runtime::Clock> &clock, runtime::MonotonicTime deadline);
 
 private:
     std::shared_ptr<DeviceWorkState> m_state;

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QSysInfo>
 #include <QThread>
 #include <QWindow>
 
@@ -17,7 +18,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
 
 namespace taldo::app {
 
@@ -26,8 +34,10 @@ namespace {
 const QByteArray raiseRequest = QByteArrayLiteral("raise\n");
 // The running copy's answer once its window is up in front.
 const QByteArray raisedAnswer = QByteArrayLiteral("raised\n");
-// Between two looks at the lock of a copy that is ending.
+// Between two looks at the lock of a copy that gave no answer.
 constexpr std::chrono::milliseconds lockRetry{100};
+// A listening socket's flag in the kernel's table of local sockets.
+constexpr unsigned long acceptingConnections = 0x10000;
 
 int remainingMs(const QDeadlineTimer &deadline)
 {
@@ -42,6 +52,13 @@ bool isPrivate(const QString &folder)
     constexpr auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                             QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     return info.isDir() && info.ownerId() == ::getuid() && !(info.permissions() & others);
+}
+
+// The same folder however it is written (a link, a trailing slash).
+QString canonicalFolder(const QString &folder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(folder) : canonical;
 }
 
 } // namespace
@@ -80,47 +97,55 @@ SingleInstance::SingleInstance(const QString &dataFolder, const QString &runtime
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &SingleInstance::stopAnswering);
 
-    // The socket's name is taken first, atomically, so that a later launch
-    // finds it from the start.
-    const bool asked = m_privateRuntime && !listen();
-    if (asked && askToRaise() == Answer::raised) {
-        m_role = Role::raisedOther;
-        return;
-    }
-    // Unanswered, the copy that holds the socket may be ending: it lets go
-    // of the lock as it does. Meanwhile another launch may take over; it is
-    // asked again, and answers once its window is up.
-    const QDeadlineTimer deadline(asked ? m_bounds.lock : std::chrono::milliseconds(0));
+    // The lock first: a launch that does not hold it never makes or removes
+    // the socket, which is the lock holder's.
+    const QDeadlineTimer deadline(m_bounds.total);
+    bool waiting = false;
     while (!lock()) {
         if (m_lock.error() != QLockFile::LockFailedError) {
             qCWarning(runtime::lcApp) << "single instance: cannot lock" << m_lockPath << m_lock.error();
             m_keptOut = KeptOut::noLock;
-        } else if (!asked) {
-            m_keptOut = KeptOut::otherSession;
-        } else if (deadline.hasExpired()) {
-            m_keptOut = KeptOut::noAnswer;
-        } else {
-            QThread::msleep(static_cast<unsigned long>(std::min<qint64>(lockRetry.count(), deadline.remainingTime())));
-            if (askToRaise(deadline) == Answer::raised) {
-                m_role = Role::raisedOther;
-                return;
-            }
-            continue;
+            return;
         }
-        m_server.reset();
-        m_role = Role::keptOut;
-        return;
+        if (m_privateRuntime && askToRaise(deadline) == Answer::raised) {
+            m_role = Role::raisedOther;
+            return;
+        }
+        const std::optional<Owner> holder = owner();
+        if (holder && ofAnotherSession(*holder)) {
+            m_keptOut = KeptOut::otherSession;
+            return;
+        }
+        // A copy of this session that is ending, is stuck, or has just taken
+        // the lock and listens next (or the lock went as it was read).
+        if (deadline.hasExpired()) {
+            m_keptOut = KeptOut::noAnswer;
+            return;
+        }
+        if (!std::exchange(waiting, true))
+            qCInfo(runtime::lcApp, "single instance: the copy holding the lock (process %lld) gave no answer; "
+                                   "waiting for its lock",
+                   static_cast<long long>(holder ? holder->pid : 0));
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(lockRetry.count(), deadline.remainingTime())));
     }
     m_role = Role::first;
-    // Nobody answered on the socket: it is an ended or dead copy's, and is ours now.
-    if (m_privateRuntime && !m_server) {
+    m_keptOut = KeptOut::none;
+    if (m_privateRuntime) {
+        // A socket there is that of a copy that held the lock before and is
+        // gone: it died, or was killed, before it could remove it.
         QLocalServer::removeServer(m_socket);
         if (!listen())
             qCWarning(runtime::lcApp) << "single instance: cannot listen on" << m_socket;
     }
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    // The socket goes first, while the lock still keeps every other copy
+    // from making its own at that path.
+    m_server.reset();
+    m_lock.unlock();
+}
 
 void SingleInstance::stopAnswering() { m_answering = false; }
 
@@ -128,7 +153,8 @@ bool SingleInstance::listen()
 {
     auto server = std::make_unique<QLocalServer>();
     // No socket options: with them Qt moves its socket into place, over one
-    // that exists; without them the name is taken or refused in one step.
+    // that exists; without them it binds the name itself, refused when
+    // anything is there.
     if (!server->listen(m_socket))
         return false;
     connect(server.get(), &QLocalServer::newConnection, this, &SingleInstance::accept);
@@ -149,8 +175,6 @@ bool SingleInstance::lock()
     return locked;
 }
 
-SingleInstance::Answer SingleInstance::askToRaise() { return askToRaise(QDeadlineTimer(m_bounds.answer)); }
-
 SingleInstance::Answer SingleInstance::askToRaise(const QDeadlineTimer &until)
 {
     const QDeadlineTimer deadline = std::min(until, QDeadlineTimer(m_bounds.answer));
@@ -166,6 +190,61 @@ SingleInstance::Answer SingleInstance::askToRaise(const QDeadlineTimer &until)
             return Answer::none;
     }
     return socket.readLine() == raisedAnswer ? Answer::raised : Answer::none;
+}
+
+std::optional<SingleInstance::Owner> SingleInstance::owner() const
+{
+    Owner holder;
+    QString application;
+    if (!m_lock.getLockInfo(&holder.pid, &holder.host, &application))
+        return std::nullopt;
+    return holder;
+}
+
+bool SingleInstance::ofAnotherSession(const Owner &owner) const
+{
+    // A copy on another computer that shares the data folder. (One on this
+    // host whose process is gone has left a stale lock, which lock() takes.)
+    if (!owner.host.isEmpty() && owner.host != QSysInfo::machineHostName())
+        return true;
+    return listensInAnotherFolder(owner.pid);
+}
+
+bool SingleInstance::listensInAnotherFolder(qint64 pid) const
+{
+    // The sockets listening on a path of this data folder's socket name
+    // outside this runtime folder, by inode. Columns of the kernel's table:
+    // Num RefCount Protocol Flags Type St Inode Path.
+    const QFileInfo ours(m_socket);
+    const QString ourFolder = canonicalFolder(ours.absolutePath());
+    std::set<std::string> elsewhere;
+    std::ifstream table("/proc/net/unix");
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string number, references, protocol, flags, type, state, inode, path;
+        if (!(fields >> number >> references >> protocol >> flags >> type >> state >> inode))
+            continue;
+        std::getline(fields >> std::ws, path);
+        if (path.empty() || !(std::strtoul(flags.c_str(), nullptr, 16) & acceptingConnections))
+            continue;
+        const QFileInfo socket(QFile::decodeName(QByteArray::fromStdString(path)));
+        if (socket.fileName() == ours.fileName() && canonicalFolder(socket.absolutePath()) != ourFolder)
+            elsewhere.insert("socket:[" + inode + "]");
+    }
+    if (elsewhere.empty())
+        return false;
+    // Which of them the owner holds open.
+    std::error_code error;
+    std::filesystem::directory_iterator files("/proc/" + std::to_string(pid) + "/fd", error);
+    for (; !error && files != std::filesystem::directory_iterator(); files.increment(error)) {
+        std::error_code unread;
+        const std::filesystem::path target = std::filesystem::read_symlink(files->path(), unread);
+        if (!unread && elsewhere.contains(target.string()))
+            return true;
+    }
+    return false;
 }
 
 void SingleInstance::accept()

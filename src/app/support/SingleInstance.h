@@ -10,25 +10,29 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class QWindow;
 
 namespace taldo::app {
 
 // One running copy of the application per data folder, so that two copies
-// never open the same athlete databases. The running copy listens on a local
-// socket in the user's runtime folder and holds a lock file in the data
-// folder; a later launch finds the socket taken and asks the running copy
-// through it to raise its window. The running copy raises it and answers;
-// with that answer the launch ends without opening anything.
+// never open the same athlete databases. The running copy holds a lock file
+// in the data folder and, while it holds it, listens on a local socket in
+// the user's runtime folder: only the copy holding the lock makes that
+// socket or removes it. A later launch finds the lock taken and asks the
+// running copy through the socket to raise its window. The running copy
+// raises it and answers; with that answer the launch ends without opening
+// anything.
 //
-// A copy that is ending turns the request away unanswered, and one stuck
-// does not read it: a launch that gets no answer within a bound waits for
-// the lock (the copy lets go of it as it ends) and then starts. A copy that
-// died leaves a socket nobody answers and a stale lock: the next launch takes
-// both over. A copy of another session, in another runtime folder, still
-// holds the lock: a launch here is then kept out, as it is when the lock
-// cannot be made at all.
+// A copy that is ending turns the request away unanswered, one stuck does
+// not read it, and one that has just taken the lock may not listen yet: the
+// launch asks again while it waits for the lock (the copy lets go of it as
+// it ends) and starts once it has it. A copy that died leaves a stale lock
+// and a socket nobody answers: the next launch takes both over. The lock's
+// owner tells whether the copy is of another session: one on another host,
+// or one that listens for this data folder in another runtime folder, keeps
+// the launch out at once, as a lock file that cannot be made does.
 //
 // The lock file (it names the process and the host) is the user's only.
 // Main thread.
@@ -55,11 +59,12 @@ public:
         noLock,
     };
 
-    // How long a launch waits for the running copy's answer and then, when
-    // none came, for the lock. Real time: this runs before any event loop.
+    // How long a launch waits for one answer of the running copy, and how
+    // long in all, from its first look, for an answer or the lock. Real
+    // time: this runs before any event loop.
     struct Bounds {
         std::chrono::milliseconds answer{5000};
-        std::chrono::milliseconds lock{15000};
+        std::chrono::milliseconds total{15000};
     };
 
     SingleInstance(const QString &dataFolder, const QString &runtimeFolder, QObject *parent = nullptr);
@@ -89,11 +94,18 @@ signals:
 
 private:
     enum class Answer { raised, none };
+    // The process that holds the lock, as its file names it.
+    struct Owner {
+        qint64 pid = 0;
+        QString host;
+    };
 
     bool listen();
-    Answer askToRaise();
     Answer askToRaise(const QDeadlineTimer &until);
     bool lock();
+    std::optional<Owner> owner() const;
+    bool ofAnotherSession(const Owner &owner) const;
+    bool listensInAnotherFolder(qint64 pid) const;
     void accept();
 
     QString m_socket;

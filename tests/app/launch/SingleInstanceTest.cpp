@@ -2,6 +2,7 @@
 #include "app/support/SingleInstance.h"
 #include "support/FileModes.h"
 #include "support/HangGuard.h"
+#include "support/LogCapture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -188,6 +189,62 @@ TEST_F(Launches, ALaunchTurnedAwayWaitsForTheLockAndStarts)
     EXPECT_TRUE(asking.waitForConnected(taldo::test::hangGuardMs));
 }
 
+// Only the copy holding the lock makes the socket or removes it. Launches
+// that come while the copy holding the lock listens nowhere (it has just
+// taken the lock, the copy before it having removed its socket as it ended)
+// make no socket of their own and are never told that the application is
+// open in another session: one that may not wait is kept out as by a copy
+// that gives no answer, one that may wait asks again and is raised once the
+// copy listens. Neither takes the copy's socket with it as it ends.
+TEST_F(Launches, ALaunchBeforeTheLockHolderListensWaitsAndIsRaised)
+{
+    ASSERT_TRUE(QDir().mkpath(dataFolder()));
+    QLockFile taken(SingleInstance::lockPath(dataFolder()));
+    ASSERT_TRUE(taken.tryLock(0));
+
+    auto hasty = std::make_unique<SingleInstance>(dataFolder(), runtime.path(), SingleInstance::Bounds{5s, 0ms});
+    EXPECT_EQ(hasty->role(), SingleInstance::Role::keptOut);
+    EXPECT_EQ(hasty->keptOut(), SingleInstance::KeptOut::noAnswer);
+    EXPECT_FALSE(QFileInfo::exists(socket())) << "a launch without the lock makes no socket";
+
+    taldo::test::LogCapture log;
+    OnThread waiting;
+    std::unique_ptr<SingleInstance> patient;
+    std::atomic<bool> decided = false;
+    QMetaObject::invokeMethod(
+        &waiting.home,
+        [&] {
+            patient = std::make_unique<SingleInstance>(dataFolder(), runtime.path());
+            decided = true;
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(until([&] { return decided || log.contains("waiting for its lock"); }));
+    ASSERT_FALSE(decided) << "kept out: " << static_cast<int>(patient->keptOut());
+
+    // The copy listens, as it does once it holds the lock, and answers.
+    QLocalServer::removeServer(socket());
+    QLocalServer holder;
+    ASSERT_TRUE(holder.listen(socket()));
+    QObject::connect(&holder, &QLocalServer::newConnection, [&holder] {
+        QLocalSocket *peer = holder.nextPendingConnection();
+        QObject::connect(peer, &QLocalSocket::readyRead, peer, [peer] {
+            if (peer->canReadLine() && peer->readLine() == "raise\n") {
+                peer->write("raised\n");
+                peer->disconnectFromServer();
+            }
+        });
+    });
+    ASSERT_TRUE(until([&] { return decided.load(); }));
+    EXPECT_EQ(patient->role(), SingleInstance::Role::raisedOther);
+
+    waiting.run([&] { patient.reset(); });
+    hasty.reset();
+    EXPECT_TRUE(QFileInfo::exists(socket())) << "the launches left the copy's socket";
+    QLocalSocket asking;
+    asking.connectToServer(socket());
+    EXPECT_TRUE(asking.waitForConnected(taldo::test::hangGuardMs));
+}
+
 // A copy that is stuck never answers: the launch waits no longer than its
 // bounds, then starts when the lock is free and is kept out when it is not.
 TEST_F(Launches, AStuckCopyCostsTheLaunchItsBoundsOnly)
@@ -222,6 +279,27 @@ TEST_F(Launches, KeptOutByAnotherSessionOrByALockThatCannotBeMade)
     EXPECT_EQ(kept.keptOut(), SingleInstance::KeptOut::otherSession);
     EXPECT_FALSE(QFileInfo::exists(SingleInstance::socketPath(dataFolder(), otherSession.path())));
     EXPECT_EQ(first.raised, 0);
+    // A copy on another computer that shares the data folder: its lock
+    // names that host, and a process alive here.
+    QTemporaryDir sharedData;
+    const QString sharedLock = SingleInstance::lockPath(sharedData.path());
+    {
+        QLockFile mine(sharedLock);
+        ASSERT_TRUE(mine.tryLock(0));
+        QFile file(sharedLock);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = file.readAll().split('\n');
+        ASSERT_GE(lines.size(), 3);
+        lines[2] = "otro-equipo";
+        for (qsizetype i = 3; i < lines.size(); ++i)
+            lines[i].clear();
+        file.close();
+        mine.unlock();
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(lines.join('\n'));
+    }
+    const SingleInstance remote(sharedData.path(), runtime.path());
+    EXPECT_EQ(remote.keptOut(), SingleInstance::KeptOut::otherSession);
     // A runtime folder others may enter gets no socket: the lock alone keeps copies apart.
     QFile::setPermissions(otherSession.path(), QFile::permissions(otherSession.path()) | QFile::ExeOther);
     QTemporaryDir thirdData;
@@ -254,12 +332,14 @@ TEST_F(Launches, TheLockFileIsTheUsersOnly)
         EXPECT_EQ(::umask(022), 022) << "the umask is as it was";
     }
 
-    // Held by an earlier version in another session.
+    // Held by an earlier version in another session, where it listens.
     QLockFile earlier(lockFile);
     ASSERT_TRUE(earlier.tryLock(0));
     ASSERT_TRUE(QFile::permissions(lockFile) & QFile::ReadOther);
     QTemporaryDir otherSession;
-    EXPECT_EQ(SingleInstance(dataFolder(), otherSession.path()).role(), SingleInstance::Role::keptOut);
+    QLocalServer there;
+    ASSERT_TRUE(there.listen(SingleInstance::socketPath(dataFolder(), otherSession.path())));
+    EXPECT_EQ(SingleInstance(dataFolder(), runtime.path()).role(), SingleInstance::Role::keptOut);
     EXPECT_TRUE(userOnly(lockFile));
 
     // Left by an earlier version that died: the same lines, another process's.

@@ -6,6 +6,12 @@
 #include "ble/sim/SimulatedHeartRate.h"
 #include "core/support/RecordCoding.h"
 #include "store/SettingsRepository.h"
+#include "support/HangGuard.h"
+
+#include <QPointer>
+
+#include <future>
+#include <memory>
 
 namespace taldo::app::test {
 namespace {
@@ -20,6 +26,23 @@ protected:
         for (int i = 0; i < 300 && !done(); ++i)
             clock->advance(100ms);
         EXPECT_TRUE(done());
+    }
+
+    // Runs `then` in a turn of this thread's events that comes after the
+    // turn in which the model going away has seen its device tasks end: a
+    // turn of the end's wait for the devices themselves.
+    static void afterDeviceWork(DeviceWork &work, std::function<void()> then, bool endedBefore = false)
+    {
+        QMetaObject::invokeMethod(
+            qApp,
+            [&work, then = std::move(then), endedBefore]() mutable {
+                const bool ended = work.running() == 0;
+                if (ended && endedBefore)
+                    then();
+                else
+                    afterDeviceWork(work, std::move(then), ended);
+            },
+            Qt::QueuedConnection);
     }
 
     static std::vector<std::string> assigned(AppModel &app)
@@ -138,6 +161,55 @@ TEST_F(DeviceStart, ClosedAtAnyPointOfTheStart)
         }
     }
     EXPECT_TRUE(started().isStarted());
+}
+
+// The device graph ends on its own thread, and the model's end waits for
+// it while it runs this thread's events, also when told to quit once more
+// (the application's own loop has ended already): a nested event loop would
+// return at once then, and leave the devices' thread with work that reaches
+// into the model. Here that thread is busy until a turn of this thread's
+// events after the quit, once the end waits for the devices.
+TEST_F(DeviceStart, ASecondQuitDuringTheEndStillWaitsForTheDevices)
+{
+    simulateVariable = "1";
+    separateHomes = true;
+    AppModel &app = started();
+    const QPointer<ble::DeviceManager> manager = app.devices();
+    std::promise<void> free;
+    QMetaObject::invokeMethod(app.devicesHome(), [busy = free.get_future().share()] { busy.wait(); });
+    afterDeviceWork(app.deviceWork(), [&free] { free.set_value(); });
+    QCoreApplication::exit(0);
+    {
+        const taldo::test::HangWatch watch("the model's end");
+        model.reset();
+    }
+    EXPECT_TRUE(manager.isNull()) << "the manager ended on its thread";
+
+    // The quit is spent, as the application's own loop would spend it.
+    QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QCoreApplication::exec();
+}
+
+// Devices that do not end on their thread do not hold the model's end for
+// ever: once 5 s have passed on the model's clock, the end says so and the
+// process ends, without the destructors the devices' work would reach.
+// (Checked in a child process of the test.)
+TEST_F(DeviceStart, TheEndGivesUpOnDevicesThatDoNotEnd)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto endWhileStuck = [this] {
+        simulateVariable = "1";
+        separateHomes = true;
+        AppModel &app = started();
+        // The devices' thread never comes back.
+        auto never = std::make_shared<std::promise<void>>();
+        QMetaObject::invokeMethod(app.devicesHome(), [never] { never->get_future().wait(); });
+        afterDeviceWork(app.deviceWork(), [this] { clock->advance(5s); });
+        const taldo::test::HangWatch watch("the model's end");
+        model.reset();
+    };
+    EXPECT_EXIT(endWhileStuck(), testing::ExitedWithCode(1),
+                "the end waited 5 s for the work it stopped; ending without: the devices' end on their thread");
 }
 
 TEST_F(DeviceStart, NoCadenceScenarioLeavesTheMetersOut)

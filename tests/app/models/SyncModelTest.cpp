@@ -15,11 +15,6 @@
 
 #include <SQLiteCpp/Database.h>
 
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
-#include <thread>
 
 namespace taldo::app::test {
 namespace {
@@ -121,6 +116,28 @@ protected:
     }
 
     BannerLine sync() { return runtime::syncWait(model->syncNow()); }
+
+    // An outbox pass on its way, whose request the platform holds: once the
+    // request ends, the pass writes its item back.
+    std::weak_ptr<sync::OutboxWorker> passOnItsWay()
+    {
+        server.route("DELETE", "/api/v1/planning/sessions/s-1", Reply::held());
+        AppModel &app = started();
+        runtime::syncWait(app.outbox()->enqueue(
+            item(OutboxState::pending, clock->wall(), R"({"id":"s-1"})", store::OutboxKind::deletePlanned)));
+        runtime::detach(app.outboxWorker()->kick(), "kick");
+        taldo::test::pumpUntil([&] { return server.heldCount() >= 1; });
+        return app.outboxWorker();
+    }
+
+    // Another connection to the athlete's database, holding its write lock.
+    static SQLite::Database writeLocked()
+    {
+        SQLite::Database other(store::Paths::database("u-1").string(), SQLite::OPEN_READWRITE,
+                               taldo::test::hangGuardMs);
+        other.exec("BEGIN IMMEDIATE");
+        return other;
+    }
 };
 
 TEST_F(Syncing, CycleLines)
@@ -189,65 +206,26 @@ TEST_F(Syncing, ClosedAtAnyPointOfAnOutboxPass)
     EXPECT_TRUE(started().isStarted());
 }
 
-// Ends the program when `what` has not returned within the hang guard: a
-// wait on this thread that never ends could not fail the test otherwise.
-class HangWatch {
-public:
-    explicit HangWatch(std::string what)
-        : m_thread([this, what = std::move(what)] {
-              std::unique_lock lock(m_mutex);
-              if (!m_returned.wait_for(lock, taldo::test::hangGuard, [this] { return m_done; })) {
-                  std::fprintf(stderr, "%s did not return\n", what.c_str());
-                  std::_Exit(1);
-              }
-          })
-    {
-    }
-    ~HangWatch()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_done = true;
-        }
-        m_returned.notify_one();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_returned;
-    bool m_done = false;
-    std::thread m_thread;
-};
-
 // Told to quit once more while it ends (the application's own loop has
-// ended already), the model still waits for the work it stopped: here an
-// outbox pass that writes its item back once the database lets it, after
-// the quit has come.
+// ended already), the model still waits for the work it stopped, as long as
+// its bound allows: here an outbox pass that writes its item back once the
+// database lets it, after the quit has come and just before the bound.
 TEST_F(Syncing, ASecondQuitDuringTheEndDoesNotCutItShort)
 {
-    server.route("DELETE", "/api/v1/planning/sessions/s-1", Reply::held());
-    AppModel &app = started();
-    runtime::syncWait(app.outbox()->enqueue(
-        item(OutboxState::pending, clock->wall(), R"({"id":"s-1"})", store::OutboxKind::deletePlanned)));
-    runtime::detach(app.outboxWorker()->kick(), "kick");
-    taldo::test::pumpUntil([&] { return server.heldCount() >= 1; });
-    const std::weak_ptr<sync::OutboxWorker> worker = app.outboxWorker();
-
+    const std::weak_ptr<sync::OutboxWorker> worker = passOnItsWay();
     // Another connection holds the database's write lock until a turn of
     // the loop after the quit.
-    SQLite::Database other(store::Paths::database("u-1").string(), SQLite::OPEN_READWRITE,
-                           taldo::test::hangGuardMs);
-    other.exec("BEGIN IMMEDIATE");
+    SQLite::Database other = writeLocked();
     QMetaObject::invokeMethod(
         qApp,
-        [&other] {
+        [this, &other] {
             QCoreApplication::exit(0);
+            clock->advance(4999ms);
             QMetaObject::invokeMethod(qApp, [&other] { other.exec("COMMIT"); }, Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
     {
-        const HangWatch watch("the model's end");
+        const taldo::test::HangWatch watch("the model's end");
         model.reset();
     }
     const auto left = worker.lock();
@@ -258,6 +236,25 @@ TEST_F(Syncing, ASecondQuitDuringTheEndDoesNotCutItShort)
     QCoreApplication::exec();
     while (server.heldCount() > 0)
         server.closeHeld();
+}
+
+// A pass that stays stuck behind another connection's write lock does not
+// hold the end for ever, which would leave a process without a window
+// holding the data folder: once 5 s have passed on the model's clock, the
+// end says what still ran and the process ends, without the destructors
+// the pass would resume into. (Checked in a child process of the test.)
+TEST_F(Syncing, TheEndGivesUpOnAPassStuckBehindALock)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto endWhileStuck = [this] {
+        passOnItsWay();
+        SQLite::Database other = writeLocked();
+        QMetaObject::invokeMethod(qApp, [this] { clock->advance(5s); }, Qt::QueuedConnection);
+        const taldo::test::HangWatch watch("the model's end");
+        model.reset();
+    };
+    EXPECT_EXIT(endWhileStuck(), testing::ExitedWithCode(1),
+                "the end waited 5 s for the work it stopped; ending without: the outbox pass");
 }
 
 TEST_F(Syncing, NoPartitionNoCycle)
