@@ -13,10 +13,9 @@ import Taldo.App
 // it asks. Escape cancels; Return presses the focused button, confirms from
 // the name field and opens the entry chosen in the list. The imports above
 // are the ones DialogFileChooser.canShow looks for.
-Popup {
+Sheet {
     id: sheet
 
-    property int scheme: Design.scheme
     // The panel's state and its question, for tests.
     readonly property FilePanelState panelState: panel
     readonly property Popup questionSheet: question
@@ -53,21 +52,11 @@ Popup {
     }
 
     objectName: "filePanelSheet"
-    anchors.centerIn: parent
     width: parent ? Math.min(680, parent.width - 48) : 680
     height: parent ? Math.min(560, parent.height - 48) : 560
-    modal: true
-    padding: 24
-    // Open, it has the keyboard; Escape is handled below, so that it
-    // cancels the request, not only the sheet.
-    focus: true
+    // Escape is handled below, so that it cancels the request, not only
+    // the sheet.
     closePolicy: Popup.NoAutoClose
-    background: Rectangle {
-        radius: Design.cardRadius
-        color: Design.color("bg-100", sheet.scheme)
-        border.color: Design.color("line-100", sheet.scheme)
-        border.width: Design.strokeWidth
-    }
 
     FilePanelState {
         id: panel
@@ -342,16 +331,13 @@ Popup {
     // The question before a file is replaced, a sheet over the panel:
     // Escape and "Cancelar" keep the file and the panel; Return presses the
     // focused button, else "Reemplazar".
-    Popup {
+    Sheet {
         id: question
 
         objectName: "filePanelQuestion"
         parent: sheet.contentItem
-        anchors.centerIn: parent
         width: Math.min(420, sheet.width - 48)
-        modal: true
-        padding: 24
-        focus: true
+        scheme: sheet.scheme
         closePolicy: Popup.NoAutoClose
         // A click on the panel's button leaves the keyboard there: the
         // question takes it, with neither of its buttons focused from an
@@ -362,12 +348,6 @@ Popup {
             questionScope.forceActiveFocus()
         }
         onClosed: if (sheet.visible) sheet.focusMain()
-        background: Rectangle {
-            radius: Design.cardRadius
-            color: Design.color("bg-100", sheet.scheme)
-            border.color: Design.color("line-200", sheet.scheme)
-            border.width: Design.strokeWidth
-        }
 
         contentItem: FocusScope {
             id: questionScope
