@@ -16,6 +16,11 @@ Popup {
     property string surface: "bg-100"
     // The top of the room the sheet is centred in.
     readonly property real top: ApplicationWindow.menuBar ? ApplicationWindow.menuBar.height : 0
+    // The most the sheet may be high: the room below the menu bar, less a
+    // margin above and below. A sheet that may need more bounds its height
+    // by it and scrolls its content.
+    readonly property real margin: 12
+    readonly property real room: parent ? parent.height - top - 2 * margin : 0
 
     parent: Overlay.overlay
     x: parent ? Math.round((parent.width - width) / 2) : 0

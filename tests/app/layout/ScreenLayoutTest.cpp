@@ -497,7 +497,8 @@ TEST_F(MainWindow, TheRideSetUpOffersAnUnfinishedRideWhole)
 }
 
 // The sheets of the main window, over the screen that opens each (the
-// diagnostics sheet is one of the main screens' walk).
+// diagnostics sheet is one of the main screens' walk), the edit sheet of a
+// planned session last.
 TEST_F(MainWindow, EverySheetKeepsItsControlsWhole)
 {
     AppModel &app = ready();
@@ -538,6 +539,29 @@ TEST_F(MainWindow, EverySheetKeepsItsControlsWhole)
     };
     settle(deleteShown);
     walkEveryLook(QStringLiteral("sheet-delete"), deleteShown);
+    call(named(QStringLiteral("cancelDelete")), "clicked");
+
+    // The edit sheet of a planned session, over the plan with its detail.
+    app.setRoute(Route::plan);
+    settle([&] { return presenter("PlanView", "screen"); });
+    QObject *plan = presenter("PlanView", "screen")->property("plan").value<QObject *>();
+    ASSERT_TRUE(plan);
+    plan->setProperty("selectedId", QStringLiteral("p-umbral"));
+    const auto detailShown = [&] {
+        QQuickItem *pane = named(QStringLiteral("detail-p-umbral"));
+        const QObject *detail = pane ? pane->property("detail").value<QObject *>() : nullptr;
+        return detail && !detail->property("loading").toBool() && detail->property("editable").toBool();
+    };
+    settle(detailShown);
+    call(findItem([&](QQuickItem *item) {
+             return item->objectName() == QStringLiteral("edit") &&
+                    named(QStringLiteral("detail-p-umbral"))->isAncestorOf(item);
+         }),
+         "clicked");
+    walkEveryLook(QStringLiteral("sheet-edit-planned"), [&] {
+        return named(QStringLiteral("editNotes")) && named(QStringLiteral("editSave")) &&
+               !named(QStringLiteral("editNotes"))->property("text").toString().isEmpty();
+    });
 }
 
 // A chip may cut its text only when it already has the whole width of its
