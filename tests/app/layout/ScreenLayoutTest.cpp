@@ -225,6 +225,19 @@ protected:
     {
         return findItem([&](QQuickItem *item) { return item->objectName() == name; });
     }
+    // Whether an item of that name shows in another window than the main one.
+    static bool shownIn(const QQuickWindow &other, const QString &name)
+    {
+        const std::function<bool(const QQuickItem *)> search = [&](const QQuickItem *item) {
+            if (!item->isVisible())
+                return false;
+            if (item->objectName() == name)
+                return true;
+            const auto children = item->childItems();
+            return std::any_of(children.begin(), children.end(), search);
+        };
+        return search(other.contentItem());
+    }
     QQuickItem *ofType(const QString &type) const
     {
         return findItem([&](QQuickItem *item) { return taldo::app::test::layoutwalk::typeName(item) == type; });
@@ -562,6 +575,47 @@ TEST_F(MainWindow, EverySheetKeepsItsControlsWhole)
         return named(QStringLiteral("editNotes")) && named(QStringLiteral("editSave")) &&
                !named(QStringLiteral("editNotes"))->property("text").toString().isEmpty();
     });
+}
+
+// The settings window, opened from the main window's menu as soon as the
+// main window shows, at its size and the smallest it allows, in both schemes.
+TEST_F(MainWindow, TheSettingsWindowKeepsItsControlsWhole)
+{
+    AppModel &app = ready();
+    plant(app);
+    open(app);
+    ASSERT_TRUE(window);
+    const auto windows = window->findChildren<QQuickWindow *>();
+    const auto found = std::find_if(windows.begin(), windows.end(), [](QQuickWindow *w) {
+        return w->title() == QStringLiteral("Ajustes");
+    });
+    ASSERT_NE(found, windows.end());
+    QQuickWindow &settings = **found;
+    QObject *action = window->findChild<QObject *>(QStringLiteral("openSettings"));
+    call(action, "trigger");
+
+    const QString dir = QCoreApplication::applicationDirPath() + "/snapshots";
+    QDir().mkpath(dir);
+    std::vector<QSize> sizes = {settings.size(), settings.minimumSize()};
+    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+    for (const design::Theme theme : {design::Theme::obsidiana, design::Theme::sal})
+        for (const QSize &size : sizes) {
+            const QString look = QStringLiteral("%1x%2-%3")
+                                     .arg(size.width())
+                                     .arg(size.height())
+                                     .arg(theme == design::Theme::obsidiana ? "dark" : "light");
+            runtime::syncWait(model->setTheme(theme));
+            settings.resize(size);
+            until([&] { return !settings.isVisible() || shownIn(settings, QStringLiteral("themes")); });
+            settleLayout(settings);
+            ASSERT_TRUE(settings.isVisible()) << "the settings window closed itself at " << look.toStdString();
+            EXPECT_EQ(settings.size(), size) << look.toStdString();
+            const QImage picture = settings.grabWindow();
+            EXPECT_TRUE(picture.save(QStringLiteral("%1/layout-settings-window-%2.png").arg(dir, look)));
+            const QStringList faults = taldo::app::test::layoutFaults(settings);
+            EXPECT_TRUE(faults.isEmpty()) << "settings window at " << look.toStdString() << ":\n  "
+                                          << faults.join(QStringLiteral("\n  ")).toStdString();
+        }
 }
 
 // A chip may cut its text only when it already has the whole width of its
