@@ -345,7 +345,6 @@ ScrollView {
                 }
             }
         }
-        Item { implicitHeight: 12 }
     }
 
     Sheet {

@@ -450,6 +450,7 @@ TEST_F(MainWindow, EveryMainScreenKeepsItsControlsWholeAndWithinReach)
              return app.route() == Route::results && app.selectedRideId() && !session->hasCore() &&
                     ofType(QStringLiteral("ResultsUploadCard"));
          }},
+        {"results", [&] { app.setRoute(Route::results); }, [&] { return ofType(QStringLiteral("ResultsView")); }},
         {"sync", [&] { app.setRoute(Route::sync); }, [&] { return showing(QString::fromStdString(outboxError).left(40)); }},
         {"settings", [&] { app.setRoute(Route::settings); }, [&] { return named(QStringLiteral("themes")); }},
         {"diagnostics", [&] { call(named(QStringLiteral("openDiagnostics")), "clicked"); },
@@ -593,6 +594,8 @@ TEST_F(MainWindow, TheSettingsWindowKeepsItsControlsWhole)
     QQuickWindow &settings = **found;
     QObject *action = window->findChild<QObject *>(QStringLiteral("openSettings"));
     call(action, "trigger");
+    // Home, under it, has read all it shows: no read of it outlives the test.
+    settle([&] { return showing(keySession) && showing(QString::fromStdString(deviceName)); });
 
     const QString dir = QCoreApplication::applicationDirPath() + "/snapshots";
     QDir().mkpath(dir);
@@ -616,6 +619,97 @@ TEST_F(MainWindow, TheSettingsWindowKeepsItsControlsWhole)
             EXPECT_TRUE(faults.isEmpty()) << "settings window at " << look.toStdString() << ":\n  "
                                           << faults.join(QStringLiteral("\n  ")).toStdString();
         }
+}
+
+// Every page that scrolls a column set in from its edges scrolls as far as
+// the same margin below its last item as above its first, so that the end
+// of its last card comes into view.
+TEST_F(MainWindow, EveryPageScrollsToTheMarginBelowItsLastItem)
+{
+    AppModel &app = ready();
+    plant(app);
+    open(app);
+    ASSERT_TRUE(window);
+    window->resize(1024, 680);
+    const auto presenter = [&](const char *view, const char *property) {
+        QQuickItem *item = ofType(QString::fromLatin1(view));
+        return item ? item->property(property).value<QObject *>() : nullptr;
+    };
+
+    struct Page {
+        const char *name;
+        std::function<void()> enter;
+        std::function<QQuickItem *()> scroller;
+    };
+    const std::vector<Page> pages = {
+        // Home with all it reads: its remembered sensors come last.
+        {"home", [&] { app.setRoute(Route::home); },
+         [&] {
+             return showing(keySession) && showing(QString::fromStdString(deviceName)) ? ofType(QStringLiteral("HomeView"))
+                                                                                        : nullptr;
+         }},
+        {"devices", [&] { app.setRoute(Route::devices); }, [&] { return named(QStringLiteral("devicesScroll")); }},
+        {"library detail",
+         [&] {
+             app.setRoute(Route::library);
+             settle([&] { return presenter("LibraryView", "viewModel"); });
+             call(presenter("LibraryView", "viewModel"), "select", Q_ARG(QString, workoutId));
+         },
+         [&] {
+             return named(QStringLiteral("detailName")) ? findItem([](QQuickItem *item) {
+                 return item->objectName() == QStringLiteral("detail") && item->inherits("QQuickScrollView");
+             })
+                                                        : nullptr;
+         }},
+        {"workout editor", [&] { call(presenter("LibraryView", "viewModel"), "edit"); },
+         [&] { return named(QStringLiteral("editorTitle")) ? named(QStringLiteral("editor")) : nullptr; }},
+        {"ride set-up",
+         [&] {
+             call(presenter("LibraryView", "viewModel"), "cancelEditing");
+             app.setRoute(Route::workout);
+         },
+         [&] { return ofType(QStringLiteral("WorkoutSetupView")); }},
+        {"results", [&] { app.setRoute(Route::results); }, [&] { return ofType(QStringLiteral("ResultsView")); }},
+        {"sync", [&] { app.setRoute(Route::sync); },
+         [&] { return showing(QString::fromStdString(outboxError).left(40)) ? ofType(QStringLiteral("SyncView")) : nullptr; }},
+        {"settings", [&] { app.setRoute(Route::settings); },
+         [&] { return named(QStringLiteral("themes")) ? ofType(QStringLiteral("SettingsView")) : nullptr; }},
+        // Its sync facts read, so that no read of them outlives the test.
+        {"diagnostics", [&] { call(named(QStringLiteral("openDiagnostics")), "clicked"); },
+         [&]() -> QQuickItem * {
+             QQuickItem *view = ofType(QStringLiteral("DiagnosticsView"));
+             const QObject *screen = view ? view->property("screen").value<QObject *>() : nullptr;
+             const QVariantList rows = screen ? screen->property("syncRows").toList() : QVariantList();
+             const bool read = !rows.isEmpty() && rows.first().toMap().value("value").toString() != QStringLiteral("—");
+             return read && named(QStringLiteral("exportLog")) ? view : nullptr;
+         }},
+    };
+    for (const Page &page : pages) {
+        SCOPED_TRACE(page.name);
+        page.enter();
+        if (HasFatalFailure())
+            return;
+        settle([&] { return page.scroller() != nullptr; });
+        QQuickItem *scroller = page.scroller();
+        ASSERT_TRUE(scroller);
+        const auto *flickable = scroller->property("contentItem").value<QQuickItem *>();
+        ASSERT_TRUE(flickable && flickable->inherits("QQuickFlickable"));
+        const auto *content = flickable->property("contentItem").value<QQuickItem *>();
+        const auto items = content->childItems();
+        const auto column = std::max_element(items.begin(), items.end(), [](const QQuickItem *a, const QQuickItem *b) {
+            return a->height() < b->height();
+        });
+        ASSERT_NE(column, items.end());
+        // The lowest item that shows: not a spacer, which has no width.
+        qreal last = 0;
+        for (const QQuickItem *item : (*column)->childItems())
+            if (item->isVisible() && item->width() > 0 && item->height() > 0)
+                last = std::max(last, item->y() + item->height());
+        const qreal margin = (*column)->y();
+        EXPECT_GT(margin, 0);
+        EXPECT_NEAR(flickable->property("contentHeight").toReal() - ((*column)->y() + last), margin, 0.5)
+            << "the margin below the last item of " << page.name;
+    }
 }
 
 // A chip may cut its text only when it already has the whole width of its
