@@ -17,12 +17,17 @@ Popup {
     // The top of the room the sheet is centred in.
     readonly property real top: ApplicationWindow.menuBar ? ApplicationWindow.menuBar.height : 0
     // The most the sheet may be high: the room below the menu bar, less a
-    // margin above and below. A sheet that may need more bounds its height
-    // by it and scrolls its content.
+    // margin above and below. A sheet that may need more scrolls its content.
     readonly property real margin: 12
     readonly property real room: parent ? parent.height - top - 2 * margin : 0
 
     parent: Overlay.overlay
+    // The size is bound here, to the content's and at most the room, not
+    // left to the popup to take: the centring reads it, and a size the popup
+    // takes by itself may change while the sheet is being placed (on a slow
+    // machine), which sends the placing round in a loop.
+    width: implicitWidth
+    height: parent ? Math.min(implicitHeight, room) : implicitHeight
     x: parent ? Math.round((parent.width - width) / 2) : 0
     y: parent ? Math.round(top + (parent.height - top - height) / 2) : 0
     modal: true

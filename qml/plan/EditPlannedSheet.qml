@@ -12,8 +12,6 @@ Sheet {
     required property SessionDetailModel detail
 
     width: 420
-    // A short window scrolls the form inside the room below the menu bar.
-    height: Math.min(implicitHeight, room)
 
     onAboutToShow: {
         const form = detail.editForm()
@@ -24,6 +22,7 @@ Sheet {
     }
     onClosed: detail.editing = false
 
+    // A short window scrolls the form inside the room below the menu bar.
     contentItem: ScrollView {
         id: form
         focus: true
