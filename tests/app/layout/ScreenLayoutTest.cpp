@@ -450,7 +450,6 @@ TEST_F(MainWindow, EveryMainScreenKeepsItsControlsWholeAndWithinReach)
              return app.route() == Route::results && app.selectedRideId() && !session->hasCore() &&
                     ofType(QStringLiteral("ResultsUploadCard"));
          }},
-        {"results", [&] { app.setRoute(Route::results); }, [&] { return ofType(QStringLiteral("ResultsView")); }},
         {"sync", [&] { app.setRoute(Route::sync); }, [&] { return showing(QString::fromStdString(outboxError).left(40)); }},
         {"settings", [&] { app.setRoute(Route::settings); }, [&] { return named(QStringLiteral("themes")); }},
         {"diagnostics", [&] { call(named(QStringLiteral("openDiagnostics")), "clicked"); },
@@ -636,6 +635,8 @@ TEST_F(MainWindow, EveryPageScrollsToTheMarginBelowItsLastItem)
         return item ? item->property(property).value<QObject *>() : nullptr;
     };
 
+    // The page's scroll area once `ready` holds, else none.
+    const auto once = [](bool ready, QQuickItem *scroller) { return ready ? scroller : nullptr; };
     struct Page {
         const char *name;
         std::function<void()> enter;
@@ -645,8 +646,8 @@ TEST_F(MainWindow, EveryPageScrollsToTheMarginBelowItsLastItem)
         // Home with all it reads: its remembered sensors come last.
         {"home", [&] { app.setRoute(Route::home); },
          [&] {
-             return showing(keySession) && showing(QString::fromStdString(deviceName)) ? ofType(QStringLiteral("HomeView"))
-                                                                                        : nullptr;
+             return once(showing(keySession) && showing(QString::fromStdString(deviceName)),
+                         ofType(QStringLiteral("HomeView")));
          }},
         {"devices", [&] { app.setRoute(Route::devices); }, [&] { return named(QStringLiteral("devicesScroll")); }},
         {"library detail",
@@ -656,13 +657,13 @@ TEST_F(MainWindow, EveryPageScrollsToTheMarginBelowItsLastItem)
              call(presenter("LibraryView", "viewModel"), "select", Q_ARG(QString, workoutId));
          },
          [&] {
-             return named(QStringLiteral("detailName")) ? findItem([](QQuickItem *item) {
-                 return item->objectName() == QStringLiteral("detail") && item->inherits("QQuickScrollView");
-             })
-                                                        : nullptr;
+             return once(named(QStringLiteral("detailName")), findItem([](QQuickItem *item) {
+                             return item->objectName() == QStringLiteral("detail") &&
+                                    item->inherits("QQuickScrollView");
+                         }));
          }},
         {"workout editor", [&] { call(presenter("LibraryView", "viewModel"), "edit"); },
-         [&] { return named(QStringLiteral("editorTitle")) ? named(QStringLiteral("editor")) : nullptr; }},
+         [&] { return once(named(QStringLiteral("editorTitle")), named(QStringLiteral("editor"))); }},
         {"ride set-up",
          [&] {
              call(presenter("LibraryView", "viewModel"), "cancelEditing");
@@ -671,17 +672,19 @@ TEST_F(MainWindow, EveryPageScrollsToTheMarginBelowItsLastItem)
          [&] { return ofType(QStringLiteral("WorkoutSetupView")); }},
         {"results", [&] { app.setRoute(Route::results); }, [&] { return ofType(QStringLiteral("ResultsView")); }},
         {"sync", [&] { app.setRoute(Route::sync); },
-         [&] { return showing(QString::fromStdString(outboxError).left(40)) ? ofType(QStringLiteral("SyncView")) : nullptr; }},
+         [&] {
+             return once(showing(QString::fromStdString(outboxError).left(40)), ofType(QStringLiteral("SyncView")));
+         }},
         {"settings", [&] { app.setRoute(Route::settings); },
-         [&] { return named(QStringLiteral("themes")) ? ofType(QStringLiteral("SettingsView")) : nullptr; }},
+         [&] { return once(named(QStringLiteral("themes")), ofType(QStringLiteral("SettingsView"))); }},
         // Its sync facts read, so that no read of them outlives the test.
         {"diagnostics", [&] { call(named(QStringLiteral("openDiagnostics")), "clicked"); },
-         [&]() -> QQuickItem * {
+         [&] {
              QQuickItem *view = ofType(QStringLiteral("DiagnosticsView"));
              const QObject *screen = view ? view->property("screen").value<QObject *>() : nullptr;
              const QVariantList rows = screen ? screen->property("syncRows").toList() : QVariantList();
-             const bool read = !rows.isEmpty() && rows.first().toMap().value("value").toString() != QStringLiteral("—");
-             return read && named(QStringLiteral("exportLog")) ? view : nullptr;
+             const bool read = !rows.isEmpty() && rows.first().toMap().value("value").toString() != "—";
+             return once(read && named(QStringLiteral("exportLog")), view);
          }},
     };
     for (const Page &page : pages) {
