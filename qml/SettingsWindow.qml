@@ -9,8 +9,11 @@ import Taldo.App
 Window {
     id: window
 
+    // Through the window's own `visible`, not show(): a window declared in
+    // another one applies its declared visibility once that one first shows,
+    // and would hide again if opened before then.
     function open() {
-        show()
+        visible = true
         raise()
         requestActivate()
     }

@@ -14,15 +14,20 @@ Popup {
     // The panel's fill: bg-100, a step above the page; a sheet whose content
     // brings cards of its own keeps the page's bg-000 under them.
     property string surface: "bg-100"
-    // The room the sheet is centred in: an application window's content,
-    // below its menu bar, else the whole window. Anchored rather than bound
-    // to its own height: the popup sets its height from its content while it
-    // places itself, and a position bound to that height would be asked again
-    // in the middle of being set.
-    readonly property real room: parent ? parent.height : 0
+    // The sheet sits in an application window's content, below its menu bar,
+    // else in the whole window, anchored at its centre rather than placed by
+    // a position bound to its own height: the popup sets its height from its
+    // content while it places itself, and such a position would be asked
+    // again in the middle of being set.
+    readonly property real margin: 12
+    // The most the sheet may be high: that room less a margin above and
+    // below. A sheet that may need more scrolls its content.
+    readonly property real room: parent ? parent.height - 2 * margin : 0
 
     parent: ApplicationWindow.contentItem ? ApplicationWindow.contentItem : Overlay.overlay
     anchors.centerIn: parent
+    width: implicitWidth
+    height: parent ? Math.min(implicitHeight, room) : implicitHeight
     modal: true
     padding: 24
     focus: true

@@ -30,9 +30,12 @@ Item {
         objectName: "devicesScroll"
         anchors.fill: parent
         contentWidth: availableWidth
+        // The page's 32-point margin above and below its column is scrolled too.
+        contentHeight: page.implicitHeight + 64
         ScrollBar.vertical.policy: ScrollBar.AsNeeded
 
         ColumnLayout {
+            id: page
             x: 32
             y: 32
             width: Math.min(860, scroll.availableWidth - 64)
@@ -169,7 +172,6 @@ Item {
                 view: devicesState
                 scheme: screen.scheme
             }
-            Item { implicitHeight: 12 }
         }
     }
 

@@ -435,6 +435,5 @@ ScrollView {
                 }
             }
         }
-        Item { implicitHeight: 8 }
     }
 }

@@ -89,9 +89,12 @@ Item {
         anchors.fill: parent
         visible: root.draft === null && root.screen.hasSelection
         contentWidth: availableWidth
+        // The detail's 24-point margin above and below its column is scrolled too.
+        contentHeight: page.implicitHeight + 48
         ScrollBar.vertical.policy: ScrollBar.AlwaysOn
 
         ColumnLayout {
+            id: page
             x: 24
             y: 24
             width: parent.width - 48
@@ -300,7 +303,6 @@ Item {
             }
             ColumnLayout {
                 Layout.fillWidth: true
-                Layout.bottomMargin: 24
                 visible: root.screen.showsSteps
                 spacing: 6
                 TaldoLabel {

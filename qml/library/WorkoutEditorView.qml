@@ -20,6 +20,8 @@ ScrollView {
     signal cancel()
 
     contentWidth: availableWidth
+    // The editor's 24-point margin above and below its column is scrolled too.
+    contentHeight: page.implicitHeight + 48
     ScrollBar.vertical.policy: ScrollBar.AlwaysOn
 
     WorkoutEditorViewModel {
@@ -28,6 +30,7 @@ ScrollView {
     }
 
     ColumnLayout {
+        id: page
         x: 24
         y: 24
         width: root.availableWidth - 48
@@ -298,7 +301,6 @@ ScrollView {
         // Preview.
         ColumnLayout {
             Layout.fillWidth: true
-            Layout.bottomMargin: 24
             spacing: 8
             TaldoLabel {
                 text: "Vista previa"

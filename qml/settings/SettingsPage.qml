@@ -345,7 +345,6 @@ ScrollView {
                 }
             }
         }
-        Item { implicitHeight: 12 }
     }
 
     Sheet {
@@ -353,9 +352,8 @@ ScrollView {
         objectName: "diagnosticsSheet"
         // No taller than the room below the menu bar: a short window
         // scrolls the diagnostics inside it.
-        readonly property real margin: 12
         width: 640
-        height: Math.min(640, room - 2 * margin)
+        height: parent ? Math.min(640, room) : 640
         // The page inside brings its cards; the frame's line stays in view.
         surface: "bg-000"
         padding: Design.strokeWidth

@@ -17,6 +17,8 @@ ScrollView {
     signal closeRequested()
 
     contentWidth: availableWidth
+    // The page's 32-point margin above and below its column is scrolled too.
+    contentHeight: page.implicitHeight + 64
     ScrollBar.vertical.policy: ScrollBar.AlwaysOn
     // As a sheet it lies on the sheet's own surface, inside its rounded frame.
     background: Rectangle { color: root.asSheet ? "transparent" : Design.color("bg-000", root.scheme) }
@@ -61,6 +63,7 @@ ScrollView {
     }
 
     ColumnLayout {
+        id: page
         x: 32
         y: 32
         width: root.availableWidth - 64
@@ -186,6 +189,5 @@ ScrollView {
                 }
             }
         }
-        Item { implicitHeight: 12 }
     }
 }

@@ -14,10 +14,13 @@ ScrollView {
     property int scheme: Design.scheme
 
     contentWidth: availableWidth
+    // The page's 32-point margin above and below its column is scrolled too.
+    contentHeight: page.implicitHeight + 64
     ScrollBar.vertical.policy: ScrollBar.AlwaysOn
     background: Rectangle { color: Design.color("bg-000", root.scheme) }
 
     ColumnLayout {
+        id: page
         x: 32
         y: 32
         width: Math.min(root.availableWidth, 860) - 64
@@ -194,6 +197,5 @@ ScrollView {
                 }
             }
         }
-        Item { implicitHeight: 12 }
     }
 }

@@ -13,11 +13,14 @@ ScrollView {
     property int scheme: Design.scheme
 
     contentWidth: availableWidth
+    // The page's 32-point margin above and below its column is scrolled too.
+    contentHeight: page.implicitHeight + 64
     ScrollBar.vertical.policy: ScrollBar.AsNeeded
 
     WorkoutSetupState { id: state_; app: AppModel; session: SessionModel }
 
     ColumnLayout {
+        id: page
         x: 32
         y: 32
         width: Math.min(root.availableWidth - 64, 720)
@@ -132,6 +135,5 @@ ScrollView {
                 onClicked: state_.showPlan()
             }
         }
-        Item { Layout.preferredHeight: 12 }
     }
 }

@@ -227,6 +227,19 @@ protected:
     {
         return findItem([&](QQuickItem *item) { return item->objectName() == name; });
     }
+    // Whether an item of that name shows in another window than the main one.
+    static bool shownIn(const QQuickWindow &other, const QString &name)
+    {
+        const std::function<bool(const QQuickItem *)> search = [&](const QQuickItem *item) {
+            if (!item->isVisible())
+                return false;
+            if (item->objectName() == name)
+                return true;
+            const auto children = item->childItems();
+            return std::any_of(children.begin(), children.end(), search);
+        };
+        return search(other.contentItem());
+    }
     QQuickItem *ofType(const QString &type) const
     {
         return findItem([&](QQuickItem *item) { return taldo::app::test::layoutwalk::typeName(item) == type; });
@@ -499,7 +512,8 @@ TEST_F(MainWindow, TheRideSetUpOffersAnUnfinishedRideWhole)
 }
 
 // The sheets of the main window, over the screen that opens each (the
-// diagnostics sheet is one of the main screens' walk).
+// diagnostics sheet is one of the main screens' walk), the edit sheet of a
+// planned session last.
 TEST_F(MainWindow, EverySheetKeepsItsControlsWhole)
 {
     AppModel &app = ready();
@@ -540,6 +554,167 @@ TEST_F(MainWindow, EverySheetKeepsItsControlsWhole)
     };
     settle(deleteShown);
     walkEveryLook(QStringLiteral("sheet-delete"), deleteShown);
+    call(named(QStringLiteral("cancelDelete")), "clicked");
+
+    // The edit sheet of a planned session, over the plan with its detail.
+    app.setRoute(Route::plan);
+    settle([&] { return presenter("PlanView", "screen"); });
+    QObject *plan = presenter("PlanView", "screen")->property("plan").value<QObject *>();
+    ASSERT_TRUE(plan);
+    plan->setProperty("selectedId", QStringLiteral("p-umbral"));
+    const auto detailShown = [&] {
+        QQuickItem *pane = named(QStringLiteral("detail-p-umbral"));
+        const QObject *detail = pane ? pane->property("detail").value<QObject *>() : nullptr;
+        return detail && !detail->property("loading").toBool() && detail->property("editable").toBool();
+    };
+    settle(detailShown);
+    call(findItem([&](QQuickItem *item) {
+             return item->objectName() == QStringLiteral("edit") &&
+                    named(QStringLiteral("detail-p-umbral"))->isAncestorOf(item);
+         }),
+         "clicked");
+    walkEveryLook(QStringLiteral("sheet-edit-planned"), [&] {
+        return named(QStringLiteral("editNotes")) && named(QStringLiteral("editSave")) &&
+               !named(QStringLiteral("editNotes"))->property("text").toString().isEmpty();
+    });
+}
+
+// The settings window, opened from the main window's menu as soon as the
+// main window shows, at its size and the smallest it allows, in both schemes.
+TEST_F(MainWindow, TheSettingsWindowKeepsItsControlsWhole)
+{
+    AppModel &app = ready();
+    plant(app);
+    open(app);
+    ASSERT_TRUE(window);
+    const auto windows = window->findChildren<QQuickWindow *>();
+    const auto found = std::find_if(windows.begin(), windows.end(), [](QQuickWindow *w) {
+        return w->title() == QStringLiteral("Ajustes");
+    });
+    ASSERT_NE(found, windows.end());
+    QQuickWindow &settings = **found;
+    QObject *action = window->findChild<QObject *>(QStringLiteral("openSettings"));
+    call(action, "trigger");
+    // Home, under it, has read all it shows: no read of it outlives the test.
+    settle([&] { return showing(keySession) && showing(QString::fromStdString(deviceName)); });
+
+    const QString dir = QCoreApplication::applicationDirPath() + "/snapshots";
+    QDir().mkpath(dir);
+    std::vector<QSize> sizes = {settings.size(), settings.minimumSize()};
+    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+    for (const design::Theme theme : {design::Theme::obsidiana, design::Theme::sal})
+        for (const QSize &size : sizes) {
+            const QString look = QStringLiteral("%1x%2-%3")
+                                     .arg(size.width())
+                                     .arg(size.height())
+                                     .arg(theme == design::Theme::obsidiana ? "dark" : "light");
+            runtime::syncWait(model->setTheme(theme));
+            settings.resize(size);
+            until([&] { return !settings.isVisible() || shownIn(settings, QStringLiteral("themes")); });
+            settleLayout(settings);
+            ASSERT_TRUE(settings.isVisible()) << "the settings window closed itself at " << look.toStdString();
+            EXPECT_EQ(settings.size(), size) << look.toStdString();
+            const QImage picture = settings.grabWindow();
+            EXPECT_TRUE(picture.save(QStringLiteral("%1/layout-settings-window-%2.png").arg(dir, look)));
+            const QStringList faults = taldo::app::test::layoutFaults(settings);
+            EXPECT_TRUE(faults.isEmpty()) << "settings window at " << look.toStdString() << ":\n  "
+                                          << faults.join(QStringLiteral("\n  ")).toStdString();
+        }
+}
+
+// Every page that scrolls a column set in from its edges scrolls as far as
+// the same margin below its last item as above its first, so that the end
+// of its last card comes into view.
+TEST_F(MainWindow, EveryPageScrollsToTheMarginBelowItsLastItem)
+{
+    AppModel &app = ready();
+    plant(app);
+    open(app);
+    ASSERT_TRUE(window);
+    window->resize(1024, 680);
+    const auto presenter = [&](const char *view, const char *property) {
+        QQuickItem *item = ofType(QString::fromLatin1(view));
+        return item ? item->property(property).value<QObject *>() : nullptr;
+    };
+
+    // The page's scroll area once `ready` holds, else none.
+    const auto once = [](bool ready, QQuickItem *scroller) { return ready ? scroller : nullptr; };
+    struct Page {
+        const char *name;
+        std::function<void()> enter;
+        std::function<QQuickItem *()> scroller;
+    };
+    const std::vector<Page> pages = {
+        // Home with all it reads: its remembered sensors come last.
+        {"home", [&] { app.setRoute(Route::home); },
+         [&] {
+             return once(showing(keySession) && showing(QString::fromStdString(deviceName)),
+                         ofType(QStringLiteral("HomeView")));
+         }},
+        {"devices", [&] { app.setRoute(Route::devices); }, [&] { return named(QStringLiteral("devicesScroll")); }},
+        {"library detail",
+         [&] {
+             app.setRoute(Route::library);
+             settle([&] { return presenter("LibraryView", "viewModel"); });
+             call(presenter("LibraryView", "viewModel"), "select", Q_ARG(QString, workoutId));
+         },
+         [&] {
+             return once(named(QStringLiteral("detailName")), findItem([](QQuickItem *item) {
+                             return item->objectName() == QStringLiteral("detail") &&
+                                    item->inherits("QQuickScrollView");
+                         }));
+         }},
+        {"workout editor", [&] { call(presenter("LibraryView", "viewModel"), "edit"); },
+         [&] { return once(named(QStringLiteral("editorTitle")), named(QStringLiteral("editor"))); }},
+        {"ride set-up",
+         [&] {
+             call(presenter("LibraryView", "viewModel"), "cancelEditing");
+             app.setRoute(Route::workout);
+         },
+         [&] { return ofType(QStringLiteral("WorkoutSetupView")); }},
+        {"results", [&] { app.setRoute(Route::results); }, [&] { return ofType(QStringLiteral("ResultsView")); }},
+        {"sync", [&] { app.setRoute(Route::sync); },
+         [&] {
+             return once(showing(QString::fromStdString(outboxError).left(40)), ofType(QStringLiteral("SyncView")));
+         }},
+        {"settings", [&] { app.setRoute(Route::settings); },
+         [&] { return once(named(QStringLiteral("themes")), ofType(QStringLiteral("SettingsView"))); }},
+        // Its sync facts read, so that no read of them outlives the test.
+        {"diagnostics", [&] { call(named(QStringLiteral("openDiagnostics")), "clicked"); },
+         [&] {
+             QQuickItem *view = ofType(QStringLiteral("DiagnosticsView"));
+             const QObject *screen = view ? view->property("screen").value<QObject *>() : nullptr;
+             const QVariantList rows = screen ? screen->property("syncRows").toList() : QVariantList();
+             const bool read = !rows.isEmpty() && rows.first().toMap().value("value").toString() != "—";
+             return once(read && named(QStringLiteral("exportLog")), view);
+         }},
+    };
+    for (const Page &page : pages) {
+        SCOPED_TRACE(page.name);
+        page.enter();
+        if (HasFatalFailure())
+            return;
+        settle([&] { return page.scroller() != nullptr; });
+        QQuickItem *scroller = page.scroller();
+        ASSERT_TRUE(scroller);
+        const auto *flickable = scroller->property("contentItem").value<QQuickItem *>();
+        ASSERT_TRUE(flickable && flickable->inherits("QQuickFlickable"));
+        const auto *content = flickable->property("contentItem").value<QQuickItem *>();
+        const auto items = content->childItems();
+        const auto column = std::max_element(items.begin(), items.end(), [](const QQuickItem *a, const QQuickItem *b) {
+            return a->height() < b->height();
+        });
+        ASSERT_NE(column, items.end());
+        // The lowest item that shows: not a spacer, which has no width.
+        qreal last = 0;
+        for (const QQuickItem *item : (*column)->childItems())
+            if (item->isVisible() && item->width() > 0 && item->height() > 0)
+                last = std::max(last, item->y() + item->height());
+        const qreal margin = (*column)->y();
+        EXPECT_GT(margin, 0);
+        EXPECT_NEAR(flickable->property("contentHeight").toReal() - ((*column)->y() + last), margin, 0.5)
+            << "the margin below the last item of " << page.name;
+    }
 }
 
 // A chip may cut its text only when it already has the whole width of its

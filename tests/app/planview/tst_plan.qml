@@ -71,6 +71,7 @@ Item {
         // scheme, and the week of long titles and results.
         function cleanup() {
             Design.scheme = Design.Dark
+            page.Window.window.height = page.height
             if (testPlan.longNames) {
                 testPlan.seed(false)
                 tryVerify(() => testPlan.seeded)
@@ -193,6 +194,25 @@ Item {
             tryCompare(pane.detail, "message", "Cambio en cola: se enviará a TALDO.")
             verify(!pane.detail.editing)
             tryVerify(() => find(view, "card-p-rodaje").children[0].children[0].text === title + " bis")
+        }
+
+        // In a window too short for its form, the edit sheet stays inside
+        // the window, below its top, and scrolls the form: every control
+        // whole and within reach, the notes field as wide as its column.
+        function test_4c_editSheetInAShortWindow() {
+            const window = page.Window.window
+            const view = openPlan()
+            tap(view, find(view, "card-p-umbral"))
+            tryVerify(() => find(view, "detail-p-umbral") !== null)
+            const pane = find(view, "detail-p-umbral")
+            tryVerify(() => !pane.detail.loading)
+            window.height = 560
+            tap(view, find(pane, "edit"))
+            tryVerify(() => pane.detail.editing && find(Overlay.overlay, "editNotes").text !== "")
+            waitForRendering(Overlay.overlay)
+            compare(layoutCheck.faults(Overlay.overlay).join("\n"), "", "what is not whole in the sheet")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !pane.detail.editing)
         }
 
         function test_5_deleteBannerAndCancel() {

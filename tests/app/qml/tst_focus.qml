@@ -193,14 +193,18 @@ Item {
         }
 
         // Scrolled to its end, a page shows its last card whole with the
-        // 32-point margin below it, as it has above its first.
+        // 32-point margin below it, as it has above its first: below the
+        // last item that shows, not below a spacer at the column's end.
         function endsWithItsMargin(scroller) {
             const flick = scroller.contentItem
             const column = Array.from(flick.contentItem.children).reduce((a, b) => (b.height > a.height ? b : a))
             flick.contentY = flick.contentHeight - flick.height
             verify(flick.contentY > 0, "the page scrolls")
             compare(column.y, 32)
-            compare(flick.contentHeight - (column.y + column.height), 32, "the margin below the last card")
+            const last = Math.max(...Array.from(column.children)
+                                  .filter(item => item.visible && item.width > 0 && item.height > 0)
+                                  .map(item => item.y + item.height))
+            compare(flick.contentHeight - (column.y + last), 32, "the margin below the last card")
         }
         function test_pagesEndWithTheirMargin() {
             const area = createTemporaryObject(homeArea, page, { window: Qt.size(1024, 680) })
