@@ -244,6 +244,13 @@ protected:
     {
         return findItem([&](QQuickItem *item) { return taldo::app::test::layoutwalk::typeName(item) == type; });
     }
+    // The object a view of that type shows through that property, once the
+    // view is there.
+    QObject *presenter(const char *view, const char *property) const
+    {
+        QQuickItem *item = ofType(QString::fromLatin1(view));
+        return item ? item->property(property).value<QObject *>() : nullptr;
+    }
     QQuickItem *showing(const QString &text) const
     {
         return findItem([&](QQuickItem *item) {
@@ -328,6 +335,28 @@ protected:
         settleLayout(*window);
     }
 
+    // A state of the window the guard walks: how to reach it from the one
+    // before, and what shows once it is there.
+    struct State {
+        QString name;
+        std::function<void()> enter;
+        std::function<bool()> ready;
+    };
+
+    // Reaches the state, waits for it and walks it in every look; false once
+    // a fatal failure has stopped the test.
+    bool enterAndWalk(const State &state)
+    {
+        state.enter();
+        if (HasFatalFailure())
+            return false;
+        settle(state.ready);
+        if (HasFatalFailure())
+            return false;
+        walkEveryLook(state.name, state.ready);
+        return true;
+    }
+
     // The screen shown now, in every look: its picture is saved, and the
     // faults the walk finds fail the test, named by screen and look.
     void walkEveryLook(const QString &screen, const std::function<bool()> &ready)
@@ -386,21 +415,12 @@ TEST_F(MainWindow, EveryMainScreenKeepsItsControlsWholeAndWithinReach)
     open(app);
     ASSERT_TRUE(window);
 
-    const auto presenter = [&](const char *view, const char *property) {
-        QQuickItem *item = ofType(QString::fromLatin1(view));
-        return item ? item->property(property).value<QObject *>() : nullptr;
-    };
     const auto rideRunning = [&] {
         return session->hasCore() && shown().player.status == core::PlayerStatus::running &&
                shown().powerMatch.available;
     };
 
-    struct Screen {
-        QString name;
-        std::function<void()> enter;
-        std::function<bool()> ready;
-    };
-    const std::vector<Screen> screens = {
+    const std::vector<State> screens = {
         {"home", [&] { app.setRoute(Route::home); },
          [&] {
              return showing(QStringLiteral("Maximiliano-Alejandro")) && showing(keySession) &&
@@ -458,15 +478,10 @@ TEST_F(MainWindow, EveryMainScreenKeepsItsControlsWholeAndWithinReach)
          [&] { return named(QStringLiteral("exportLog")); }},
     };
 
-    for (const Screen &screen : screens) {
+    for (const State &screen : screens) {
         SCOPED_TRACE(screen.name.toStdString());
-        screen.enter();
-        if (HasFatalFailure())
+        if (!enterAndWalk(screen))
             return;
-        settle(screen.ready);
-        if (HasFatalFailure())
-            return;
-        walkEveryLook(screen.name, screen.ready);
     }
 }
 
@@ -520,10 +535,6 @@ TEST_F(MainWindow, EverySheetKeepsItsControlsWhole)
     plant(app);
     open(app);
     ASSERT_TRUE(window);
-    const auto presenter = [&](const char *view, const char *property) {
-        QQuickItem *item = ofType(QString::fromLatin1(view));
-        return item ? item->property(property).value<QObject *>() : nullptr;
-    };
 
     app.setRoute(Route::library);
     settle([&] { return showing(QString::fromStdString(workoutName)); });
@@ -632,10 +643,6 @@ TEST_F(MainWindow, EveryPageScrollsToTheMarginBelowItsLastItem)
     open(app);
     ASSERT_TRUE(window);
     window->resize(1024, 680);
-    const auto presenter = [&](const char *view, const char *property) {
-        QQuickItem *item = ofType(QString::fromLatin1(view));
-        return item ? item->property(property).value<QObject *>() : nullptr;
-    };
 
     // The page's scroll area once `ready` holds, else none.
     const auto once = [](bool ready, QQuickItem *scroller) { return ready ? scroller : nullptr; };
@@ -805,11 +812,6 @@ TEST_F(MainWindow, TheRideScreenKeepsItsControlsWholeInEveryState)
     };
     const auto &set = *app.simulated();
 
-    struct State {
-        QString name;
-        std::function<void()> enter;
-        std::function<bool()> ready;
-    };
     const std::vector<State> states = {
         {"ride-next-step",
          [&] {
@@ -901,13 +903,8 @@ TEST_F(MainWindow, TheRideScreenKeepsItsControlsWholeInEveryState)
 
     for (const State &state : states) {
         SCOPED_TRACE(state.name.toStdString());
-        state.enter();
-        if (HasFatalFailure())
+        if (!enterAndWalk(state))
             return;
-        settle(state.ready);
-        if (HasFatalFailure())
-            return;
-        walkEveryLook(state.name, state.ready);
         for (const Look &look : looks) {
             runtime::syncWait(model->setTheme(look.theme));
             window->resize(look.size);
