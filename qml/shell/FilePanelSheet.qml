@@ -20,8 +20,21 @@ Sheet {
     readonly property FilePanelState panelState: panel
     readonly property Popup questionSheet: question
 
+    // The window the panel is over. Closed under it (the settings window's
+    // close button), the request is cancelled: a panel left open in a
+    // hidden window would keep the export waiting for an answer.
+    property var overWindow: null
+    Connections {
+        target: sheet.overWindow
+        function onVisibleChanged() {
+            if (sheet.visible && !sheet.overWindow.visible)
+                panel.cancel()
+        }
+    }
+
     // Opens the panel over `window` for one request.
     function show(window, saving, title, button, filter, extensions, folder, proposed) {
+        sheet.overWindow = window
         sheet.parent = window.contentItem
         panel.start(saving, title, button, filter, extensions, folder, proposed)
         list.currentIndex = -1
@@ -354,8 +367,10 @@ Sheet {
             implicitHeight: questionColumn.implicitHeight
             focus: true
             Keys.onEscapePressed: panel.keep()
-            Keys.onReturnPressed: panel.replace()
-            Keys.onEnterPressed: panel.replace()
+            // Only a press of its own: the repeats of a Return held down in
+            // the name field, which asked the question, are no answer to it.
+            Keys.onReturnPressed: event => { if (!event.isAutoRepeat) panel.replace() }
+            Keys.onEnterPressed: event => { if (!event.isAutoRepeat) panel.replace() }
 
             ColumnLayout {
                 id: questionColumn

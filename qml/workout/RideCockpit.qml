@@ -12,10 +12,11 @@ import Taldo.App
 //
 // What commands the ride stays in view whatever else the window shows (the
 // app's banner, the finish question, a header on two lines): the header,
-// the banners, the question, the control bar and the hint keep their place
-// at the top and bottom of the frame, and the figures between them give
-// way: the chart gives up its height first, then steps aside; past that
-// the figures scroll in their own area.
+// the banners, the question, the control bar and the hint keep their whole
+// height, and the figures between them give way: the chart gives up its
+// height first, then steps aside; past that the figures scroll in their own
+// area. The column is laid out from the top: what room is left over stays
+// below the hint.
 Item {
     id: root
 

@@ -96,9 +96,12 @@ Item {
 
         // What of a sensor card lies below its buttons: nothing when the
         // card holds them whole, 16 inside its border.
+        function sensorCards(view) {
+            return findAll(find(view, "sensors"), i => String(i.objectName).startsWith("row-"))
+        }
         function spillingCards(view) {
             const out = []
-            for (const card of findAll(find(view, "sensors"), i => String(i.objectName).startsWith("row-"))) {
+            for (const card of sensorCards(view)) {
                 const scan = find(card, "scan")
                 const bottom = scan.mapToItem(card, 0, scan.height).y + 16
                 if (bottom > card.height + 1)
@@ -127,6 +130,8 @@ Item {
                 if (data.every && i % data.every === 0)
                     waitForRendering(view, 100)
             }
+            // The cards come in however few steps ran: a walk of no card checks nothing.
+            tryVerify(() => sensorCards(view).length > 0, 5000, "no sensor card arrived")
             grabImage(view)
             compare(spillingCards(view).join("\n"), "")
         }

@@ -20,12 +20,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QQmlEngine>
 #include <QPointer>
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace taldo::app::test {
 namespace {
@@ -197,6 +200,46 @@ TEST_F(LibraryPanels, ExportWritesWhereThePanelSavesAndACancelWritesNothing)
     EXPECT_FALSE(screen->notice());
 }
 
+// A Return held down in the name field asks about the file there once: the
+// key's repeats are no answer to the question. The window closed under the
+// panel cancels the request, and the old file stays as it was.
+TEST_F(LibraryPanels, AHeldReturnOnlyAsksAndAWindowClosedUnderThePanelCancels)
+{
+    open();
+    const auto workout = stored("Tempo 3x15");
+    runtime::syncWait(library().refresh(*model));
+    library().setSelectedId(workout.id);
+    ASSERT_NE(library().selected(), nullptr);
+    QFile old(documents() + "/Tempo 3x15.zwo");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("antes");
+    old.close();
+    FilePanelDriver &panel = shown();
+
+    screen->exportAs(0);
+    ASSERT_TRUE(opens([&] { return screen->notice(); }));
+    QQuickItem *field = panel.item("filePanelName");
+    ASSERT_NE(field, nullptr);
+    field->forceActiveFocus();
+    const QString question = QStringLiteral("¿Reemplazar «Tempo 3x15.zwo»?");
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(&panel.page.view(), &press);
+    ASSERT_TRUE(until([&] { return panel.showing(question) != nullptr; }));
+    for (int repeat = 0; repeat < 5; ++repeat) {
+        QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+        QCoreApplication::sendEvent(&panel.page.view(), &held);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_NE(panel.showing(question), nullptr);
+    EXPECT_TRUE(panel.isOpen());
+
+    panel.page.view().hide();
+    ASSERT_TRUE(until([&] { return !panel.isOpen() && *screen->runningOperations() == 0; }));
+    EXPECT_FALSE(screen->notice());
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "antes");
+}
+
 // A portal that never takes the request: the window's panel opens once the
 // wait is over; with no panel to show, the athlete is told so in Spanish.
 TEST_F(LibraryPanels, ASilentPortalIsGivenUpForTheWindowsDialog)
@@ -306,18 +349,22 @@ TEST_F(LogPanels, TheFitExportWritesUnderTheTypedName)
     record.id = core::Uuid::random();
     record.fitPath = fit.toStdString();
     FilePanelDriver &panel = shown();
-    const auto exported = [&](const QString &typed) {
-        std::optional<std::optional<std::string>> told;
-        runtime::detach([&]() -> QCoro::Task<void> {
+    const auto exported = [&](const QString &typed) -> std::optional<std::string> {
+        // Shared with the export, which may outlive a failed wait here.
+        const auto told = std::make_shared<std::optional<std::optional<std::string>>>();
+        runtime::detach([&app, record, told]() -> QCoro::Task<void> {
             auto exporting = app.exportFIT(record);
-            told = co_await std::move(exporting);
+            *told = co_await std::move(exporting);
         }, "fit export");
-        EXPECT_TRUE(until([&] { return panel.isOpen() || told; }));
+        if (!until([&] { return panel.isOpen(); })) {
+            ADD_FAILURE() << "the file panel did not open";
+            return told->value_or(std::string("no panel"));
+        }
         EXPECT_EQ(panel.title(), "Exportar .fit");
         EXPECT_EQ(panel.item("filePanelName")->property("text").toString(), "ride-1.fit");
         panel.typeName(typed);
-        EXPECT_TRUE(until([&] { return told.has_value(); }));
-        return told.value_or(std::string("no answer"));
+        EXPECT_TRUE(until([&] { return told->has_value(); }));
+        return told->value_or(std::string("no answer"));
     };
     EXPECT_EQ(exported("mi-salida"), std::nullopt);
     QFile written(documents() + "/mi-salida.fit");

@@ -170,7 +170,7 @@ Rectangle {
             verify(!desk.finished)
             compare(desk.read(desk.documents + "/vieja.zwo"), "antes")
 
-            // The name typed the other way round asks too.
+            // The same name in capitals is another file: it saves without a question.
             name.selectAll()
             type("VIEJA")
             keyClick(Qt.Key_Return)

@@ -313,6 +313,9 @@ protected:
                 return;
             before = std::move(now);
         }
+        // One frame more names what it still moves.
+        QCoreApplication::processEvents();
+        shown.grabWindow();
         QStringList moving;
         const Geometry last = geometryOf(shown);
         for (const Placed &placed : last) {
