@@ -343,7 +343,7 @@ Sheet {
 
     // The question before a file is replaced, a sheet over the panel:
     // Escape and "Cancelar" keep the file and the panel; Return presses the
-    // focused button, else "Reemplazar".
+    // focused button, else "Cancelar": a stray Return never replaces.
     Sheet {
         id: question
 
@@ -354,7 +354,8 @@ Sheet {
         closePolicy: Popup.NoAutoClose
         // A click on the panel's button leaves the keyboard there: the
         // question takes it, with neither of its buttons focused from an
-        // earlier time, so that Return means "Reemplazar".
+        // earlier time, so that Return means "Cancelar" until Tab reaches
+        // "Reemplazar".
         onOpened: {
             keepButton.focus = false
             replaceButton.focus = false
@@ -367,10 +368,11 @@ Sheet {
             implicitHeight: questionColumn.implicitHeight
             focus: true
             Keys.onEscapePressed: panel.keep()
-            // Only a press of its own: the repeats of a Return held down in
-            // the name field, which asked the question, are no answer to it.
-            Keys.onReturnPressed: event => { if (!event.isAutoRepeat) panel.replace() }
-            Keys.onEnterPressed: event => { if (!event.isAutoRepeat) panel.replace() }
+            // A Return no button takes keeps the file, as on the delete
+            // question: the Return that asked may still be held down, and
+            // its repeats do not always come marked as repeats.
+            Keys.onReturnPressed: panel.keep()
+            Keys.onEnterPressed: panel.keep()
 
             ColumnLayout {
                 id: questionColumn

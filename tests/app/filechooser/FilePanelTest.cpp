@@ -200,10 +200,11 @@ TEST_F(LibraryPanels, ExportWritesWhereThePanelSavesAndACancelWritesNothing)
     EXPECT_FALSE(screen->notice());
 }
 
-// A Return held down in the name field asks about the file there once: the
-// key's repeats are no answer to the question. The window closed under the
-// panel cancels the request, and the old file stays as it was.
-TEST_F(LibraryPanels, AHeldReturnOnlyAsksAndAWindowClosedUnderThePanelCancels)
+// A Return held down in the name field asks about the file there, and its
+// repeats, marked as repeats or not (as X may deliver them), never replace
+// it. The window closed under the panel cancels the request, and the old
+// file stays as it was.
+TEST_F(LibraryPanels, AHeldReturnNeverReplacesAndAWindowClosedUnderThePanelCancels)
 {
     open();
     const auto workout = stored("Tempo 3x15");
@@ -225,13 +226,15 @@ TEST_F(LibraryPanels, AHeldReturnOnlyAsksAndAWindowClosedUnderThePanelCancels)
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     QCoreApplication::sendEvent(&panel.page.view(), &press);
     ASSERT_TRUE(until([&] { return panel.showing(question) != nullptr; }));
-    for (int repeat = 0; repeat < 5; ++repeat) {
-        QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+    for (const bool marked : {true, false, true, false, false, false}) {
+        QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), marked);
         QCoreApplication::sendEvent(&panel.page.view(), &held);
         QCoreApplication::processEvents();
     }
-    EXPECT_NE(panel.showing(question), nullptr);
     EXPECT_TRUE(panel.isOpen());
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "antes");
+    old.close();
 
     panel.page.view().hide();
     ASSERT_TRUE(until([&] { return !panel.isOpen() && *screen->runningOperations() == 0; }));

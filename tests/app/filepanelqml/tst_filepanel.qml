@@ -139,9 +139,9 @@ Rectangle {
             compare(desk.tone, "neutral")
         }
 
-        // A file clicked gives its name; saving over it asks first. Escape
-        // and "Cancelar" keep the old file and the panel; "Reemplazar" (Return)
-        // writes.
+        // A file clicked gives its name; saving over it asks first. Escape,
+        // "Cancelar" and a Return no button takes keep the old file and the
+        // panel; "Reemplazar" (clicked, or reached by Tab) writes.
         function test_2_asksBeforeReplacing() {
             verify(desk.write(desk.documents + "/vieja.zwo", "antes"))
             desk.exportZwo("Nueva", "10' 50%")
@@ -184,6 +184,16 @@ Rectangle {
             click(row("vieja.zwo"))
             click(part("filePanelAccept"))
             tryVerify(() => question().opened)
+            // A Return no button takes keeps the file, as a held one would.
+            keyClick(Qt.Key_Return)
+            tryVerify(() => !question().visible)
+            verify(!desk.finished)
+            compare(desk.read(desk.documents + "/vieja.zwo"), "antes")
+            click(part("filePanelAccept"))
+            tryVerify(() => question().opened)
+            keyClick(Qt.Key_Tab)
+            keyClick(Qt.Key_Tab)
+            verify(find(question().contentItem, "filePanelReplace").activeFocus)
             keyClick(Qt.Key_Return)
             tryVerify(() => desk.finished)
             verify(!sheet.visible)
