@@ -244,6 +244,13 @@ protected:
     {
         return findItem([&](QQuickItem *item) { return taldo::app::test::layoutwalk::typeName(item) == type; });
     }
+    // A ride runs, with its power match known.
+    bool rideRunning() const
+    {
+        return session->hasCore() && shown().player.status == core::PlayerStatus::running &&
+               shown().powerMatch.available;
+    }
+
     // The object a view of that type shows through that property, once the
     // view is there.
     QObject *presenter(const char *view, const char *property) const
@@ -418,10 +425,6 @@ TEST_F(MainWindow, EveryMainScreenKeepsItsControlsWholeAndWithinReach)
     open(app);
     ASSERT_TRUE(window);
 
-    const auto rideRunning = [&] {
-        return session->hasCore() && shown().player.status == core::PlayerStatus::running &&
-               shown().powerMatch.available;
-    };
 
     const std::vector<State> screens = {
         {"home", [&] { app.setRoute(Route::home); },
@@ -464,7 +467,7 @@ TEST_F(MainWindow, EveryMainScreenKeepsItsControlsWholeAndWithinReach)
              settle([&] { return named(QStringLiteral("cockpitBody")); });
              named(QStringLiteral("cockpitBody"))->forceActiveFocus();
              press(*window, Qt::Key_Space, QStringLiteral(" "));
-             until(rideRunning);
+             until([&] { return rideRunning(); });
              ride(5s);  // the sensors' batteries join the header
          },
          // The step's countdown card has left the tiles.
@@ -783,10 +786,6 @@ TEST_F(MainWindow, TheRideScreenKeepsItsControlsWholeInEveryState)
     open(app);
     ASSERT_TRUE(window);
 
-    const auto rideRunning = [&] {
-        return session->hasCore() && shown().player.status == core::PlayerStatus::running &&
-               shown().powerMatch.available;
-    };
     const auto header = [&] { return ofType(QStringLiteral("RideHeader")); };
     const auto command = [&](const QString &title) {
         return findItem([&](QQuickItem *item) {
@@ -824,7 +823,7 @@ TEST_F(MainWindow, TheRideScreenKeepsItsControlsWholeInEveryState)
              settle([&] { return named(QStringLiteral("cockpitBody")); });
              named(QStringLiteral("cockpitBody"))->forceActiveFocus();
              press(*window, Qt::Key_Space, QStringLiteral(" "));
-             until(rideRunning);
+             until([&] { return rideRunning(); });
              ride(12s);
          },
          [&] {
