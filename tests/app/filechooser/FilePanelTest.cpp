@@ -101,6 +101,16 @@ protected:
 
 class LibraryPanels : public DesktopPanels<ScreenFixture> {
 protected:
+    // The library open on a workout of the athlete's, "Tempo 3x15", selected.
+    void openOnTempo()
+    {
+        open();
+        const auto workout = stored("Tempo 3x15");
+        runtime::syncWait(library().refresh(*model));
+        library().setSelectedId(workout.id);
+        ASSERT_NE(library().selected(), nullptr);
+    }
+
     // The library's import on a machine whose QML modules are the system's,
     // but for the folder list the panel needs.
     void importWithoutFolderList()
@@ -164,11 +174,7 @@ TEST_F(LibraryPanels, ImportPicksTheFileInTheWindowsOwnDialog)
 // beside the name it proposes.
 TEST_F(LibraryPanels, ExportWritesWhereThePanelSavesAndACancelWritesNothing)
 {
-    open();
-    const auto workout = stored("Tempo 3x15");
-    runtime::syncWait(library().refresh(*model));
-    library().setSelectedId(workout.id);
-    ASSERT_NE(library().selected(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(openOnTempo());
     for (const QString name : {"Vieja.zwo", "UMBRAL.ZWO", "otra.json"}) {
         QFile file(documents() + "/" + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -206,11 +212,7 @@ TEST_F(LibraryPanels, ExportWritesWhereThePanelSavesAndACancelWritesNothing)
 // file stays as it was.
 TEST_F(LibraryPanels, AHeldReturnNeverReplacesAndAWindowClosedUnderThePanelCancels)
 {
-    open();
-    const auto workout = stored("Tempo 3x15");
-    runtime::syncWait(library().refresh(*model));
-    library().setSelectedId(workout.id);
-    ASSERT_NE(library().selected(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(openOnTempo());
     QFile old(documents() + "/Tempo 3x15.zwo");
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("antes");
