@@ -265,6 +265,22 @@ Sheet {
                     }
                 }
 
+                // A folder with nothing to list says so, rather than leave
+                // the frame blank.
+                Text {
+                    objectName: "filePanelEmpty"
+                    anchors.centerIn: parent
+                    width: parent.width - 48
+                    visible: folderModel.status === FolderListModel.Ready && folderModel.count === 0
+                    text: panel.filterText === "" ? "Esta carpeta está vacía."
+                                                  : "En esta carpeta no hay carpetas ni archivos de este tipo."
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    font: Design.text(14, Font.Normal)
+                    color: Design.color("ink-200", sheet.scheme)
+                }
+
                 Keys.onUpPressed: {
                     list.picked = true
                     sheet.pick(Math.max(0, list.currentIndex - 1))
