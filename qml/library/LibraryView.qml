@@ -75,10 +75,18 @@ Item {
         scheme: root.scheme
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onClosed: screen.dismissDelete()
+        // Neither button keeps the focus Tab gave it the last time: a
+        // Return means "Cancelar" until Tab reaches "Eliminar" again.
+        onOpened: {
+            cancelDelete.focus = false
+            confirmDelete.focus = false
+            deleteContent.forceActiveFocus()
+        }
         readonly property string title: screen.deleteTitleText
         readonly property alias confirmButton: confirmDelete
 
         contentItem: ColumnLayout {
+            id: deleteContent
             spacing: 16
             focus: true
             Keys.onReturnPressed: cancelDelete.clicked()

@@ -430,6 +430,26 @@ Rectangle {
             }
         }
 
+        // The question opens with no button focused, whatever had the
+        // focus the last time: a Return then still keeps the workout.
+        function test_9_deleteSheetReopensWithNoButtonFocused() {
+            const view = shown()
+            const list = find(view, "workouts")
+            const count = list.count
+            let sheet = openDeleteSheet(view)
+            const button = find(sheet.contentItem, "confirmDelete")
+            for (let i = 0; i < 3 && !button.activeFocus; ++i)
+                keyClick(Qt.Key_Tab)
+            verify(button.activeFocus, "Eliminar takes the focus by Tab")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !sheet.visible)
+            sheet = openDeleteSheet(view)
+            verify(!button.activeFocus, "Eliminar keeps no focus from the last time")
+            keyClick(Qt.Key_Return)
+            tryVerify(() => !sheet.visible)
+            compare(list.count, count, "nothing deleted")
+        }
+
         // The question stands out from the screen in both schemes: the
         // page under it is dimmed and the sheet has its frame.
         function test_9_deleteSheetOverTheDimmedPage_data() {
