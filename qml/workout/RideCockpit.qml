@@ -65,7 +65,7 @@ Item {
                 width: column.width
                 view: root.view
                 scheme: root.scheme
-                onHeightChanged: root.reportHeader()
+                onHeightChanged: root.reportHeights()
             }
 
             Column {
@@ -74,8 +74,8 @@ Item {
                 width: column.width
                 visible: root.view.banners.length > 0
                 spacing: root.spacing
-                onHeightChanged: root.reportBanners()
-                onVisibleChanged: root.reportBanners()
+                onHeightChanged: root.reportHeights()
+                onVisibleChanged: root.reportHeights()
                 Repeater {
                     model: root.view.banners
                     Banner {
@@ -222,8 +222,8 @@ Item {
                 active: root.view.confirm !== 0
                 visible: active
                 sourceComponent: ConfirmBar { view: root.view; scheme: root.scheme }
-                onHeightChanged: root.reportConfirm()
-                onActiveChanged: root.reportConfirm()
+                onHeightChanged: root.reportHeights()
+                onActiveChanged: root.reportHeights()
             }
             ControlsBar { id: controls; width: column.width; view: root.view; scheme: root.scheme }
             Text {
@@ -248,16 +248,10 @@ Item {
     // resizes the banners, the question and the header, and answering
     // inside the same pass would make the column lay itself out again and
     // again.
-    function reportBanners() { Qt.callLater(root.sendBanners) }
-    function reportConfirm() { Qt.callLater(root.sendConfirm) }
-    function reportHeader() { Qt.callLater(root.sendHeader) }
-    function sendBanners() {
+    function reportHeights() { Qt.callLater(root.sendHeights) }
+    function sendHeights() {
         view.bannersHeight = banners.visible ? banners.height + spacing : 0
-    }
-    function sendConfirm() {
         view.confirmHeight = confirm.active && confirm.item ? confirm.height + spacing : 0
-    }
-    function sendHeader() {
         view.headerHeight = header.height
     }
     Component.onDestruction: {

@@ -8,8 +8,9 @@ namespace taldo::design {
 
 // Every height and text size of the ride screen, in points, from the space
 // the screen has. Rows grow with the window and stop at their floors; below
-// that the page scrolls instead of shrinking. Recomputed on every layout
-// pass: plain arithmetic, no allocation.
+// them (`needsScroll`) the screen's figures scroll instead of shrinking, once
+// its chart has given up its height. Recomputed on every layout pass: plain
+// arithmetic, no allocation.
 struct WorkoutLayout {
     struct Floors {
         double row1, row2, strip, chart, profile;

@@ -95,6 +95,12 @@ bool AppModel::outboxPassRunning() const
     });
 }
 
+bool AppModel::idle() const
+{
+    return m_running->pulls == 0 && m_running->syncCycles == 0 && m_deviceWork.running() == 0 &&
+           !outboxPassRunning();
+}
+
 std::string AppModel::stillRunning() const
 {
     std::vector<std::string> parts;
@@ -164,7 +170,7 @@ AppModel::~AppModel()
     // A pull, a sync cycle or an outbox pass resumed after this would ask the
     // freed auth session for a token and store its answer through the freed
     // database: the stopped ones end first.
-    if (!devicesIdle || !runtime::runEventsUntil(m_env.clock, until, [this] { return stillRunning().empty(); }))
+    if (!devicesIdle || !runtime::runEventsUntil(m_env.clock, until, [this] { return idle(); }))
         endWithout(stillRunning());
     if (m_riderTask)
         m_riderTask->request_stop();
@@ -178,13 +184,13 @@ AppModel::~AppModel()
             m_deviceManager = nullptr;
             m_simulated.reset();
         });
-        if (!runtime::runEventsUntilEnded(m_env.clock, until, std::move(ending), "devices' end"))
-            endWithout("the devices' end on their thread");
-        for (int round = 0; round < 3; ++round) {
-            auto draining = runtime::callOn(m_devicesHome, [] { runtime::runPending(); });
-            if (!runtime::runEventsUntilEnded(m_env.clock, until, std::move(draining), "devices' end"))
+        const auto onDevicesThread = [&](QCoro::Task<void> step) {
+            if (!runtime::runEventsUntilEnded(m_env.clock, until, std::move(step), "devices' end"))
                 endWithout("the devices' end on their thread");
-        }
+        };
+        onDevicesThread(std::move(ending));
+        for (int round = 0; round < 3; ++round)
+            onDevicesThread(runtime::callOn(m_devicesHome, [] { runtime::runPending(); }));
         m_devicesThread->quit();
         m_devicesThread->wait();
     } else {

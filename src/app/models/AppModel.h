@@ -460,7 +460,9 @@ private:
     // An outbox pass is still on its way, of this partition's worker or of
     // one closed with an earlier partition; they use the auth session too.
     bool outboxPassRunning() const;
-    // What the model's end still waits for, in plain words; empty when nothing.
+    // Whether none of the work the model's end waits for still runs; and
+    // what still runs, in plain words, for the log.
+    bool idle() const;
     std::string stillRunning() const;
     QCoro::Task<bool> pullIdentityRefreshing(sync::PullWorker pull, std::stop_token stop);
     QCoro::Task<void> identityRestored();

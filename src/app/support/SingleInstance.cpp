@@ -129,7 +129,6 @@ SingleInstance::SingleInstance(const QString &dataFolder, const QString &runtime
         QThread::msleep(static_cast<unsigned long>(std::min<qint64>(lockRetry.count(), deadline.remainingTime())));
     }
     m_role = Role::first;
-    m_keptOut = KeptOut::none;
     if (m_privateRuntime) {
         // A socket there is that of a copy that held the lock before and is
         // gone: it died, or was killed, before it could remove it.
@@ -139,13 +138,7 @@ SingleInstance::SingleInstance(const QString &dataFolder, const QString &runtime
     }
 }
 
-SingleInstance::~SingleInstance()
-{
-    // The socket goes first, while the lock still keeps every other copy
-    // from making its own at that path.
-    m_server.reset();
-    m_lock.unlock();
-}
+SingleInstance::~SingleInstance() = default;
 
 void SingleInstance::stopAnswering() { m_answering = false; }
 

@@ -114,6 +114,8 @@ private:
     Bounds m_bounds;
     bool m_privateRuntime = false;
     bool m_answering = true;
+    // After the lock: the socket goes first, while the lock still keeps
+    // every other copy from making its own at that path.
     std::unique_ptr<QLocalServer> m_server;
     Role m_role = Role::keptOut;
     KeptOut m_keptOut = KeptOut::none;

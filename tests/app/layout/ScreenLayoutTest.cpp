@@ -208,8 +208,8 @@ protected:
         return *window;
     }
 
-    // The first visible item under the window that `match` accepts.
-    QQuickItem *findItem(const std::function<bool(QQuickItem *)> &match) const
+    // The first visible item under `root` that `match` accepts.
+    static QQuickItem *findIn(QQuickItem *root, const std::function<bool(QQuickItem *)> &match)
     {
         const std::function<QQuickItem *(QQuickItem *)> search = [&](QQuickItem *item) -> QQuickItem * {
             if (!item->isVisible())
@@ -221,24 +221,16 @@ protected:
                     return found;
             return nullptr;
         };
-        return search(window->contentItem());
+        return search(root);
+    }
+    // The first visible item under the main window that `match` accepts.
+    QQuickItem *findItem(const std::function<bool(QQuickItem *)> &match) const
+    {
+        return findIn(window->contentItem(), match);
     }
     QQuickItem *named(const QString &name) const
     {
         return findItem([&](QQuickItem *item) { return item->objectName() == name; });
-    }
-    // Whether an item of that name shows in another window than the main one.
-    static bool shownIn(const QQuickWindow &other, const QString &name)
-    {
-        const std::function<bool(const QQuickItem *)> search = [&](const QQuickItem *item) {
-            if (!item->isVisible())
-                return false;
-            if (item->objectName() == name)
-                return true;
-            const auto children = item->childItems();
-            return std::any_of(children.begin(), children.end(), search);
-        };
-        return search(other.contentItem());
     }
     QQuickItem *ofType(const QString &type) const
     {
@@ -353,9 +345,12 @@ protected:
         std::function<bool()> ready;
     };
 
+    // What a state asks of each look beyond the walk: its faults, none when empty.
+    using LookCheck = std::function<QStringList()>;
+
     // Reaches the state, waits for it and walks it in every look; false once
     // a fatal failure has stopped the test.
-    bool enterAndWalk(const State &state)
+    bool enterAndWalk(const State &state, const LookCheck &extra = {})
     {
         state.enter();
         if (HasFatalFailure())
@@ -363,13 +358,14 @@ protected:
         settle(state.ready);
         if (HasFatalFailure())
             return false;
-        walkEveryLook(state.name, state.ready);
+        walkEveryLook(state.name, state.ready, extra);
         return true;
     }
 
     // The screen shown now, in every look: its picture is saved, and the
-    // faults the walk finds fail the test, named by screen and look.
-    void walkEveryLook(const QString &screen, const std::function<bool()> &ready)
+    // faults the walk finds, and those `extra` finds, fail the test, named
+    // by screen and look.
+    void walkEveryLook(const QString &screen, const std::function<bool()> &ready, const LookCheck &extra = {})
     {
         const QString dir = QCoreApplication::applicationDirPath() + "/snapshots";
         QDir().mkpath(dir);
@@ -379,9 +375,14 @@ protected:
             settle(ready);
             const QImage picture = window->grabWindow();
             EXPECT_TRUE(picture.save(QStringLiteral("%1/layout-%2-%3.png").arg(dir, screen, look.name)));
-            const QStringList faults = taldo::app::test::layoutFaults(*window);
+            QStringList faults = taldo::app::test::layoutFaults(*window);
             EXPECT_TRUE(faults.isEmpty()) << screen.toStdString() << " at " << look.name << ":\n  "
                                           << faults.join(QStringLiteral("\n  ")).toStdString();
+            if (extra) {
+                faults = extra();
+                EXPECT_TRUE(faults.isEmpty()) << screen.toStdString() << " at " << look.name << ":\n  "
+                                              << faults.join(QStringLiteral("\n  ")).toStdString();
+            }
             // An open sheet lies whole below the menu bar.
             const auto *menu = window->property("menuBar").value<QQuickItem *>();
             const qreal top = menu ? menu->mapRectToScene(QRectF(0, 0, menu->width(), menu->height())).bottom() : 0;
@@ -502,10 +503,7 @@ TEST_F(MainWindow, TheSignInPagesKeepTheirControlsWhole)
     AppModel &app = ready();
     open(app);
     ASSERT_TRUE(window);
-    const auto login = [&] {
-        QQuickItem *view = ofType(QStringLiteral("LoginView"));
-        return view ? view->property("screen").value<QObject *>() : nullptr;
-    };
+    const auto login = [&] { return presenter("LoginView", "screen"); };
     const auto busy = [&] { return login() && login()->property("busy").toBool(); };
 
     walkEveryLook("login", [&] { return named(QStringLiteral("email")) && named(QStringLiteral("sendCode")); });
@@ -561,7 +559,7 @@ TEST_F(MainWindow, EverySheetKeepsItsControlsWhole)
 
     app.setRoute(Route::library);
     settle([&] { return ofType(QStringLiteral("LibraryView")) && showing(QString::fromStdString(workoutName)); });
-    QObject *library = ofType(QStringLiteral("LibraryView"))->property("viewModel").value<QObject *>();
+    QObject *library = presenter("LibraryView", "viewModel");
     call(library, "select", Q_ARG(QString, workoutId));
     settle([&] { return named(QStringLiteral("detailName")); });
     call(library, "requestDelete");
@@ -569,7 +567,6 @@ TEST_F(MainWindow, EverySheetKeepsItsControlsWhole)
         return named(QStringLiteral("cancelDelete")) && named(QStringLiteral("confirmDelete")) &&
                showing(QString::fromStdString(workoutName) + QStringLiteral("»?"));
     };
-    settle(deleteShown);
     walkEveryLook(QStringLiteral("sheet-delete"), deleteShown);
     call(named(QStringLiteral("cancelDelete")), "clicked");
 
@@ -627,7 +624,8 @@ TEST_F(MainWindow, TheSettingsWindowKeepsItsControlsWhole)
                                      .arg(theme == design::Theme::obsidiana ? "dark" : "light");
             runtime::syncWait(model->setTheme(theme));
             settings.resize(size);
-            until([&] { return !settings.isVisible() || shownIn(settings, QStringLiteral("themes")); });
+            until([&] { return !settings.isVisible() || findIn(settings.contentItem(),
+                                                            [](QQuickItem *i) { return i->objectName() == "themes"; }); });
             settleLayout(settings);
             ASSERT_TRUE(settings.isVisible()) << "the settings window closed itself at " << look.toStdString();
             EXPECT_EQ(settings.size(), size) << look.toStdString();
@@ -841,7 +839,7 @@ TEST_F(MainWindow, TheRideScreenKeepsItsControlsWholeInEveryState)
         // second ones take over, shown as backups, and power match falls back.
         {"ride-every-source",
          [&] {
-             call(ofType(QStringLiteral("WorkoutView"))->property("view").value<QObject *>(), "powerMatchPressed");
+             call(presenter("WorkoutView", "view"), "powerMatchPressed");
              until([&] { return shown().powerMatch.on; });
              set.heartRate->simulateDrop();
              set.powerMeter->simulateDrop();
@@ -905,16 +903,7 @@ TEST_F(MainWindow, TheRideScreenKeepsItsControlsWholeInEveryState)
 
     for (const State &state : states) {
         SCOPED_TRACE(state.name.toStdString());
-        if (!enterAndWalk(state))
+        if (!enterAndWalk(state, hiddenCommands))
             return;
-        for (const Look &look : looks) {
-            runtime::syncWait(model->setTheme(look.theme));
-            window->resize(look.size);
-            settle(state.ready);
-            window->grabWindow();
-            const QStringList faults = hiddenCommands();
-            EXPECT_TRUE(faults.isEmpty()) << state.name.toStdString() << " at " << look.name << ":\n  "
-                                          << faults.join(QStringLiteral("\n  ")).toStdString();
-        }
     }
 }

@@ -21,6 +21,12 @@ constexpr std::string_view structured = "10m 150w\n5m 220w\n5m 120w";
 
 using RideScreen = taldo::app::test::RideScreenFixture;
 
+// The step tile's note as read: its word joiners gone, its no-break spaces plain.
+QString noteLine(QQuickItem *note)
+{
+    return taldo::app::test::layoutwalk::plainText(note).remove(QChar(0x2060)).replace(QChar(0xA0), u' ');
+}
+
 } // namespace
 
 TEST_F(RideScreen, FromAQueuedLaunchToTheSavedRideByKeys)
@@ -299,7 +305,7 @@ TEST_F(RideScreen, ALongWorkoutNameGivesWayToTheChipsAndTheNextStep)
         EXPECT_GE(chips, 2) << "the mode and the power match";
         QQuickItem *note = find("stepTile")->findChild<QQuickItem *>("noteText");
         ASSERT_TRUE(note);
-        const QString line = taldo::app::test::layoutwalk::plainText(note).remove(QChar(0x2060)).replace(QChar(0xA0), u' ');
+        const QString line = noteLine(note);
         EXPECT_EQ(line.toStdString(), "próximo: Trabajo · 3' · 230 W · 90–100 rpm");
         EXPECT_EQ(textFault(note, true).toStdString(), "") << at;
     }
@@ -326,7 +332,7 @@ TEST_F(RideScreen, TheNextStepNeverCoversTheStepsCountdown)
             runtime::syncWait(model->discardActive());
         until([&] { return view.content() == Content::setup; });
         const std::string workout = "2' 230w -- Umbral\n1' 110w -- " + c.next + "\n2' 230w";
-        runtime::syncWait(app.startWorkout(launchOf(compiled(workout))));
+        launch(app, workout);
         until([&] { return view.content() == Content::cockpit; });
         press(Qt::Key_Space, " ");
         until([&] { return shown().player.status == core::PlayerStatus::running; });
@@ -344,7 +350,7 @@ TEST_F(RideScreen, TheNextStepNeverCoversTheStepsCountdown)
             QQuickItem *note = tile->findChild<QQuickItem *>("noteText");
             QQuickItem *figure = tile->findChild<QQuickItem *>("figureText");
             ASSERT_TRUE(note && figure) << at;
-            EXPECT_EQ(layoutwalk::plainText(note).remove(QChar(0x2060)).replace(QChar(0xA0), u' ').toStdString(),
+            EXPECT_EQ(noteLine(note).toStdString(),
                       "próximo: " + c.next + " · 1' · 110 W")
                 << at;
             const int lines = note->property("lineCount").toInt();

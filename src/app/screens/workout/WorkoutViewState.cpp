@@ -160,27 +160,15 @@ void WorkoutViewState::setFrameSize(QSizeF size)
     relayout();
 }
 
-void WorkoutViewState::setBannersHeight(qreal height)
-{
-    if (qFuzzyCompare(height + 1, m_bannersHeight + 1))
-        return;
-    m_bannersHeight = height;
-    relayout();
-}
+void WorkoutViewState::setBannersHeight(qreal height) { setMeasured(m_bannersHeight, height); }
+void WorkoutViewState::setConfirmHeight(qreal height) { setMeasured(m_confirmHeight, height); }
+void WorkoutViewState::setHeaderHeight(qreal height) { setMeasured(m_headerHeight, height); }
 
-void WorkoutViewState::setConfirmHeight(qreal height)
+void WorkoutViewState::setMeasured(qreal &slot, qreal height)
 {
-    if (qFuzzyCompare(height + 1, m_confirmHeight + 1))
+    if (qFuzzyCompare(height + 1, slot + 1))
         return;
-    m_confirmHeight = height;
-    relayout();
-}
-
-void WorkoutViewState::setHeaderHeight(qreal height)
-{
-    if (qFuzzyCompare(height + 1, m_headerHeight + 1))
-        return;
-    m_headerHeight = height;
+    slot = height;
     relayout();
 }
 
@@ -213,7 +201,6 @@ QVariantMap WorkoutViewState::layoutMap() const
             {QStringLiteral("mid"), l.mid},
             {QStringLiteral("small"), l.small},
             {QStringLiteral("spacing"), l.spacing},
-            {QStringLiteral("needsScroll"), l.needsScroll},
             {QStringLiteral("title"), l.text.title},
             {QStringLiteral("label"), l.text.label},
             {QStringLiteral("note"), l.text.note},

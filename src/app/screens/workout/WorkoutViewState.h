@@ -170,6 +170,8 @@ private:
     void refresh();
     void refreshCockpit();
     void relayout();
+    // Takes a measured height into `slot`, laying out again when it changed.
+    void setMeasured(qreal &slot, qreal height);
     // The content the ride host calls for; true when it changed (notified by the caller).
     bool updateContent();
     void updateConfirmBar();
