@@ -6,6 +6,7 @@
 #include "design/Fonts.h"
 #include "runtime/LogCategories.h"
 #include "runtime/Tasks.h"
+#include "session/Wording.h"
 #include "store/Paths.h"
 
 #include <QCoreApplication>
@@ -113,10 +114,7 @@ std::string AppModel::stillRunning() const
     counted(static_cast<std::size_t>(m_running->pulls), "pull", "pulls");
     counted(static_cast<std::size_t>(m_running->syncCycles), "sync cycle", "sync cycles");
     counted(m_deviceWork.running(), "device task", "device tasks");
-    std::string text;
-    for (const auto &part : parts)
-        text += (text.empty() ? "" : ", ") + part;
-    return text;
+    return session::joined(parts, ", ");
 }
 
 AppModel::AppModel(AppEnvironment env, RideHost &host, QObject *parent)

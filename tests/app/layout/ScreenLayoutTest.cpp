@@ -348,18 +348,20 @@ protected:
     // What a state asks of each look beyond the walk: its faults, none when empty.
     using LookCheck = std::function<QStringList()>;
 
-    // Reaches the state, waits for it and walks it in every look; false once
-    // a fatal failure has stopped the test.
-    bool enterAndWalk(const State &state, const LookCheck &extra = {})
+    // Reaches each state in turn, waits for it and walks it in every look,
+    // until a fatal failure stops the test.
+    void walkStates(const std::vector<State> &states, const LookCheck &extra = {})
     {
-        state.enter();
-        if (HasFatalFailure())
-            return false;
-        settle(state.ready);
-        if (HasFatalFailure())
-            return false;
-        walkEveryLook(state.name, state.ready, extra);
-        return true;
+        for (const State &state : states) {
+            SCOPED_TRACE(state.name.toStdString());
+            state.enter();
+            if (HasFatalFailure())
+                return;
+            settle(state.ready);
+            if (HasFatalFailure())
+                return;
+            walkEveryLook(state.name, state.ready, extra);
+        }
     }
 
     // The screen shown now, in every look: its picture is saved, and the
@@ -426,7 +428,6 @@ TEST_F(MainWindow, EveryMainScreenKeepsItsControlsWholeAndWithinReach)
     open(app);
     ASSERT_TRUE(window);
 
-
     const std::vector<State> screens = {
         {"home", [&] { app.setRoute(Route::home); },
          [&] {
@@ -485,11 +486,7 @@ TEST_F(MainWindow, EveryMainScreenKeepsItsControlsWholeAndWithinReach)
          [&] { return named(QStringLiteral("exportLog")); }},
     };
 
-    for (const State &screen : screens) {
-        SCOPED_TRACE(screen.name.toStdString());
-        if (!enterAndWalk(screen))
-            return;
-    }
+    walkStates(screens);
 }
 
 // Signed out, the window opens on the sign-in page: its address step, the
@@ -901,9 +898,5 @@ TEST_F(MainWindow, TheRideScreenKeepsItsControlsWholeInEveryState)
         return faults;
     };
 
-    for (const State &state : states) {
-        SCOPED_TRACE(state.name.toStdString());
-        if (!enterAndWalk(state, hiddenCommands))
-            return;
-    }
+    walkStates(states, hiddenCommands);
 }

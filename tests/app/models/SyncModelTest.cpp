@@ -15,7 +15,6 @@
 
 #include <SQLiteCpp/Database.h>
 
-
 namespace taldo::app::test {
 namespace {
 
