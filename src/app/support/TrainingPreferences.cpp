@@ -87,4 +87,25 @@ QCoro::Task<void> TrainingPreferences::save(store::SettingsRepository settings, 
     co_await writeIfChanged(settings, SettingsKeys::roomTempC, roomTempC, previous.roomTempC);
 }
 
+TrainingPreferences TrainingPreferences::changesOver(const TrainingPreferences &base, TrainingPreferences loaded) const
+{
+    const auto keep = [](auto &out, const auto &mine, const auto &was) {
+        if (!(mine == was))
+            out = mine;
+    };
+    keep(loaded.pausePolicy, pausePolicy, base.pausePolicy);
+    keep(loaded.maxEffort, maxEffort, base.maxEffort);
+    keep(loaded.powerSource, powerSource, base.powerSource);
+    keep(loaded.powerMatch, powerMatch, base.powerMatch);
+    keep(loaded.dropPolicy, dropPolicy, base.dropPolicy);
+    keep(loaded.audio, audio, base.audio);
+    keep(loaded.retentionDays, retentionDays, base.retentionDays);
+    keep(loaded.shortcuts, shortcuts, base.shortcuts);
+    keep(loaded.tileSources, tileSources, base.tileSources);
+    keep(loaded.primaryPower, primaryPower, base.primaryPower);
+    keep(loaded.primaryHR, primaryHR, base.primaryHR);
+    keep(loaded.roomTempC, roomTempC, base.roomTempC);
+    return loaded;
+}
+
 } // namespace taldo::app

@@ -62,6 +62,11 @@ struct TrainingPreferences {
     // row at a time; the first failed write is thrown and ends the save.
     QCoro::Task<void> save(store::SettingsRepository settings, TrainingPreferences previous) const;
 
+    // `loaded` with each field in which this copy differs from `base` taken
+    // from this copy: a screen's changes since it had `base`, kept over a
+    // load that began before them.
+    TrainingPreferences changesOver(const TrainingPreferences &base, TrainingPreferences loaded) const;
+
     friend bool operator==(const TrainingPreferences &, const TrainingPreferences &) = default;
 };
 

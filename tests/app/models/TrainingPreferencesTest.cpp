@@ -110,5 +110,28 @@ TEST_F(Preferences, SaveWritesOnlyWhatChanged)
     EXPECT_EQ(load().primaryPower, std::nullopt);
 }
 
+// A screen's changes since it had `base` stay over a load that began
+// before them; every other field is the load's, and a screen that changed
+// nothing takes the load whole.
+TEST(PreferencesMerge, TheScreensChangesStayOverALateLoad)
+{
+    const TrainingPreferences base;
+    TrainingPreferences mine = base;
+    mine.audio = false;
+    mine.tileSources["hr"] = "heart_rate_2";
+    TrainingPreferences loaded;
+    loaded.audio = true;
+    loaded.powerMatch = true;
+    loaded.retentionDays = 45;
+    loaded.tileSources["power"] = "split";
+
+    const TrainingPreferences merged = mine.changesOver(base, loaded);
+    EXPECT_FALSE(merged.audio);
+    EXPECT_EQ(merged.tileSources, mine.tileSources) << "a changed field is taken whole";
+    EXPECT_TRUE(merged.powerMatch);
+    EXPECT_EQ(merged.retentionDays, 45);
+    EXPECT_EQ(base.changesOver(base, loaded), loaded);
+}
+
 } // namespace
 } // namespace taldo::app

@@ -246,6 +246,25 @@ TEST_F(RideView, AFailedPreferenceSaveIsLogged)
     EXPECT_FALSE(session->errorText()) << "nothing is shown to the athlete";
 }
 
+// A preference changed on the screen before its first load has landed
+// stays changed once it lands, beside what the load brought, even when the
+// load reads the row before the change is stored (here it never is).
+TEST_F(RideView, AChangeBeforeThePreferencesLoadIsKept)
+{
+    AppModel &app = ready();
+    runtime::syncWait(app.settings()->set(std::string(SettingsKeys::retentionDays), std::int64_t{45}));
+    app.db()->writer()->write([](SQLite::Database &db) {
+        db.exec("CREATE TRIGGER readOnly BEFORE INSERT ON setting BEGIN SELECT RAISE(ABORT, 'solo lectura'); END;");
+    });
+    WorkoutViewState view;
+    view.setApp(&app);  // the load starts and cannot land before the next events
+    view.toggleSound();
+    EXPECT_FALSE(view.prefs().audio);
+    until([&] { return view.prefs().retentionDays == 45; });
+    EXPECT_FALSE(view.prefs().audio) << "the load keeps the change";
+    EXPECT_TRUE(row(app, SettingsKeys::audio, true)) << "the row as it was";
+}
+
 TEST_F(RideView, AnUnfinishedRideIsOfferedBeforeAnyStart)
 {
     AppModel &app = ready();

@@ -380,12 +380,16 @@ void WorkoutViewState::loadPrefs()
         return;
     }
     const store::SettingsRepository settings = *m_app->settings();
+    // A change made on the screen while the load runs (a tap on SONIDO as the
+    // ride comes up) is kept over what the load brings: its save may come
+    // after the load's reads, or fail, and the screen would show, and then
+    // toggle, a value the ride no longer has.
     runtime::detach(
-        [self = QPointer(this), settings]() -> QCoro::Task<void> {
+        [self = QPointer(this), settings, base = m_prefs]() -> QCoro::Task<void> {
             auto loaded = co_await TrainingPreferences::load(settings);
             if (!self)
                 co_return;
-            self->setPrefs(std::move(loaded));
+            self->setPrefs(self->m_prefs.changesOver(base, std::move(loaded)));
             self->seedChoices();
         },
         "load ride preferences");
