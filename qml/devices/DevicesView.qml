@@ -25,11 +25,10 @@ Item {
         color: Design.color("bg-000", screen.scheme)
     }
 
-    ScrollView {
+    VerticalScrollView {
         id: scroll
         objectName: "devicesScroll"
         anchors.fill: parent
-        contentWidth: availableWidth
         // The page's 32-point margin above and below its column is scrolled too.
         contentHeight: page.implicitHeight + 64
         ScrollBar.vertical.policy: ScrollBar.AsNeeded

@@ -63,7 +63,7 @@ Sheet {
                 color: Design.color("ink-100", sheet.scheme)
             }
         }
-        ScrollView {
+        VerticalScrollView {
             visible: scan.results.length > 0
             Layout.fillWidth: true
             Layout.fillHeight: true

@@ -7,13 +7,12 @@ import Taldo.App
 // The home screen's page over its presenter (a HomeScreen, or the same
 // values in a plain object for a snapshot): the header, the today card and
 // the week, sync, devices and metabolic cards.
-ScrollView {
+VerticalScrollView {
     id: root
 
     property var screen
     property int scheme: Design.scheme
 
-    contentWidth: availableWidth
     // The page's 32-point margin above and below its column is scrolled too.
     contentHeight: page.implicitHeight + 64
     ScrollBar.vertical.policy: ScrollBar.AlwaysOn

@@ -84,11 +84,10 @@ Item {
     }
 
     // The selected workout.
-    ScrollView {
+    VerticalScrollView {
         objectName: "detail"
         anchors.fill: parent
         visible: root.draft === null && root.screen.hasSelection
-        contentWidth: availableWidth
         // The detail's 24-point margin above and below its column is scrolled too.
         contentHeight: page.implicitHeight + 48
         ScrollBar.vertical.policy: ScrollBar.AlwaysOn

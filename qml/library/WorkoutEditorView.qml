@@ -8,7 +8,7 @@ import Taldo.App
 // and its structure as text or as steps, with a preview and an estimate.
 // It keeps nothing of its own: everything is read from and written to the
 // draft, which decides what an edit means.
-ScrollView {
+VerticalScrollView {
     id: root
 
     required property WorkoutDraft draft
@@ -19,7 +19,6 @@ ScrollView {
     signal save()
     signal cancel()
 
-    contentWidth: availableWidth
     // The editor's 24-point margin above and below its column is scrolled too.
     contentHeight: page.implicitHeight + 48
     ScrollBar.vertical.policy: ScrollBar.AlwaysOn
@@ -142,6 +141,8 @@ ScrollView {
             // Grows from two to four lines, then scrolls.
             ScrollView {
                 id: descriptionBox
+                // Its lines wrap: no horizontal bar lies over the last one.
+                ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
                 Layout.fillWidth: true
                 Layout.preferredHeight: Math.min(Math.max(description.implicitHeight, minimumBoxHeight),
                                                  maximumBoxHeight)

@@ -23,10 +23,9 @@ Sheet {
     onClosed: detail.editing = false
 
     // A short window scrolls the form inside the room below the menu bar.
-    contentItem: ScrollView {
+    contentItem: VerticalScrollView {
         id: form
         focus: true
-        contentWidth: availableWidth
         // The bar runs in the sheet's right margin, clear of the fields,
         // and shows whenever the form is taller than the sheet.
         ScrollBar.vertical: ScrollBar {
@@ -79,6 +78,8 @@ Sheet {
             }
             ScrollView {
                 id: notesBox
+                // Its lines wrap: no horizontal bar lies over the last one.
+                ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
                 Layout.fillWidth: true
                 Layout.preferredHeight: 100
                 // The text area fills the box, but sizes the scrolled content to

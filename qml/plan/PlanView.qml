@@ -117,13 +117,12 @@ Item {
             Layout.fillHeight: true
             spacing: 16
 
-            ScrollView {
+            VerticalScrollView {
                 id: calendarScroll
                 objectName: "calendarScroll"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.alignment: Qt.AlignTop
-                contentWidth: availableWidth
                 ScrollBar.vertical.policy: ScrollBar.AlwaysOn
                 clip: true
 

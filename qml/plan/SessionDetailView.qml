@@ -26,15 +26,24 @@ Card {
         Component.onCompleted: start()
     }
 
-    ScrollView {
+    // The whole height inside the card's border, as a page takes the
+    // window's: the column scrolls through the card's padding, and scrolled
+    // to either end keeps that padding between its first or last row and
+    // the border, so the last row is never left on the scroll area's edge.
+    VerticalScrollView {
         id: scroll
+        objectName: "detailScroll"
+        readonly property real inset: Design.cardPadding - Design.strokeWidth
+        y: -inset
         width: parent.width
-        height: root.height - 2 * Design.cardPadding
-        contentWidth: availableWidth
+        height: root.height - 2 * Design.strokeWidth
+        contentHeight: column.implicitHeight + 2 * inset
         ScrollBar.vertical.policy: ScrollBar.AlwaysOn
         clip: true
 
         ColumnLayout {
+            id: column
+            y: scroll.inset
             // Clear of the scroll bar, which is always shown.
             width: scroll.availableWidth - 12
             spacing: 16

@@ -5,13 +5,12 @@ import Taldo.Design
 import Taldo.App
 
 // The results screen: the history of finished rides, or one ride's detail.
-ScrollView {
+VerticalScrollView {
     id: root
 
     property alias screen: results
     property int scheme: Design.scheme
 
-    contentWidth: availableWidth
     // The page's 32-point margin above and below its column is scrolled too.
     contentHeight: page.implicitHeight + 64
     ScrollBar.vertical.policy: ScrollBar.AsNeeded

@@ -7,14 +7,13 @@ import Taldo.App
 // The settings page over its presenter (a SettingsScreen, or the same
 // values in a plain object for a snapshot): account, appearance, training,
 // data, shortcuts and the advanced endpoints; it opens the diagnostics.
-ScrollView {
+VerticalScrollView {
     id: root
 
     property var screen
     property int scheme: Design.scheme
     readonly property alias diagnosticsSheet: diagnosticsSheet
 
-    contentWidth: availableWidth
     // The page's 32-point margin above and below its column is scrolled too.
     contentHeight: page.implicitHeight + 64
     ScrollBar.vertical.policy: ScrollBar.AlwaysOn

@@ -8,7 +8,7 @@ import Taldo.App
 // values in a plain object for a snapshot): build, API contract, sync facts,
 // the latency of the ride in progress and the log export. As a sheet it
 // carries "Cerrar", which emits closeRequested().
-ScrollView {
+VerticalScrollView {
     id: root
 
     property bool asSheet: false
@@ -16,7 +16,6 @@ ScrollView {
     property int scheme: Design.scheme
     signal closeRequested()
 
-    contentWidth: availableWidth
     // The page's 32-point margin above and below its column is scrolled too.
     contentHeight: page.implicitHeight + 64
     ScrollBar.vertical.policy: ScrollBar.AlwaysOn

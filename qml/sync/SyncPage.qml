@@ -7,13 +7,12 @@ import Taldo.App
 // The sync page over its presenter (a SyncScreen, or the same values in a
 // plain object for a snapshot): the network and account, the outbox item by
 // item, the items sent in the last day and the last pull of every resource.
-ScrollView {
+VerticalScrollView {
     id: root
 
     property var screen
     property int scheme: Design.scheme
 
-    contentWidth: availableWidth
     // The page's 32-point margin above and below its column is scrolled too.
     contentHeight: page.implicitHeight + 64
     ScrollBar.vertical.policy: ScrollBar.AlwaysOn

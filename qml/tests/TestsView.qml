@@ -6,14 +6,13 @@ import Taldo.App
 
 // The tests catalogue: threshold tests, the QV-7 battery and the heart-rate
 // calibration, in a grid of columns at least 340 wide.
-ScrollView {
+VerticalScrollView {
     id: root
 
     property alias screen: tests
     property int scheme: Design.scheme
     readonly property var grid: tests.grid(availableWidth)
 
-    contentWidth: availableWidth
     ScrollBar.vertical.policy: ScrollBar.AlwaysOn
 
     TestsScreen {

@@ -6,13 +6,12 @@ import Taldo.App
 
 // What to ride, while no ride is attached: the unfinished ride first, then
 // the free ride and today's downloaded sessions.
-ScrollView {
+VerticalScrollView {
     id: root
 
     property alias setup: state_
     property int scheme: Design.scheme
 
-    contentWidth: availableWidth
     // The page's 32-point margin above and below its column is scrolled too.
     contentHeight: page.implicitHeight + 64
     ScrollBar.vertical.policy: ScrollBar.AsNeeded
