@@ -127,6 +127,39 @@ Item {
         }
     }
 
+    Component {
+        id: underAnArea
+        Item {
+            width: 300
+            height: 200
+            property int clicks: 0
+            Button { width: 100; text: "Guardar"; onClicked: parent.clicks++ }
+            // Drawn nothing, it takes every press over the button.
+            MouseArea { width: 100; height: 20; y: 10; objectName: "catcher"; enabled: true }
+        }
+    }
+    Component {
+        id: lastRowOfAScrollView
+        Item {
+            width: 300
+            height: 200
+            property int clicks: 0
+            ScrollView {
+                width: 200
+                height: 100
+                contentWidth: availableWidth
+                clip: true
+                Column {
+                    spacing: 8
+                    Repeater {
+                        model: 5
+                        Button { text: "Paso " + (index + 1); onClicked: clicks++ }
+                    }
+                }
+            }
+        }
+    }
+
     GuardedTestCase {
         name: "LayoutCheck"
         when: windowShown
@@ -144,13 +177,20 @@ Item {
                   fault: "Button “Guardar”: spills over the edge of its card Card" },
                 { tag: "narrowChip", scene: narrowChip, fault: "Text#chipText “SIN CONEXIÓN”: is cut" },
                 { tag: "hiddenLines", scene: hiddenLines, fault: "…”: hides lines it cannot scroll to" },
-                { tag: "scrolledLines", scene: scrolledLines, fault: "" }
+                { tag: "scrolledLines", scene: scrolledLines, fault: "" },
+                { tag: "underAnArea", scene: underAnArea,
+                  fault: "reaches MouseArea#catcher" },
+                { tag: "lastRowOfAScrollView", scene: lastRowOfAScrollView, fault: "" }
             ]
         }
         function test_faults(data) {
             const screen = createTemporaryObject(data.scene, page)
             waitForRendering(screen)
             const faults = layoutCheck.faults(screen)
+            // The presses the walk makes to find what a click reaches
+            // click nothing.
+            if (screen.clicks !== undefined)
+                compare(screen.clicks, 0, "what the walk clicked")
             if (data.fault === "") {
                 compare(faults.join("\n"), "", "a whole screen")
                 return

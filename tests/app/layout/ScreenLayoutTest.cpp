@@ -17,6 +17,7 @@
 #include "ble/RememberedDevices.h"
 #include "ble/sim/SimulatedCadenceSensor.h"
 #include "core/program/TrainerProgram.h"
+#include "core/structure/LibrarySeeds.h"
 #include "core/structure/WorkoutText.h"
 #include "core/support/RecordCoding.h"
 #include "store/CacheRepository.h"
@@ -110,8 +111,25 @@ protected:
              QStringLiteral("Calienta bien durante quince minutos con dos aceleraciones cortas.\\nDos bloques "
                             "progresivos al umbral con la cadencia entre noventa y cien.")},
         };
-        runtime::syncWait(cache.put("calendar.2024-02-26.2024-04-07",
-                                    planFixture<api::PlanCalendar>("calendar-march-2024.json", longer)));
+        // As a signed-in athlete's calendar holds them: besides the fixture's
+        // sessions of this week (one editable), one done this week and two
+        // planned for the next.
+        auto calendar = planFixture<api::PlanCalendar>("calendar-march-2024.json", longer);
+        const auto plannedOf = [&](const std::string &id) {
+            return *std::find_if(calendar.planned.begin(), calendar.planned.end(),
+                                 [&](const api::PlanCalendarPlanned &p) { return p.id == id; });
+        };
+        auto done = plannedOf("p-tp");
+        done.id = "p-hecha";
+        done.day = "2024-03-11";
+        auto next = plannedOf("p-rodaje");
+        next.id = "p-siguiente";
+        next.day = "2024-03-19";
+        auto nextKey = plannedOf("p-umbral");
+        nextKey.id = "p-siguiente-clave";
+        nextKey.day = "2024-03-21";
+        calendar.planned.insert(calendar.planned.end(), {done, next, nextKey});
+        runtime::syncWait(cache.put("calendar.2024-02-26.2024-04-07", calendar));
         runtime::syncWait(cache.put("planned.session.p-umbral", planFixture<api::PlanSession>("session-umbral.json", longer)));
         runtime::syncWait(cache.put("program.p-umbral.250", planFixture<core::TrainerProgram>("program-umbral-250.json")));
         runtime::syncWait(cache.put("thresholds", planFixture<api::ThresholdsOut>("thresholds.json")));
@@ -131,6 +149,9 @@ protected:
         sessions.items = {today};
         runtime::syncWait(cache.put("trainer.sessions", sessions));
 
+        // The built-in workouts beside the athlete's own.
+        for (auto &builtIn : core::LibrarySeeds::workouts(clock->wall()))
+            runtime::syncWait(app.library()->save(std::move(builtIn)));
         for (int i = 0; i < 3; ++i) {
             core::LibraryWorkout w;
             w.id = core::Uuid::random();
@@ -243,6 +264,21 @@ protected:
                shown().powerMatch.available;
     }
 
+    // Scrolls a scroll view to the end of its content, as a person does to
+    // reach its last row; whether it was there already.
+    static bool scrolledToEnd(QQuickItem *scrollView)
+    {
+        auto *flickable = scrollView ? scrollView->property("contentItem").value<QQuickItem *>() : nullptr;
+        if (!flickable)
+            return false;
+        const qreal end = flickable->property("originY").toReal() +
+                          std::max(0.0, flickable->property("contentHeight").toReal() - flickable->height());
+        if (qAbs(flickable->property("contentY").toReal() - end) < 0.5)
+            return true;
+        flickable->setProperty("contentY", end);
+        return false;
+    }
+
     // The object a view of that type shows through that property, once the
     // view is there.
     QObject *presenter(const char *view, const char *property) const
@@ -339,14 +375,15 @@ protected:
 
     // A state of the window the guard walks: how to reach it from the one
     // before, and what shows once it is there.
+    // What a state asks of each look beyond the walk: its faults, none when empty.
+    using LookCheck = std::function<QStringList()>;
+
     struct State {
         QString name;
         std::function<void()> enter;
         std::function<bool()> ready;
+        LookCheck check = {};
     };
-
-    // What a state asks of each look beyond the walk: its faults, none when empty.
-    using LookCheck = std::function<QStringList()>;
 
     // Reaches each state in turn, waits for it and walks it in every look,
     // until a fatal failure stops the test.
@@ -360,7 +397,12 @@ protected:
             settle(state.ready);
             if (HasFatalFailure())
                 return;
-            walkEveryLook(state.name, state.ready, extra);
+            walkEveryLook(state.name, state.ready, [&] {
+                QStringList faults = extra ? extra() : QStringList();
+                if (state.check)
+                    faults += state.check();
+                return faults;
+            });
         }
     }
 
@@ -414,9 +456,19 @@ protected:
         ASSERT_TRUE(QMetaObject::invokeMethod(object, method, args...)) << method;
     }
 
+    // The scroll view of the library's selected workout.
+    QQuickItem *libraryDetail() const
+    {
+        return findItem([](QQuickItem *item) {
+            return item->objectName() == QStringLiteral("detail") && item->inherits("QQuickScrollView");
+        });
+    }
+
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow *window = nullptr;
     QString workoutId;
+    // The name of the built-in workout whose detail runs longest.
+    QString longestName;
 };
 
 } // namespace
@@ -443,6 +495,43 @@ TEST_F(MainWindow, EveryMainScreenKeepsItsControlsWholeAndWithinReach)
              plan->setProperty("selectedId", QStringLiteral("p-umbral"));
          },
          [&] { return named(QStringLiteral("detail-p-umbral")) && showing(planName); }},
+        // The editable session's panel scrolled to its end, as when the
+        // athlete goes for its last row: every link there takes a click
+        // anywhere on its words.
+        {"plan-session-end", [] {},
+         [&] {
+             QQuickItem *pane = named(QStringLiteral("detail-p-umbral"));
+             const QObject *detail = pane ? pane->property("detail").value<QObject *>() : nullptr;
+             return detail && !detail->property("loading").toBool() && detail->property("editable").toBool() &&
+                    scrolledToEnd(findIn(pane, [](QQuickItem *i) { return i->objectName() == "detailScroll"; }));
+         },
+         [&] {
+             QStringList faults;
+             QQuickItem *pane = named(QStringLiteral("detail-p-umbral"));
+             // At the end as this look has laid the panel out.
+             scrolledToEnd(pane ? findIn(pane, [](QQuickItem *i) { return i->objectName() == "detailScroll"; }) : nullptr);
+             for (const char *name : {"saveToLibrary", "edit", "delete"}) {
+                 QQuickItem *link = pane ? findIn(pane, [&](QQuickItem *i) { return i->objectName() == name; }) : nullptr;
+                 QQuickItem *words = link ? link->property("contentItem").value<QQuickItem *>() : nullptr;
+                 if (!words) {
+                     faults.append(QStringLiteral("no link %1 in the panel").arg(QString::fromLatin1(name)));
+                     continue;
+                 }
+                 const QSizeF size(words->property("contentWidth").toReal(), words->property("contentHeight").toReal());
+                 for (const qreal across : {0.05, 0.5, 0.95})
+                     for (const qreal down : {0.1, 0.5, 0.9}) {
+                         const QPointF at = words->mapToScene(QPointF(size.width() * across, size.height() * down));
+                         const QString taker = taldo::app::test::layoutwalk::pressMisses(*window, *link, at);
+                         if (!taker.isEmpty())
+                             faults.append(QStringLiteral("%1: a click at (%2,%3) on its words reaches %4")
+                                               .arg(taldo::app::test::layoutwalk::describe(link))
+                                               .arg(qRound(at.x()))
+                                               .arg(qRound(at.y()))
+                                               .arg(taker));
+                     }
+             }
+             return faults;
+         }},
         {"plan-tests", [&] { call(presenter("PlanView", "screen"), "chooseTab", Q_ARG(int, 1)); },
          [&] { return ofType(QStringLiteral("TestsView")) && !named(QStringLiteral("calendarContent")); }},
         {"library-list",
@@ -455,6 +544,35 @@ TEST_F(MainWindow, EveryMainScreenKeepsItsControlsWholeAndWithinReach)
          [&] { return named(QStringLiteral("detailName")); }},
         {"library-editor", [&] { call(presenter("LibraryView", "viewModel"), "edit"); },
          [&] { return named(QStringLiteral("editorTitle")); }},
+        // The built-in workout whose detail runs longest, scrolled to its end.
+        {"library-detail-longest-built-in",
+         [&] {
+             call(presenter("LibraryView", "viewModel"), "cancelEditing");
+             qreal longest = -1;
+             QString longestBuiltIn;
+             for (const auto &seed : core::LibrarySeeds::seeds()) {
+                 const QString id = QString::fromStdString(seed.id.toString());
+                 call(presenter("LibraryView", "viewModel"), "select", Q_ARG(QString, id));
+                 const auto detailName = [&] {
+                     QQuickItem *name = named(QStringLiteral("detailName"));
+                     return name && name->property("text").toString() == QString::fromStdString(seed.name);
+                 };
+                 settle(detailName);
+                 const QQuickItem *scroll = libraryDetail();
+                 const auto *flickable = scroll ? scroll->property("contentItem").value<QQuickItem *>() : nullptr;
+                 ASSERT_TRUE(flickable) << seed.name;
+                 if (flickable->property("contentHeight").toReal() > longest) {
+                     longest = flickable->property("contentHeight").toReal();
+                     longestBuiltIn = id;
+                     longestName = QString::fromStdString(seed.name);
+                 }
+             }
+             call(presenter("LibraryView", "viewModel"), "select", Q_ARG(QString, longestBuiltIn));
+         },
+         [&] {
+             QQuickItem *name = named(QStringLiteral("detailName"));
+             return name && name->property("text").toString() == longestName && scrolledToEnd(libraryDetail());
+         }},
         {"devices",
          [&] {
              call(presenter("LibraryView", "viewModel"), "cancelEditing");

@@ -6,12 +6,17 @@
 // it whole; no clipping item cuts it; none spills over the edge of the card
 // that frames it; no two controls cover each other; every text the design
 // does not elide shows whole, its lines broken only between words; and a
-// text editor shows all its lines or lies in a scroll area that reaches them.
+// text editor shows all its lines or lies in a scroll area that reaches them;
+// and a press at each control's centre, delivered through the window as a
+// click is, reaches that control.
 // Header only: the ride screen's tests use the text check too, and the
 // Quick tests reach the walk through LayoutCheck.
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPointingDevice>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -19,6 +24,7 @@
 #include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QTest>
 
 #include <algorithm>
 #include <functional>
@@ -145,6 +151,172 @@ inline bool scrolls(const QQuickItem *flickable, Qt::Orientation orientation)
     return flickable->property("interactive").toBool() && allowed;
 }
 
+// The item takes a press of the left button: an enabled control, a field,
+// an editor, a text the reader may select, a press area that takes clicks.
+// A plain text never does.
+inline bool takesPresses(const QQuickItem *item)
+{
+    // A press area has an enabled of its own, apart from the item's.
+    if (!item->isEnabled() || !item->property("enabled").toBool() ||
+        !(item->acceptedMouseButtons() & Qt::LeftButton))
+        return false;
+    if (item->inherits("QQuickText"))
+        return false;
+    if (item->inherits("QQuickTextEdit"))
+        return !item->property("readOnly").toBool() || item->property("selectByMouse").toBool();
+    return true;
+}
+
+// The popup that holds the item, or none for the page.
+inline const QQuickItem *popupLayer(const QQuickItem *item)
+{
+    for (const QQuickItem *a = item; a; a = a->parentItem())
+        if (a->inherits("QQuickPopupItem"))
+            return a;
+    return nullptr;
+}
+
+// The popup drawn above every other among those that hold the items, or
+// none when no popup holds any: while one shows, a press elsewhere closes
+// it or meets its dimming layer, so only what it holds is pressed.
+inline const QQuickItem *topPopup(const std::vector<const QQuickItem *> &items)
+{
+    const QQuickItem *top = nullptr;
+    for (const QQuickItem *item : items) {
+        const QQuickItem *layer = popupLayer(item);
+        if (!layer || layer == top)
+            continue;
+        // Popups are children of the window's overlay: the later sibling,
+        // or the one of higher z, draws above.
+        if (!top || layer->z() > top->z() ||
+            (layer->z() == top->z() && layer->parentItem() == top->parentItem() &&
+             layer->parentItem()->childItems().indexOf(const_cast<QQuickItem *>(layer)) >
+                 layer->parentItem()->childItems().indexOf(const_cast<QQuickItem *>(top))))
+            top = layer;
+    }
+    return top;
+}
+
+// Scrolls every scroll area above the item by the least that shows it whole,
+// as a person scrolls before clicking; returns what to restore.
+struct ScrollPosition {
+    QPointer<QQuickItem> flickable;
+    qreal x;
+    qreal y;
+};
+inline std::vector<ScrollPosition> scrollIntoView(const QQuickItem *item)
+{
+    std::vector<ScrollPosition> before;
+    for (const QQuickItem *a = item->parentItem(); a; a = a->parentItem()) {
+        QQuickItem *flickable = a->parentItem();
+        if (!flickable || !flickable->inherits("QQuickFlickable") ||
+            a != flickable->property("contentItem").value<QQuickItem *>())
+            continue;
+        const qreal x = flickable->property("contentX").toReal();
+        const qreal y = flickable->property("contentY").toReal();
+        before.push_back({flickable, x, y});
+        const QRectF rect = a->mapRectFromItem(item, QRectF(0, 0, item->width(), item->height()));
+        // The least move along one axis that brings [low, high] into a view
+        // of `size` at `at`, within the content from `origin` of `extent`.
+        const auto least = [](qreal at, qreal size, qreal low, qreal high, qreal origin, qreal extent) {
+            qreal to = at;
+            if (high > at + size)
+                to = high - size;
+            if (low < to)
+                to = low;
+            return std::clamp(to, origin, std::max(origin, origin + extent - size));
+        };
+        const qreal extentX = flickable->property("contentWidth").toReal();
+        const qreal extentY = flickable->property("contentHeight").toReal();
+        flickable->setProperty("contentX", least(x, flickable->width(), rect.left(), rect.right(),
+                                                 flickable->property("originX").toReal(),
+                                                 extentX < 0 ? flickable->width() : extentX));
+        flickable->setProperty("contentY", least(y, flickable->height(), rect.top(), rect.bottom(),
+                                                 flickable->property("originY").toReal(),
+                                                 extentY < 0 ? flickable->height() : extentY));
+    }
+    return before;
+}
+
+// Delivers one event of the left button at `at` to the window, which hands
+// it to the item a person's click there reaches, as it does the platform's
+// events. It goes to the window alone: nothing of the application's own
+// record of the pointer (its position, its buttons, the time of its last
+// press, from which a double click is told) changes, and it carries the
+// time of the test's last click, so a scroll area under it measures no
+// speed from it.
+inline void deliverLeftButton(QQuickWindow &window, QPointF at, QEvent::Type type)
+{
+    const bool press = type == QEvent::MouseButtonPress;
+    QMouseEvent event(type, at, at, window.mapToGlobal(at), Qt::LeftButton, press ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier, QPointingDevice::primaryPointingDevice());
+    event.setTimestamp(QTest::lastMouseTimestamp);
+    QCoreApplication::sendEvent(&window, &event);
+}
+
+// What a press at `at` reaches, when it is not the item or something the
+// item holds: the item that took it, or "nothing". Empty when the press
+// reaches the item. The press is then taken back before its release, so
+// nothing is clicked; the release goes outside the window, where no tap
+// handler counts it.
+inline QString pressMisses(QQuickWindow &window, QQuickItem &item, QPointF at)
+{
+    deliverLeftButton(window, at, QEvent::MouseButtonPress);
+    QQuickItem *grabber = window.mouseGrabberItem();
+    const bool reached = (grabber && (grabber == &item || item.isAncestorOf(grabber))) ||
+                         item.property("pressed").toBool();
+    QString taker;
+    if (!reached)
+        taker = grabber ? describe(grabber) : QStringLiteral("nothing");
+    if (grabber)
+        grabber->ungrabMouse();
+    deliverLeftButton(window, QPointF(-1000, -1000), QEvent::MouseButtonRelease);
+    return taker;
+}
+
+// Every control among `controls` (in the window's scene) that a press at its
+// centre does not reach, one line each. The screen is left as it was found:
+// each scroll area at its position, the focus where it was.
+inline QStringList reachFaults(const std::vector<const QQuickItem *> &controls, const QRectF &bounds)
+{
+    QStringList faults;
+    if (controls.empty())
+        return faults;
+    QQuickWindow *window = controls.front()->window();
+    if (!window)
+        return faults;
+    const QQuickItem *top = topPopup(controls);
+    QPointer<QQuickItem> focused = window->activeFocusItem();
+    std::vector<QPointer<QQuickItem>> pressed;
+    for (const QQuickItem *control : controls)
+        if (popupLayer(control) == top)
+            pressed.emplace_back(const_cast<QQuickItem *>(control));
+    for (const QPointer<QQuickItem> &control : pressed) {
+        if (!control || control->window() != window || !control->isVisible() || !takesPresses(control))
+            continue;
+        const std::vector<ScrollPosition> scrolled = scrollIntoView(control);
+        const QPointF centre = control->mapToScene(QPointF(control->width() / 2, control->height() / 2));
+        // A centre out of the screen is the walk's fault already.
+        if (bounds.contains(centre) && QRectF(0, 0, window->width(), window->height()).contains(centre)) {
+            const QString taker = pressMisses(*window, *control, centre);
+            if (!taker.isEmpty())
+                faults.append(QStringLiteral("%1: a press at its centre (%2,%3) reaches %4")
+                                  .arg(describe(control))
+                                  .arg(qRound(centre.x()))
+                                  .arg(qRound(centre.y()))
+                                  .arg(taker));
+        }
+        for (auto back = scrolled.rbegin(); back != scrolled.rend(); ++back)
+            if (back->flickable) {
+                back->flickable->setProperty("contentX", back->x);
+                back->flickable->setProperty("contentY", back->y);
+            }
+    }
+    if (focused && focused != window->activeFocusItem())
+        focused->forceActiveFocus();
+    return faults;
+}
+
 } // namespace layoutwalk
 
 // What is wrong with a text's lines (a Text's or a TextEdit's), or nothing. A text that the design
@@ -233,6 +405,7 @@ inline QStringList layoutFaults(const QQuickItem &root, const QRectF &bounds, co
             faults.append(line);
     };
     std::vector<const QQuickItem *> shown;
+    std::vector<const QQuickItem *> pressable;
 
     // Whether the item can be seen whole: inside every clipping item above
     // it, brought into the view of every scroll area above it, inside the
@@ -326,6 +499,8 @@ inline QStringList layoutFaults(const QQuickItem &root, const QRectF &bounds, co
             const bool pressArea = item->inherits("QQuickMouseArea");
             if (!pressArea && item->width() > 0 && item->height() > 0)
                 shown.push_back(item);
+            if (takesPresses(item))
+                pressable.push_back(item);
             const bool severalLines = text && item->property("lineCount").toInt() > 1;
             checkReach(item, !severalLines);
             if (!pressArea)
@@ -351,13 +526,6 @@ inline QStringList layoutFaults(const QQuickItem &root, const QRectF &bounds, co
     // Two controls where neither holds the other never cover each other
     // where they show: inside what clips them, within one layer (the page,
     // or one popup over it).
-    // The popup that holds the item, or none for the page.
-    const auto layer = [](const QQuickItem *item) -> const QQuickItem * {
-        for (const QQuickItem *a = item; a; a = a->parentItem())
-            if (a->inherits("QQuickPopupItem"))
-                return a;
-        return nullptr;
-    };
     // A text's box ends below its last line's descent: what another item
     // may cover there is at most the tail of a descender.
     const auto visibleRect = [](const QQuickItem *item) {
@@ -376,12 +544,14 @@ inline QStringList layoutFaults(const QQuickItem &root, const QRectF &bounds, co
         for (std::size_t j = i + 1; j < shown.size(); ++j) {
             const QQuickItem *a = shown[i];
             const QQuickItem *b = shown[j];
-            if (a->isAncestorOf(b) || b->isAncestorOf(a) || layer(a) != layer(b))
+            if (a->isAncestorOf(b) || b->isAncestorOf(a) || popupLayer(a) != popupLayer(b))
                 continue;
             const QRectF common = visibleRect(a).intersected(visibleRect(b));
             if (common.width() > tolerance && common.height() > tolerance)
                 report(QStringLiteral("%1: overlaps %2 (%3)").arg(describe(a), describe(b), rectText(common)));
         }
+    for (const QString &line : reachFaults(pressable, bounds))
+        report(line);
     return faults;
 }
 
