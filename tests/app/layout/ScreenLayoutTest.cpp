@@ -792,11 +792,22 @@ TEST_F(MainWindow, EveryPageScrollsToTheMarginBelowItsLastItem)
          }},
         {"workout editor", [&] { call(presenter("LibraryView", "viewModel"), "edit"); },
          [&] { return once(named(QStringLiteral("editorTitle")), named(QStringLiteral("editor"))); }},
-        {"ride set-up",
+        // A planned session's panel, once its session is read.
+        {"planned session",
          [&] {
              call(presenter("LibraryView", "viewModel"), "cancelEditing");
-             app.setRoute(Route::workout);
+             app.setRoute(Route::plan);
+             settle([&] { return presenter("PlanView", "screen"); });
+             presenter("PlanView", "screen")->property("plan").value<QObject *>()->setProperty(
+                 "selectedId", QStringLiteral("p-umbral"));
          },
+         [&] {
+             QQuickItem *pane = named(QStringLiteral("detail-p-umbral"));
+             const QObject *detail = pane ? pane->property("detail").value<QObject *>() : nullptr;
+             return once(detail && !detail->property("loading").toBool(),
+                         named(QStringLiteral("detailScroll")));
+         }},
+        {"ride set-up", [&] { app.setRoute(Route::workout); },
          [&] { return ofType(QStringLiteral("WorkoutSetupView")); }},
         {"results", [&] { app.setRoute(Route::results); }, [&] { return ofType(QStringLiteral("ResultsView")); }},
         {"sync", [&] { app.setRoute(Route::sync); },
