@@ -149,6 +149,15 @@ void SessionModel::setSnapshot(std::optional<session::Snapshot> snapshot)
         return;
     m_snapshot = std::move(snapshot);
     emit snapshotChanged();
+    followRecording();
+}
+
+void SessionModel::followRecording()
+{
+    if (isRecording() == m_recording)
+        return;
+    m_recording = !m_recording;
+    emit recordingChanged();
 }
 
 void SessionModel::setFinishing(bool finishing)
@@ -250,6 +259,7 @@ void SessionModel::detach()
     if (m_core)
         m_windDown = m_core->windDown();
     m_core.reset();
+    followRecording();
     setProgram(std::nullopt);
     setSnapshot(std::nullopt);
     if (!m_history.empty()) {

@@ -174,6 +174,8 @@ private:
     void setProgram(std::optional<core::TrainerProgram> program);
     void setSnapshot(std::optional<session::Snapshot> snapshot);
     void setFinishing(bool finishing);
+    // Tells recordingChanged when isRecording() no longer answers as it did.
+    void followRecording();
     void startFeed(std::shared_ptr<session::SessionCore> core);
     static QCoro::Task<> publish(QPointer<SessionModel> self, std::shared_ptr<session::FrameCoalescer<session::Snapshot>> coalescer,
                                  std::shared_ptr<session::LatencyMeter> meter, runtime::Clock &clock, std::stop_token stop);
@@ -195,6 +197,8 @@ private:
     std::vector<ChartPoint> m_history;
     bool m_isStarting = false;
     bool m_isFinishing = false;
+    // What isRecording() answered when last told.
+    bool m_recording = false;
     std::optional<std::string> m_errorText;
     bool m_audioOn = true;
     std::optional<std::string> m_fuelMissingReason;

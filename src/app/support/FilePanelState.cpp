@@ -29,6 +29,18 @@ QStringList FilePanelState::nameFilters(const QStringList &extensions)
     return globs;
 }
 
+namespace {
+
+// A typed path from `folder`, "~" standing for the home folder.
+QString resolved(const QString &folder, QString path)
+{
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+        path = QDir::homePath() + path.mid(1);
+    return QDir::cleanPath(QDir(folder).absoluteFilePath(path));
+}
+
+} // namespace
+
 QString FilePanelState::completedName(const QString &typed, const QStringList &extensions)
 {
     QString name = typed.trimmed();
@@ -37,24 +49,36 @@ QString FilePanelState::completedName(const QString &typed, const QStringList &e
         return {};
     if (extensions.isEmpty())
         return name;
+    // Dots that end the name are no extension's: "prueba.zwo." gets none,
+    // "prueba." one, and a name of dots alone names no file.
+    qsizetype end = name.size();
+    while (end > 0 && name[end - 1] == QLatin1Char('.'))
+        --end;
+    const qsizetype stem = last.size() - (name.size() - end);
+    if (stem <= 0)
+        return {};
+    name.truncate(end);
     // A dot that starts the name begins no extension (".zwo" is a hidden
     // file without one).
-    const qsizetype dot = last.lastIndexOf(QLatin1Char('.'));
-    if (dot > 0 && extensions.contains(last.mid(dot + 1), Qt::CaseInsensitive))
+    const qsizetype dot = last.left(stem).lastIndexOf(QLatin1Char('.'));
+    if (dot > 0 && extensions.contains(last.mid(dot + 1, stem - dot - 1), Qt::CaseInsensitive))
         return name;
-    if (!name.endsWith(QLatin1Char('.')))
-        name += QLatin1Char('.');
-    return name + extensions.first();
+    return name + QLatin1Char('.') + extensions.first();
 }
 
 QString FilePanelState::target(const QString &folder, const QString &typed, const QStringList &extensions)
 {
-    QString name = completedName(typed, extensions);
-    if (name.isEmpty())
+    const QString name = completedName(typed, extensions);
+    return name.isEmpty() ? QString() : resolved(folder, name);
+}
+
+QString FilePanelState::typedFolder(const QString &folder, const QString &typed)
+{
+    const QString path = typed.trimmed();
+    if (path.isEmpty())
         return {};
-    if (name == QLatin1String("~") || name.startsWith(QLatin1String("~/")))
-        name = QDir::homePath() + name.mid(1);
-    return QDir::cleanPath(QDir(folder).absoluteFilePath(name));
+    const QString found = resolved(folder, path);
+    return QFileInfo(found).isDir() ? found : QString();
 }
 
 QString FilePanelState::replaceQuestion(const QString &name)
@@ -105,7 +129,7 @@ void FilePanelState::setName(const QString &name)
 bool FilePanelState::canAccept() const
 {
     if (m_saving)
-        return !target(m_folder, m_name, m_extensions).isEmpty();
+        return !target(m_folder, m_name, m_extensions).isEmpty() || !typedFolder(m_folder, m_name).isEmpty();
     return !m_selected.isEmpty();
 }
 
@@ -186,13 +210,17 @@ void FilePanelState::accept()
         emit chosen(QUrl::fromLocalFile(QDir(m_folder).absoluteFilePath(m_selected)));
         return;
     }
-    const QString path = target(m_folder, m_name, m_extensions);
+    // As desktop panels do: a folder typed by its name opens, and its name
+    // is no file's name. The name as typed comes first ("otra" opens the
+    // folder otra, never writes otra.zwo beside it); then the name with
+    // the extension ("salidas" opens a folder salidas.zwo).
+    QString path = typedFolder(m_folder, m_name);
+    if (path.isEmpty())
+        path = target(m_folder, m_name, m_extensions);
     if (path.isEmpty())
         return;
     const QFileInfo info(path);
     if (info.isDir()) {
-        // As desktop panels do: a folder typed by its name opens, and its
-        // name is no file's name.
         enter(path);
         setName({});
         return;

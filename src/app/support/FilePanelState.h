@@ -48,16 +48,20 @@ public:
     // A glob per extension that matches it in any letter case (the folder
     // list sees case): "*.[zZ][wW][oO]"; none for every file.
     static QStringList nameFilters(const QStringList &extensions);
-    // The file name a typed name saves as: trimmed, with the first of
-    // `extensions` added unless it already ends in one of them, in any
-    // letter case ("prueba" and "prueba.txt" become "prueba.zwo" and
-    // "prueba.txt.zwo"; "prueba.ZWO" stays). Empty when the name names no
-    // file ("", ".", "..", a trailing "/").
+    // The file name a typed name saves as: trimmed, without the dots it
+    // ends in, with the first of `extensions` added unless it already ends
+    // in one of them, in any letter case ("prueba" and "prueba.txt" become
+    // "prueba.zwo" and "prueba.txt.zwo"; "prueba.ZWO" stays, "prueba.zwo."
+    // is "prueba.zwo"). Empty when the name names no file ("", dots
+    // alone, a trailing "/").
     static QString completedName(const QString &typed, const QStringList &extensions);
     // Where a typed name saves: `completedName` in `folder`, or, for a name
     // that is a path, that path from `folder` ("~" is the home folder).
     // Empty when it names no file.
     static QString target(const QString &folder, const QString &typed, const QStringList &extensions);
+    // The existing folder a typed name is, as typed, from `folder` ("otra",
+    // "otra/", "~"); empty when it is none.
+    static QString typedFolder(const QString &folder, const QString &typed);
     static QString replaceQuestion(const QString &name);
     static QString missingFolder(const QString &typed);
     // A list entry's size and date: "512 B", "1,5 kB", "12,0 MB"; "07/03/2025 09:05".
@@ -96,8 +100,9 @@ public:
     // A double click, or Return in the list: a folder opens, a file is
     // picked and the panel confirms.
     Q_INVOKABLE void activate(const QString &fileName, bool isFolder);
-    // The confirming button, or Return in the name field. Saving: an
-    // existing file is asked about first, an existing folder opens;
+    // The confirming button, or Return in the name field. Saving: a name
+    // that is a folder, as typed or with the extension, opens it; an
+    // existing file is asked about first;
     // opening: a folder opens, a file is chosen.
     Q_INVOKABLE void accept();
     // The answers to the question: "Reemplazar" chooses the file,

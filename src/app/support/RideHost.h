@@ -29,6 +29,7 @@ public:
     // A ride is attached or starting.
     bool rideInProgress() const { return hasCore() || isStarting(); }
     // An attached ride runs or is paused: its FIT file is still being made.
+    // A host whose rides record tells each change with recordingChanged.
     virtual bool isRecording() const { return false; }
     // The attached ride's latency meter; none without a ride.
     virtual std::shared_ptr<const session::LatencyMeter> latencyMeter() const { return nullptr; }
@@ -47,6 +48,8 @@ public:
 signals:
     void coreChanged();
     void isStartingChanged();
+    // isRecording() turned: the ride started running, or ended.
+    void recordingChanged();
 };
 
 } // namespace taldo::app

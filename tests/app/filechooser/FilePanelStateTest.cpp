@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -16,7 +17,8 @@ namespace taldo::app::test {
 namespace {
 
 // The format's extension is added unless the name already ends in one of
-// the filter's, in any letter case; with no filter the name stays as typed.
+// the filter's, in any letter case, once: dots that end the name are none;
+// with no filter the name stays as typed.
 TEST(FilePanelRules, ATypedNameGetsTheFormatsExtensionWhenItHasNone)
 {
     const QStringList zwo{"zwo"};
@@ -32,7 +34,13 @@ TEST(FilePanelRules, ATypedNameGetsTheFormatsExtensionWhenItHasNone)
         {"  prueba  ", zwo, "prueba.zwo"},
         {"notas.txt", zwo, "notas.txt.zwo"},
         {"prueba.", zwo, "prueba.zwo"},
+        {"prueba.zwo.", zwo, "prueba.zwo"},
+        {"prueba...", zwo, "prueba.zwo"},
+        {"PRUEBA.ZWO. ", zwo, "PRUEBA.ZWO"},
+        {"notas.txt.", zwo, "notas.txt.zwo"},
+        {"otra/prueba.zwo.", zwo, "otra/prueba.zwo"},
         {".zwo", zwo, ".zwo.zwo"},
+        {".zwo.", zwo, ".zwo.zwo"},
         {"serie.Fit", workouts, "serie.Fit"},
         {"mi-salida", {"fit"}, "mi-salida.fit"},
         {"carpeta.v2/x", zwo, "carpeta.v2/x.zwo"},
@@ -41,6 +49,8 @@ TEST(FilePanelRules, ATypedNameGetsTheFormatsExtensionWhenItHasNone)
         {"   ", zwo, ""},
         {".", zwo, ""},
         {"..", {}, ""},
+        {"...", zwo, ""},
+        {"otra/...", zwo, ""},
         {"otra/", zwo, ""},
     };
     for (const auto &row : rows)
@@ -52,6 +62,7 @@ TEST(FilePanelRules, ATypedNameGetsTheFormatsExtensionWhenItHasNone)
     EXPECT_EQ(FilePanelState::target("/home/ana/Documentos", "/tmp/x.ZWO", zwo), "/tmp/x.ZWO");
     EXPECT_EQ(FilePanelState::target("/home/ana/Documentos", "~/x", zwo), QDir::homePath() + "/x.zwo");
     EXPECT_EQ(FilePanelState::target("/home/ana/Documentos", "", zwo), "");
+    EXPECT_EQ(FilePanelState::target("/home/ana/Documentos", "prueba.zwo.", zwo), "/home/ana/Documentos/prueba.zwo");
 }
 
 TEST(FilePanelRules, TextsOfTheListTheFilterAndTheQuestion)
@@ -98,6 +109,33 @@ TEST(FilePanelState, TheButtonChoosesAsksOrOpens)
     EXPECT_FALSE(panel.canAccept());
     panel.goUp();
     EXPECT_EQ(panel.folderPath(), root);
+
+    // A name that is a folder opens it, bare or with its slash, before
+    // any extension makes it a file's: nothing is written beside it. One
+    // that is no folder, with a slash, names nothing.
+    ASSERT_TRUE(QDir().mkpath(root + "/otra"));
+    for (const QString &typed : QStringList{"otra", "otra/", " otra/ ", root + "/otra/"}) {
+        panel.setName(typed);
+        EXPECT_TRUE(panel.canAccept()) << typed.toStdString();
+        panel.accept();
+        EXPECT_EQ(panel.folderPath(), root + "/otra") << typed.toStdString();
+        EXPECT_EQ(panel.name(), "");
+        panel.goUp();
+    }
+    EXPECT_EQ(chosen.size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(root + "/otra.zwo"));
+    panel.setName("nada/");
+    EXPECT_FALSE(panel.canAccept());
+    panel.accept();
+    EXPECT_EQ(panel.folderPath(), root);
+    EXPECT_EQ(chosen.size(), 0);
+
+    // Dots that end the name add no second extension.
+    panel.setName("nueva.zwo.");
+    panel.accept();
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen[0][0].toUrl(), QUrl::fromLocalFile(root + "/nueva.zwo"));
+    chosen.clear();
 
     // A folder picked in the list never names the file; a file does.
     panel.setName("prueba");

@@ -306,6 +306,38 @@ Rectangle {
             compare(desk.entries(desk.documents), [])
         }
 
+        // Typed names: a folder's, bare or with its slash, opens it and
+        // writes nothing; dots that end a name add no second extension.
+        function test_7_typedFolderOpensAndEndingDotsGoAway() {
+            verify(desk.makeFolder(desk.documents + "/otra"))
+            desk.exportZwo("Tempo", "10' 50%")
+            const sheet = shown()
+            const name = part("filePanelName")
+            listed(["otra"])
+            for (const typed of ["otra", "otra/"]) {
+                name.selectAll()
+                type(typed)
+                verify(part("filePanelAccept").enabled, typed)
+                keyClick(Qt.Key_Return)
+                tryCompare(part("filePanelPath"), "text", desk.documents + "/otra")
+                verify(sheet.visible && !desk.finished, typed + " chooses no file")
+                compare(name.text, "")
+                verify(!part("filePanelAccept").enabled)
+                compare(desk.entries(desk.documents), ["otra"])
+                compare(desk.entries(desk.documents + "/otra"), [])
+                click(part("filePanelUp"))
+                tryCompare(part("filePanelPath"), "text", desk.documents)
+            }
+
+            verify(name.activeFocus)
+            type("prueba.zwo.")
+            keyClick(Qt.Key_Return)
+            tryVerify(() => desk.finished)
+            verify(!sheet.visible)
+            compare(desk.entries(desk.documents), ["otra", "prueba.zwo"])
+            verify(isZwo(desk.documents + "/prueba.zwo"))
+        }
+
         // The panel and its question fit whole in the smallest window and
         // the usual one, in both schemes.
         function test_6_wholeAtEverySize_data() {

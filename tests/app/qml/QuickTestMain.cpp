@@ -67,8 +67,8 @@ public:
     QString snapshots() const { return QCoreApplication::applicationDirPath() + QStringLiteral("/snapshots"); }
 
     // A ride of the given title with a whole summary and time in three
-    // zones; answers its id.
-    Q_INVOKABLE QString store(const QString &title)
+    // zones, and the FIT file at `fitPath` when one is given; answers its id.
+    Q_INVOKABLE QString store(const QString &title, const QString &fitPath = QString())
     {
         auto &app = *AppModel::create(nullptr, nullptr);
         store::RideRecord r;
@@ -81,6 +81,8 @@ public:
         r.ftpUsedW = 250;
         r.startedAtMs = app.clock().wall().unixMilliseconds() - 3'725'000;
         r.sampleCount = 3725;
+        if (!fitPath.isEmpty())
+            r.fitPath = fitPath.toStdString();
         store::RideSummary summary;
         summary.elapsed_s = 3725;
         summary.avgPowerW = 212.5;

@@ -76,6 +76,8 @@ void SettingsScreen::setApp(AppModel *app)
         connect(m_app, &AppModel::authStateChanged, this, &SettingsScreen::viewChanged);
         connect(m_app, &AppModel::themeChanged, this, &SettingsScreen::viewChanged);
         connect(&m_app->host(), &RideHost::coreChanged, this, &SettingsScreen::viewChanged);
+        // The account's note and buttons follow a ride as it starts running and ends.
+        connect(&m_app->host(), &RideHost::recordingChanged, this, &SettingsScreen::viewChanged);
     }
     emit appChanged();
     emit viewChanged();

@@ -32,6 +32,10 @@ QVariantMap button(const UploadCard::Button &b) { return {{"shown", b.shown}, {"
 ResultsScreen::ResultsScreen(QObject *parent) : QObject(parent)
 {
     connect(&m_results, &ResultsModel::changed, this, &ResultsScreen::viewChanged);
+    connect(&m_results, &ResultsModel::messageChanged, this, [this] {
+        if (m_results.message())
+            emit told();
+    });
 }
 
 ResultsScreen::~ResultsScreen()

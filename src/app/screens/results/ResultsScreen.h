@@ -87,6 +87,9 @@ public:
 signals:
     void appChanged();
     void viewChanged();
+    // An outcome was put in the upload card's line, the same text again too:
+    // the view brings the line into view.
+    void told();
 
 private:
     void reload();
