@@ -49,8 +49,10 @@ void ResultsScreen::setApp(AppModel *app)
 {
     if (m_app == app)
         return;
-    if (m_app)
+    if (m_app) {
         disconnect(m_app, nullptr, this, nullptr);
+        disconnect(&m_app->host(), nullptr, this, nullptr);
+    }
     m_app = app;
     if (m_app) {
         connect(m_app, &AppModel::athleteIdChanged, this, &ResultsScreen::reload);
@@ -58,6 +60,8 @@ void ResultsScreen::setApp(AppModel *app)
         connect(m_app, &AppModel::authStateChanged, this, &ResultsScreen::viewChanged);
         m_online.watch(m_app->onlineChanges(), this, [this](bool) { emit viewChanged(); });
         connect(m_app, &AppModel::ridesChanged, this, &ResultsScreen::reload);
+        // The FIT export of a ride still recording waits for its end.
+        connect(&m_app->host(), &RideHost::recordingChanged, this, &ResultsScreen::viewChanged);
     } else {
         m_online.stop();
     }

@@ -28,11 +28,14 @@ void DiagnosticsScreen::setApp(AppModel *app)
     if (m_app)
         disconnect(&m_app->host(), nullptr, this, nullptr);
     m_app = app;
-    if (m_app)
+    if (m_app) {
         connect(&m_app->host(), &RideHost::coreChanged, this, [this] {
             followLatency();
             emit viewChanged();
         });
+        // The log export waits while a ride records, from its start to its end.
+        connect(&m_app->host(), &RideHost::recordingChanged, this, &DiagnosticsScreen::viewChanged);
+    }
     emit appChanged();
     emit viewChanged();
     if (m_shown)
