@@ -16,10 +16,10 @@ Item {
 
     readonly property bool hasUnit: unit !== undefined && unit !== null
     readonly property bool fits: naturalWidth <= width
-    readonly property real scale: Design.fitScale(naturalWidth, width)
+    readonly property real fitScale: Design.fitScale(naturalWidth, width)
     readonly property real naturalWidth: figureNatural.implicitWidth
         + (hasUnit ? Design.figureSpacing(size) + unitNatural.implicitWidth : 0)
-    readonly property real gap: Design.figureSpacing(size, scale)
+    readonly property real gap: Design.figureSpacing(size, fitScale)
     readonly property real unitPart: hasUnit ? gap + unitText.implicitWidth : 0
 
     implicitWidth: naturalWidth
@@ -36,7 +36,7 @@ Item {
         textFormat: Text.PlainText
         elide: Text.ElideRight
         maximumLineCount: 1
-        font: Design.figureFont(root.size, root.scale)
+        font: Design.figureFont(root.size, root.fitScale)
         color: Design.figureColor(root.color, root.scheme)
     }
     Text {
@@ -47,7 +47,7 @@ Item {
         text: root.hasUnit ? root.unit : ""
         textFormat: Text.PlainText
         maximumLineCount: 1
-        font: Design.unitFont(root.size, root.unitRatio, root.scale)
+        font: Design.unitFont(root.size, root.unitRatio, root.fitScale)
         color: Design.color("ink-100", root.scheme)
     }
 

@@ -83,12 +83,11 @@ Item {
                     visible: screen.showsCalendarTools && screen.plan.isLoading
                     width: 16
                     height: tools.lineHeight
-                    BusyIndicator {
+                    Spinner {
                         objectName: "planLoading"
                         anchors.centerIn: parent
                         running: visible
-                        implicitWidth: 16
-                        implicitHeight: 16
+                        scheme: root.scheme
                     }
                 }
                 FreshnessChip {

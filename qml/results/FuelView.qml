@@ -7,7 +7,7 @@ import Taldo.App
 Card {
     id: root
 
-    property var data
+    property var platform
 
     ColumnLayout {
         width: parent.width
@@ -16,12 +16,12 @@ Card {
             Layout.fillWidth: true
             TaldoLabel { text: "Combustible"; size: 11; scheme: root.scheme }
             Item { Layout.fillWidth: true }
-            ChipRow { chips: root.data.fuelChips; scheme: root.scheme }
+            ChipRow { chips: root.platform.fuelChips; scheme: root.scheme }
         }
-        TileRow { tiles: root.data.fuelTiles; scheme: root.scheme }
-        TextLines { lines: root.data.fuelLines; scheme: root.scheme }
+        TileRow { tiles: root.platform.fuelTiles; scheme: root.scheme }
+        TextLines { lines: root.platform.fuelLines; scheme: root.scheme }
         TextLines {
-            lines: root.data.fuelProblem !== undefined ? [root.data.fuelProblem] : []
+            lines: root.platform.fuelProblem !== undefined ? [root.platform.fuelProblem] : []
             ink: "villarrica"
             scheme: root.scheme
         }

@@ -7,22 +7,26 @@ import Taldo.App
 RowLayout {
     id: root
 
-    property var data: ({ laps: [], pauses: [], changes: [] })
+    property var ride: ({ laps: [], pauses: [], changes: [] })
     property int scheme: Design.scheme
 
     Layout.fillWidth: true
     spacing: 16
 
+    // The laps card takes the width the row leaves it, never the width of
+    // its own content: a card's content is as wide as the card, and a width
+    // measured from it would lay the page out again and again.
     Card {
         Layout.alignment: Qt.AlignTop
+        Layout.preferredWidth: 0
         scheme: root.scheme
         ColumnLayout {
             width: parent.width
             spacing: 6
             TaldoLabel { text: "Laps"; size: 11; scheme: root.scheme }
-            BodyText { visible: root.data.laps.length === 0; text: "Sin laps."; size: 13; ink: "ink-200"; scheme: root.scheme }
+            BodyText { visible: root.ride.laps.length === 0; text: "Sin laps."; size: 13; ink: "ink-200"; scheme: root.scheme }
             Repeater {
-                model: root.data.laps
+                model: root.ride.laps
                 RowLayout {
                     required property var modelData
                     Layout.fillWidth: true
@@ -58,9 +62,9 @@ RowLayout {
                 width: parent.width
                 spacing: 6
                 TaldoLabel { text: "Pausas"; size: 11; scheme: root.scheme }
-                BodyText { visible: root.data.pauses.length === 0; text: "Sin pausas."; size: 13; ink: "ink-200"; scheme: root.scheme }
+                BodyText { visible: root.ride.pauses.length === 0; text: "Sin pausas."; size: 13; ink: "ink-200"; scheme: root.scheme }
                 Repeater {
-                    model: root.data.pauses
+                    model: root.ride.pauses
                     RowLayout {
                         required property var modelData
                         Layout.fillWidth: true
@@ -78,14 +82,14 @@ RowLayout {
                 spacing: 6
                 TaldoLabel { text: "Modificaciones durante la ejecución"; size: 11; scheme: root.scheme }
                 BodyText {
-                    visible: root.data.changes.length === 0
+                    visible: root.ride.changes.length === 0
                     text: "Ninguna: se siguió el programa."
                     size: 13
                     ink: "ink-200"
                     scheme: root.scheme
                 }
                 Repeater {
-                    model: root.data.changes
+                    model: root.ride.changes
                     RowLayout {
                         required property var modelData
                         Layout.fillWidth: true

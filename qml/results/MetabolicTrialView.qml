@@ -8,7 +8,7 @@ Card {
     id: root
 
     property ResultsScreen screen
-    readonly property var data: screen.metabolicTrial
+    readonly property var trial: screen.metabolicTrial
 
     ColumnLayout {
         width: parent.width
@@ -17,27 +17,27 @@ Card {
             Layout.fillWidth: true
             TaldoLabel { text: "Visita metabólica QV-7"; size: 11; scheme: root.scheme }
             Item { Layout.fillWidth: true }
-            Chip { text: root.data.countChip.text; tone: root.data.countChip.tone; size: 11; scheme: root.scheme }
+            Chip { text: root.trial.countChip.text; tone: root.trial.countChip.tone; size: 11; scheme: root.scheme }
         }
-        TileRow { visible: root.data.hasTrial; tiles: root.data.trialTiles; scheme: root.scheme }
-        ChipRow { visible: root.data.hasTrial; chips: root.data.trialChips; scheme: root.scheme }
+        TileRow { visible: root.trial.hasTrial; tiles: root.trial.trialTiles; scheme: root.scheme }
+        ChipRow { visible: root.trial.hasTrial; chips: root.trial.trialChips; scheme: root.scheme }
         TextLines {
-            lines: root.data.trialNote !== undefined ? [root.data.trialNote] : []
+            lines: root.trial.trialNote !== undefined ? [root.trial.trialNote] : []
             scheme: root.scheme
         }
-        BodyText { visible: !root.data.hasTrial; text: root.data.noTrial; size: 13; ink: "ink-200"; scheme: root.scheme }
+        BodyText { visible: !root.trial.hasTrial; text: root.trial.noTrial; size: 13; ink: "ink-200"; scheme: root.scheme }
         // Sections: 0 hidden, 1 fit button, 2 preview, 3 saved.
         PrimaryButton {
             objectName: "fitButton"
-            visible: root.data.section === 1
-            enabled: root.data.enabled
+            visible: root.trial.section === 1
+            enabled: root.trial.enabled
             title: "Ajustar perfil"
             scheme: root.scheme
             onClicked: root.screen.previewProfile()
         }
-        TaldoLabel { visible: root.data.section >= 2; text: "Vista previa"; size: 11; scheme: root.scheme }
+        TaldoLabel { visible: root.trial.section >= 2; text: "Vista previa"; size: 11; scheme: root.scheme }
         Repeater {
-            model: root.data.section >= 2 ? root.data.changes : []
+            model: root.trial.section >= 2 ? root.trial.changes : []
             RowLayout {
                 required property var modelData
                 Layout.fillWidth: true
@@ -48,13 +48,13 @@ Card {
         }
         PrimaryButton {
             objectName: "saveProfileButton"
-            visible: root.data.section === 2
-            enabled: root.data.enabled
+            visible: root.trial.section === 2
+            enabled: root.trial.enabled
             title: "Guardar perfil"
             scheme: root.scheme
             onClicked: root.screen.saveProfile()
         }
-        BodyText { visible: root.data.section === 3; text: "Perfil guardado."; size: 13; ink: "good"; scheme: root.scheme }
-        TextLines { lines: root.data.problems; ink: "villarrica"; scheme: root.scheme }
+        BodyText { visible: root.trial.section === 3; text: "Perfil guardado."; size: 13; ink: "good"; scheme: root.scheme }
+        TextLines { lines: root.trial.problems; ink: "villarrica"; scheme: root.scheme }
     }
 }

@@ -7,7 +7,7 @@ import Taldo.App
 Card {
     id: root
 
-    property var data
+    property var platform
 
     ColumnLayout {
         width: parent.width
@@ -16,16 +16,16 @@ Card {
             Layout.fillWidth: true
             TaldoLabel { text: "En TALDO"; size: 11; scheme: root.scheme }
             Item { Layout.fillWidth: true }
-            ChipRow { chips: root.data.remoteChips; scheme: root.scheme }
+            ChipRow { chips: root.platform.remoteChips; scheme: root.scheme }
         }
-        TileRow { tiles: root.data.remoteTiles; scheme: root.scheme }
+        TileRow { tiles: root.platform.remoteTiles; scheme: root.scheme }
         TextLines {
-            lines: root.data.remoteProblem !== undefined ? [root.data.remoteProblem] : []
+            lines: root.platform.remoteProblem !== undefined ? [root.platform.remoteProblem] : []
             ink: "villarrica"
             scheme: root.scheme
         }
         TextLines {
-            lines: root.data.duplicate !== undefined ? [root.data.duplicate] : []
+            lines: root.platform.duplicate !== undefined ? [root.platform.duplicate] : []
             scheme: root.scheme
         }
     }

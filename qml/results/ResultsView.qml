@@ -144,9 +144,9 @@ VerticalScrollView {
                     }
                 }
             }
-            LapsView { visible: results.showsDetail; data: results.laps.laps ? results.laps : ({ laps: [], pauses: [], changes: [] }); scheme: root.scheme }
-            RemoteSummaryView { visible: results.platform.shown; data: results.platform; scheme: root.scheme }
-            FuelView { visible: results.platform.shown; data: results.platform; scheme: root.scheme }
+            LapsView { visible: results.showsDetail; ride: results.laps.laps ? results.laps : ({ laps: [], pauses: [], changes: [] }); scheme: root.scheme }
+            RemoteSummaryView { visible: results.platform.shown; platform: results.platform; scheme: root.scheme }
+            FuelView { visible: results.platform.shown; platform: results.platform; scheme: root.scheme }
             TestResultView { visible: results.testResult.shown; screen: results; scheme: root.scheme }
             MetabolicTrialView { visible: results.metabolicTrial.shown; screen: results; scheme: root.scheme }
         }

@@ -8,7 +8,7 @@ Card {
     id: root
 
     property ResultsScreen screen
-    readonly property var data: screen.testResult
+    readonly property var result: screen.testResult
 
     ColumnLayout {
         width: parent.width
@@ -17,10 +17,10 @@ Card {
             Layout.fillWidth: true
             TaldoLabel { text: "Resultado del test"; size: 11; scheme: root.scheme }
             Item { Layout.fillWidth: true }
-            ChipRow { chips: root.data.chips; scheme: root.scheme }
+            ChipRow { chips: root.result.chips; scheme: root.scheme }
         }
         Repeater {
-            model: root.data.results
+            model: root.result.results
             RowLayout {
                 required property var modelData
                 Layout.fillWidth: true
@@ -30,9 +30,9 @@ Card {
                 BodyText { Layout.fillWidth: false; text: modelData.inForce; size: 12; ink: "ink-200"; scheme: root.scheme }
             }
         }
-        TaldoLabel { visible: (root.data.issues || []).length > 0; text: "Observaciones"; size: 11; scheme: root.scheme }
+        TaldoLabel { visible: (root.result.issues || []).length > 0; text: "Observaciones"; size: 11; scheme: root.scheme }
         Repeater {
-            model: root.data.issues
+            model: root.result.issues
             BodyText {
                 required property var modelData
                 text: modelData.text
@@ -41,9 +41,9 @@ Card {
                 scheme: root.scheme
             }
         }
-        TaldoLabel { visible: (root.data.segments || []).length > 0; text: "Segmentos"; size: 11; scheme: root.scheme }
+        TaldoLabel { visible: (root.result.segments || []).length > 0; text: "Segmentos"; size: 11; scheme: root.scheme }
         Repeater {
-            model: root.data.segments
+            model: root.result.segments
             RowLayout {
                 required property var modelData
                 Layout.fillWidth: true
@@ -60,22 +60,22 @@ Card {
                 }
             }
         }
-        TextLines { lines: root.data.versions; size: 13; ink: "good"; scheme: root.scheme }
+        TextLines { lines: root.result.versions; size: 13; ink: "good"; scheme: root.scheme }
         PrimaryButton {
             objectName: "registerButton"
-            visible: root.data.registerShown
-            enabled: root.data.registerEnabled
+            visible: root.result.registerShown
+            enabled: root.result.registerEnabled
             title: "Registrar umbral"
             scheme: root.scheme
             onClicked: root.screen.registerTest()
         }
         BodyText {
-            visible: root.data.shown && !root.data.hasEvaluation
-            text: root.data.waiting
+            visible: root.result.shown && !root.result.hasEvaluation
+            text: root.result.waiting
             size: 13
             ink: "ink-200"
             scheme: root.scheme
         }
-        TextLines { lines: root.data.problems; ink: "villarrica"; scheme: root.scheme }
+        TextLines { lines: root.result.problems; ink: "villarrica"; scheme: root.scheme }
     }
 }

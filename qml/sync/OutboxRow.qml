@@ -82,12 +82,11 @@ Card {
                 scheme: root.scheme
                 onClicked: root.reveal()
             }
-            BusyIndicator {
+            Spinner {
                 objectName: "progress"
                 visible: root.row.progress
                 running: visible
-                implicitWidth: 16
-                implicitHeight: 16
+                scheme: root.scheme
             }
         }
     }

@@ -31,12 +31,11 @@ VerticalScrollView {
             TaldoHeading { text: "Sincronización"; size: 32; scheme: root.scheme }
             Item { Layout.fillWidth: true }
             Chip { objectName: "onlineChip"; text: root.screen.onlineChip.text; tone: root.screen.onlineChip.tone; size: 11; scheme: root.scheme }
-            BusyIndicator {
+            Spinner {
                 objectName: "syncSpinner"
                 visible: root.screen.spinnerShown
                 running: visible
-                implicitWidth: 16
-                implicitHeight: 16
+                scheme: root.scheme
             }
             PrimaryButton {
                 objectName: "syncNow"

@@ -238,6 +238,25 @@ Item {
             tryVerify(() => find(view, "card-p-missed") === null)
         }
 
+        // The spinner shown beside "Actualizar" while the plan loads draws
+        // edge to edge in its 16 points, in both schemes. A load here ends
+        // before a frame is drawn (the platform refuses at once), so the
+        // spinner's place is shown by hand.
+        function test_5b_loadingSpinnerDrawnWhole_data() {
+            return [{ tag: "dark", scheme: Design.Dark }, { tag: "light", scheme: Design.Light }]
+        }
+        function test_5b_loadingSpinnerDrawnWhole(data) {
+            const view = openPlan()
+            Design.scheme = data.scheme
+            const spinner = find(view, "planLoading")
+            spinner.parent.visible = true
+            tryVerify(() => spinner.visible && spinner.running)
+            compare(Qt.size(spinner.width, spinner.height), Qt.size(16, 16))
+            const drawn = drawnBox(page, spinner)
+            verify(Math.abs(drawn.x) <= 1 && Math.abs(drawn.y) <= 1 && Math.abs(drawn.width - 16) <= 1
+                   && Math.abs(drawn.height - 16) <= 1, "the spinner draws in " + drawn)
+        }
+
         function test_6_pictures() {
             const view = openPlan()
             view.screen.plan.goToday()

@@ -70,6 +70,34 @@ public:
     // zones, and the FIT file at `fitPath` when one is given; answers its id.
     Q_INVOKABLE QString store(const QString &title, const QString &fitPath = QString())
     {
+        return upsert(ride(title, fitPath));
+    }
+
+    // The same ride with three laps, one pause and two changes made while
+    // riding.
+    Q_INVOKABLE QString storeWithEvents(const QString &title)
+    {
+        auto r = ride(title);
+        auto step = [](std::int64_t index, const char *name) {
+            core::ProgramStep s;
+            s.index = index;
+            s.kind = "steady";
+            s.name = name;
+            return s;
+        };
+        r.program.steps = {step(0, "Calentamiento"), step(1, "Bloque 1")};
+        const std::int64_t start = *r.startedAtMs;
+        r.laps = {{start, start + 600'000, 0, core::LapTrigger::time},
+                  {start + 600'000, start + 1'800'000, 1, core::LapTrigger::manual},
+                  {start + 1'800'000, start + 3'725'000, std::nullopt, core::LapTrigger::session_end}};
+        r.pauses = {{start + 90'000, start + 120'000}};
+        r.overlay = {{start + 724'000, "intensity", 1, 105}, {start + 1'900'000, "mode:sim", std::nullopt, std::nullopt}};
+        return upsert(r);
+    }
+
+private:
+    static store::RideRecord ride(const QString &title, const QString &fitPath = QString())
+    {
         auto &app = *AppModel::create(nullptr, nullptr);
         store::RideRecord r;
         r.id = core::Uuid::random();
@@ -92,7 +120,12 @@ public:
         summary.distanceM = 35210;
         summary.timeInZones_s = {900, 2000, 825};
         r.summary = summary;
-        runtime::syncWait(app.rides()->upsert(r));
+        return r;
+    }
+
+    static QString upsert(const store::RideRecord &r)
+    {
+        runtime::syncWait(AppModel::create(nullptr, nullptr)->rides()->upsert(r));
         return QString::fromStdString(r.id.toString());
     }
 };

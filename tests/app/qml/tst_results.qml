@@ -47,6 +47,15 @@ Item {
         id: resultsView
         ResultsView { anchors.fill: parent }
     }
+    // The page of a drawn fixture, as wide as its 1100-point column and its
+    // margins; the test gives it the fixture's height.
+    Component {
+        id: pictureArea
+        Rectangle {
+            width: 1164
+            color: Design.color("bg-000", Design.scheme)
+        }
+    }
     Component {
         id: uploadCard
         ColumnLayout {
@@ -109,16 +118,7 @@ Item {
         name: "ResultsView"
         when: windowShown
 
-        // A ride with a long title and a whole summary: every label of the
-        // summary reads whole, and every control is whole, from the smallest
-        // window up.
-        function test_detailWholeAtEverySize_data() {
-            return [
-                { tag: "1024x680", window: Qt.size(1024, 680) },
-                { tag: "1280x800", window: Qt.size(1280, 800) }
-            ]
-        }
-        function test_detailWholeAtEverySize(data) {
+        function startAsGuest() {
             if (!AppModel.isStarted) {
                 AppModel.startFromView()
                 tryVerify(() => AppModel.isStarted)
@@ -127,7 +127,43 @@ Item {
                 AppModel.continueAsGuestFromView()
                 tryVerify(() => AppModel.isGuest)
             }
-            const id = testRides.store("Umbral progresivo con bloques largos de tempo y cadencia alta para la pretemporada")
+        }
+
+        // The results page over `area` showing the detail of the ride `id`,
+        // titled `title`, once drawn: the page may first show the ride
+        // selected before.
+        function openDetail(area, id, title) {
+            const view = createTemporaryObject(resultsView, area)
+            view.screen.select(id)
+            tryVerify(() => view.screen.showsDetail && view.screen.header.title === title)
+            waitForRendering(view)
+            return view
+        }
+
+        // What the card titled `title` under `item` draws, in reading order:
+        // its title, then its empty text or its rows.
+        function cardTexts(item, title) {
+            const titles = findAll(item, found => found.text === title && found.visible)
+            if (titles.length !== 1)
+                return [titles.length + " cards titled " + title]
+            const body = titles[0].parent
+            return findAll(body, found => found !== body && typeof found.text === "string")
+                .filter(found => found.visible && found.width > 0 && found.height > 0)
+                .map(found => found.text)
+        }
+
+        // A ride with a long title, a whole summary, laps, a pause and
+        // changes: every label of the detail reads whole, and every control
+        // is whole, from the smallest window up.
+        function test_detailWholeAtEverySize_data() {
+            return [
+                { tag: "1024x680", window: Qt.size(1024, 680) },
+                { tag: "1280x800", window: Qt.size(1280, 800) }
+            ]
+        }
+        function test_detailWholeAtEverySize(data) {
+            startAsGuest()
+            const id = testRides.storeWithEvents("Umbral progresivo con bloques largos de tempo y cadencia alta para la pretemporada")
             const area = createTemporaryObject(screenArea, page, { window: data.window })
             const view = createTemporaryObject(resultsView, area)
             for (const detail of [true, false]) {
@@ -138,6 +174,86 @@ Item {
                 tryVerify(() => view.screen.showsDetail === detail)
                 saveBothSchemes(area, testRides.snapshots + "/results-" + (detail ? "detail-" : "history-") + data.tag)
                 compare(layoutCheck.faults(view).join("\n"), "", "what is not whole")
+                if (detail) {
+                    // The page's end too, where the laps, pauses and changes are.
+                    const flickable = view.contentItem
+                    flickable.contentY = flickable.contentHeight - flickable.height
+                    saveBothSchemes(area, testRides.snapshots + "/results-detail-end-" + data.tag)
+                    flickable.contentY = 0
+                }
+            }
+        }
+
+        // The detail draws the ride's laps, pauses and changes, each card
+        // with its rows; a ride with none of them shows each card's empty text.
+        function test_lapsPausesAndChanges_data() {
+            return [
+                {
+                    tag: "a lap of each kind, a pause and two changes", events: true, cards: [
+                        ["Laps", "1", "Calentamiento", "0:00", "10:00", "paso", "2", "Bloque 1", "10:00", "20:00", "manual",
+                         "3", "—", "30:00", "32:05", "fin"],
+                        ["Pausas", "en 1:30", "0:30"],
+                        ["Modificaciones durante la ejecución", "12:04", "Intensidad 105 %", "Bloque 1", "31:40", "Modo pendiente"]
+                    ]
+                },
+                {
+                    tag: "none", events: false, cards: [
+                        ["Laps", "Sin laps."],
+                        ["Pausas", "Sin pausas."],
+                        ["Modificaciones durante la ejecución", "Ninguna: se siguió el programa."]
+                    ]
+                }
+            ]
+        }
+        function test_lapsPausesAndChanges(data) {
+            startAsGuest()
+            const id = data.events ? testRides.storeWithEvents(data.tag) : testRides.store(data.tag)
+            const area = createTemporaryObject(screenArea, page, { window: Qt.size(1280, 800) })
+            const view = openDetail(area, id, data.tag)
+            for (const card of data.cards)
+                compare(cardTexts(view, card[0]), card, card[0])
+        }
+
+        // The laps lay out once as the page narrows and widens (the sidebar
+        // opening after a ride): the laps card takes what the column of
+        // pauses and changes leaves, which keeps its 360 points.
+        function test_lapsFollowTheWidth() {
+            failOnWarning(/Polish loop/)
+            startAsGuest()
+            const id = testRides.storeWithEvents("Bloques de tempo")
+            const area = createTemporaryObject(screenArea, page, { window: Qt.size(1280, 800) })
+            const view = openDetail(area, id, "Bloques de tempo")
+            const card = title => findAll(view, found => found.text === title)[0].parent.parent.parent
+            const laps = card("Laps")
+            const pauses = card("Pausas")
+            for (const width of [1030, 980, 900, 791, 850, 1047]) {
+                area.width = width
+                wait(20)
+            }
+            waitForRendering(view)
+            compare(pauses.width, 360)
+            compare(laps.width, laps.parent.width - 16 - 360)
+        }
+
+        // The detail's fixture, drawn whole in both schemes as taldo-snap
+        // draws it, with the rows of its laps card.
+        function test_detailFixturePicture() {
+            const fixture = Qt.createComponent(Qt.resolvedUrl("../../fixtures/results/snap/detail.qml"))
+            compare(fixture.status, Component.Ready, fixture.errorString())
+            const area = createTemporaryObject(pictureArea, page)
+            const detail = createTemporaryObject(fixture, area)
+            const column = detail.children[0]
+            waitForRendering(area)
+            area.height = column.y + column.implicitHeight + 32
+            const window = page.Window.window
+            const height = window.height
+            window.height = Math.max(height, area.height)
+            try {
+                compare(cardTexts(area, "Laps"),
+                        ["Laps", "1", "Calentamiento", "0:00", "10:00", "paso", "2", "Bloque 1", "10:00", "20:00", "manual"])
+                saveBothSchemes(area, testRides.snapshots + "/results-detail-fixture")
+            } finally {
+                window.height = height
             }
         }
     }

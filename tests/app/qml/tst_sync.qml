@@ -37,6 +37,21 @@ Item {
         }
     }
     Component { id: syncView; SyncView { width: 900; height: 700 } }
+    // The sync page over the values of a signed-in account that is syncing.
+    Component {
+        id: syncingPage
+        SyncPage {
+            width: 900
+            height: 700
+            screen: ({
+                onlineChip: { text: "En línea", tone: Design.Good }, signedIn: true, syncing: true, syncShown: true,
+                syncEnabled: false, spinnerShown: true, guestShown: false, lockShown: false, lockBanner: "",
+                hasMessage: false, messageText: "", messageTone: Design.Neutral, resumeShown: false, resumeBlocked: false,
+                emptyQueueText: "No hay envíos pendientes.", emptyQueueShown: true, doneShown: false,
+                activeRows: [], doneRows: [], pullCells: [], pullColumns: function (width) { return 1 }
+            })
+        }
+    }
     Component { id: diagnosticsView; DiagnosticsView { width: 640; height: 640 } }
 
     GuardedTestCase {
@@ -90,6 +105,38 @@ Item {
 
             card.row = page.row({ buttonLine: false, retryShown: false, fitShown: false, progress: false })
             tryCompare(find(card, "buttons"), "visible", false)
+        }
+
+        // The spinners beside "Sincronizar ahora" and in an outbox row draw
+        // edge to edge in their 16 points, in both schemes.
+        function test_spinnersDrawnWhole_data() {
+            const rows = []
+            for (const scheme of [Design.Dark, Design.Light]) {
+                const name = scheme === Design.Dark ? "dark" : "light"
+                rows.push({ tag: "sync page, " + name, scheme: scheme, onPage: true })
+                rows.push({ tag: "outbox row, " + name, scheme: scheme, onPage: false })
+            }
+            return rows
+        }
+        function test_spinnersDrawnWhole(data) {
+            Design.scheme = data.scheme
+            try {
+                let spinner
+                if (data.onPage) {
+                    spinner = find(createTemporaryObject(syncingPage, page), "syncSpinner")
+                } else {
+                    const card = createTemporaryObject(outboxRow, page).card
+                    card.row = page.row({ progress: true })
+                    spinner = find(card, "progress")
+                }
+                tryVerify(() => spinner.visible && spinner.running)
+                compare(Qt.size(spinner.width, spinner.height), Qt.size(16, 16))
+                const drawn = drawnBox(page, spinner)
+                verify(Math.abs(drawn.x) <= 1 && Math.abs(drawn.y) <= 1 && Math.abs(drawn.width - 16) <= 1
+                       && Math.abs(drawn.height - 16) <= 1, "the spinner draws in " + drawn)
+            } finally {
+                Design.scheme = Design.Dark
+            }
         }
 
         function test_syncViewWithoutAPartition() {

@@ -35,6 +35,39 @@ TestCase {
         Design.scheme = Design.Dark
     }
 
+    // Where `item` draws over `area`, as a rectangle in the item's own
+    // coordinates (empty when it draws nothing): the pixels around the item
+    // that change by more than a tenth of a channel when it turns
+    // transparent, so an anti-aliased fringe does not count.
+    function drawnBox(area, item) {
+        waitForRendering(area)
+        const margin = 4
+        const origin = item.mapToItem(area, 0, 0)
+        const left = Math.max(0, Math.floor(origin.x) - margin)
+        const top = Math.max(0, Math.floor(origin.y) - margin)
+        const right = Math.min(area.width, Math.ceil(origin.x + item.width) + margin)
+        const bottom = Math.min(area.height, Math.ceil(origin.y + item.height) + margin)
+        const shown = grabImage(area)
+        const opacity = item.opacity
+        item.opacity = 0
+        waitForRendering(area)
+        const hidden = grabImage(area)
+        item.opacity = opacity
+        let box = null
+        for (let y = top; y < bottom; ++y) {
+            for (let x = left; x < right; ++x) {
+                const a = shown.pixel(x, y)
+                const b = hidden.pixel(x, y)
+                if ([a.r - b.r, a.g - b.g, a.b - b.b].every(d => Math.abs(d) <= 0.1))
+                    continue
+                box = box ? { x0: Math.min(box.x0, x), y0: Math.min(box.y0, y), x1: Math.max(box.x1, x), y1: Math.max(box.y1, y) }
+                          : { x0: x, y0: y, x1: x, y1: y }
+            }
+        }
+        return box ? Qt.rect(box.x0 - origin.x, box.y0 - origin.y, box.x1 - box.x0 + 1, box.y1 - box.y0 + 1)
+                   : Qt.rect(0, 0, 0, 0)
+    }
+
     // What the open modal `sheet` lacks in its look over `area`, whose
     // picture before the sheet opened is `before`, in the current scheme:
     // the page beside the sheet is dimmed by the design's overlay, and the
