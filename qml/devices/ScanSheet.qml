@@ -56,7 +56,7 @@ Sheet {
             objectName: "searching"
             visible: scan.results.length === 0
             spacing: 8
-            BusyIndicator { implicitWidth: 20; implicitHeight: 20; running: parent.visible }
+            Spinner { implicitWidth: 20; implicitHeight: 20; running: parent.visible; scheme: sheet.scheme }
             Text {
                 text: scan.texts.searching
                 font: Design.text(14, Font.Normal)

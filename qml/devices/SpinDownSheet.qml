@@ -64,12 +64,13 @@ Sheet {
         }
         RowLayout {
             spacing: 8
-            BusyIndicator {
+            Spinner {
                 objectName: "spinDownProgress"
                 visible: spin.sending
                 running: visible
                 implicitWidth: 20
                 implicitHeight: 20
+                scheme: sheet.scheme
             }
             Item { Layout.fillWidth: true }
             SecondaryButton {

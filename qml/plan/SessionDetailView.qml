@@ -89,12 +89,11 @@ Card {
                             scheme: root.scheme
                         }
                     }
-                    BusyIndicator {
+                    Spinner {
                         objectName: "detailLoading"
                         visible: detail.loading
                         running: visible
-                        implicitWidth: 16
-                        implicitHeight: 16
+                        scheme: root.scheme
                     }
                 }
                 BodyText {

@@ -22,13 +22,14 @@ Item {
         color: Design.color("bg-000", root.scheme)
     }
 
-    BusyIndicator {
+    Spinner {
         objectName: "startProgress"
         anchors.centerIn: parent
         width: 24
         height: 24
         visible: rules.gate === "progress"
         running: visible
+        scheme: root.scheme
     }
 
     Loader {
