@@ -40,8 +40,11 @@ bool runEventsUntil(const std::shared_ptr<Clock> &clock, MonotonicTime deadline,
             }
         },
         "bounded wait");
-    while (!done() && !bound->passed)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // One turn at least, also when the deadline has passed already: work
+    // that ended in time, its word still queued, counts as ended.
+    do
+        QCoreApplication::processEvents(bound->passed ? QEventLoop::AllEvents : QEventLoop::WaitForMoreEvents);
+    while (!done() && !bound->passed);
     const bool ended = done();
     // The sleep, stopped, ends here rather than in a later turn of this
     // thread's loop, which may never come.

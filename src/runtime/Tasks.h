@@ -240,7 +240,9 @@ auto syncWait(A &&awaitable) -> typename detail::AwaitValue<std::remove_cvref_t<
 }
 
 // Runs the calling thread's events until `done()` holds or `deadline` has
-// passed on `clock`, and tells whether `done()` holds. For an owner that must
+// passed on `clock`, and tells whether `done()` holds. A deadline counts
+// only after one turn of the events, so a deadline that had passed before
+// the call still leaves what is queued its turn. For an owner that must
 // wait on its own thread for work it stopped, as it goes away. Not a nested
 // event loop: once the application has been told to quit and is no longer in
 // its own loop, every QEventLoop returns at once (syncWait's too), and a wait

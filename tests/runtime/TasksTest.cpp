@@ -228,4 +228,29 @@ TEST(Detach, KeepsALambdasCapturesAliveForItsWholeRun)
     EXPECT_EQ(seen, std::vector<std::string>{"trainer"});
 }
 
+// The wait of an owner that goes away: its deadline counts only after a
+// turn of the thread's events, so a wait that starts late still sees work
+// that ended in time, its word queued; with nothing to come it gives up.
+TEST(RunEventsUntil, ADeadlineThatHasPassedLeavesOneTurn)
+{
+    const auto clock = std::make_shared<ManualClock>();
+    const MonotonicTime deadline = clock->now() + 1s;
+    bool ended = false;
+    QMetaObject::invokeMethod(qApp, [&ended] { ended = true; }, Qt::QueuedConnection);
+    clock->advance(1s);
+    EXPECT_TRUE(runEventsUntil(clock, deadline, [&ended] { return ended; }));
+    EXPECT_FALSE(runEventsUntil(clock, deadline, [] { return false; }));
+
+    // Passed in the turn that ends the work: ended.
+    ended = false;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            clock->advance(1s);
+            ended = true;
+        },
+        Qt::QueuedConnection);
+    EXPECT_TRUE(runEventsUntil(clock, clock->now() + 1s, [&ended] { return ended; }));
+}
+
 } // namespace

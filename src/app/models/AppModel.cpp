@@ -29,11 +29,15 @@ QPointer<AppModel> g_instance;
 
 constexpr std::string_view quitRefused = "Termina el entrenamiento antes de salir.";
 
-// How long the model's end waits, in all, for the work it stopped. What
-// still runs after that is stuck (behind another connection's lock on the
-// database, say): waiting on would leave a process without a window that
-// holds the data folder, and every later launch would be kept out.
+// How long the model's end waits, in all, for the work it stopped (the
+// devices' end may take its floor beyond it). What still runs after that is
+// stuck (behind another connection's lock on the database, say): waiting on
+// would leave a process without a window that holds the data folder, and
+// every later launch would be kept out.
 constexpr auto endLimit = std::chrono::seconds(5);
+// The devices' end on their thread takes a few milliseconds: it has at
+// least this long, whatever the waits before it left of the bound.
+constexpr auto devicesEndFloor = std::chrono::seconds(1);
 
 // Work still running when the end's bound has passed would resume into the
 // freed model and reach the freed auth session, database or device manager,
@@ -43,10 +47,11 @@ constexpr auto endLimit = std::chrono::seconds(5);
 // lines are in their file as they come (and the next launch recovers a ride
 // left open), SQLite's journal undoes a write cut short, and the next launch
 // takes over the lock and the socket of a copy whose process is gone.
-[[noreturn]] void endWithout(const std::string &what)
+[[noreturn]] void endWithout(runtime::Duration waited, const std::string &what)
 {
     qCWarning(runtime::lcApp, "the end waited %lld s for the work it stopped; ending without: %s",
-              static_cast<long long>(endLimit.count()), what.c_str());
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(waited).count()),
+              what.c_str());
     std::fflush(nullptr);
     std::_Exit(1);
 }
@@ -156,8 +161,10 @@ AppModel::AppModel(AppEnvironment env, RideHost &host, QObject *parent)
 
 AppModel::~AppModel()
 {
-    // Every wait of the end shares one bound, on the model's clock.
-    const runtime::MonotonicTime until = m_env.clock->now() + endLimit;
+    // Every wait of the end shares one bound, on the model's clock; the
+    // devices' end has a floor of its own.
+    const runtime::MonotonicTime start = m_env.clock->now();
+    const runtime::MonotonicTime until = start + endLimit;
     // First, while the manager, the database and their threads still run.
     const bool devicesIdle = m_deviceWork.stopAndWait(m_env.clock, until);
     m_reachabilityStop.request_stop();
@@ -169,7 +176,7 @@ AppModel::~AppModel()
     // freed auth session for a token and store its answer through the freed
     // database: the stopped ones end first.
     if (!devicesIdle || !runtime::runEventsUntil(m_env.clock, until, [this] { return idle(); }))
-        endWithout(stillRunning());
+        endWithout(m_env.clock->now() - start, stillRunning());
     if (m_riderTask)
         m_riderTask->request_stop();
     if (m_devicesThread) {
@@ -182,9 +189,10 @@ AppModel::~AppModel()
             m_deviceManager = nullptr;
             m_simulated.reset();
         });
+        const runtime::MonotonicTime devicesUntil = std::max(until, m_env.clock->now() + devicesEndFloor);
         const auto onDevicesThread = [&](QCoro::Task<void> step) {
-            if (!runtime::runEventsUntilEnded(m_env.clock, until, std::move(step), "devices' end"))
-                endWithout("the devices' end on their thread");
+            if (!runtime::runEventsUntilEnded(m_env.clock, devicesUntil, std::move(step), "devices' end"))
+                endWithout(m_env.clock->now() - start, "the devices' end on their thread");
         };
         onDevicesThread(std::move(ending));
         for (int round = 0; round < 3; ++round)

@@ -16,15 +16,25 @@ namespace taldo::app {
 
 KeptOutNotice::Text KeptOutNotice::text(SingleInstance::KeptOut why, const QString &lockPath)
 {
+    // A copy that is kept out has found the lock held by a live process:
+    // one of another session or computer, or one stuck (with no window, if
+    // it hung as it ended), which only a restart ends. Removing the file by
+    // hand is the last resort.
+    const QString file = QDir::toNativeSeparators(QFileInfo(lockPath).absoluteFilePath());
     switch (why) {
     case SingleInstance::KeptOut::otherSession:
         return {QStringLiteral("TALDO ya está abierto"),
                 QStringLiteral("TALDO ya está abierto en otra sesión con estos mismos datos. "
-                               "Ciérralo allí para abrirlo aquí.")};
+                               "Ciérralo allí para abrirlo aquí. Si no está abierto en ninguna otra sesión "
+                               "ni en otro equipo, borra el archivo de bloqueo %1 y vuelve a abrirlo.")
+                    .arg(file)};
     case SingleInstance::KeptOut::noAnswer:
         return {QStringLiteral("TALDO no responde"),
                 QStringLiteral("TALDO ya está abierto con estos mismos datos, pero no responde. "
-                               "Espera a que termine de cerrarse, o ciérralo, y vuelve a abrirlo.")};
+                               "Espera a que termine de cerrarse, o ciérralo, y vuelve a abrirlo. "
+                               "Si no hay ningún TALDO abierto, reinicia el equipo; si después sigue sin "
+                               "abrirse, borra el archivo de bloqueo %1.")
+                    .arg(file)};
     case SingleInstance::KeptOut::noLock:
     case SingleInstance::KeptOut::none:
         break;

@@ -19,8 +19,9 @@ public:
         friend bool operator==(const Text &, const Text &) = default;
     };
 
-    // The window's texts; `lockPath` names the data folder of a lock that
-    // could not be made.
+    // The window's texts. They name the lock file `lockPath` for a launch
+    // kept out by a copy, and its data folder for a lock that could not be
+    // made.
     static Text text(SingleInstance::KeptOut why, const QString &lockPath);
     // The line on stderr.
     static QString logLine(SingleInstance::KeptOut why);

@@ -14,6 +14,8 @@
 #include <QThread>
 #include <QWindow>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +61,70 @@ QString canonicalFolder(const QString &folder)
 {
     const QString canonical = QFileInfo(folder).canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(folder) : canonical;
+}
+
+// One file, whatever its path.
+struct FileId {
+    ::dev_t device;
+    ::ino_t inode;
+    explicit FileId(const struct ::stat &file) : device(file.st_dev), inode(file.st_ino) {}
+    friend bool operator==(const FileId &, const FileId &) = default;
+};
+
+std::optional<FileId> fileAt(const QString &path)
+{
+    struct ::stat file {};
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0)
+        return std::nullopt;
+    return FileId(file);
+}
+
+// One look at whether a process holds the lock file. While a copy holds its
+// lock, Qt keeps an exclusive flock() on the file it holds open (on NFS the
+// server keeps it for the other computers too), and the system lets go of it
+// however the process ends. A look takes that lock itself: when it can,
+// nobody held it, and nobody else takes the file over until the look ends.
+class Look {
+public:
+    explicit Look(const QString &path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY))
+    {
+        struct ::stat file {};
+        if (m_fd >= 0 && ::fstat(m_fd, &file) == 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+            m_free = FileId(file);
+    }
+    ~Look()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Look(const Look &) = delete;
+    Look &operator=(const Look &) = delete;
+
+    // The file, when nobody else held its lock.
+    const std::optional<FileId> &free() const { return m_free; }
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+    std::optional<FileId> m_free;
+};
+
+// Whether process `pid` has `file` open, other than through this process's
+// `except`.
+bool openedBy(qint64 pid, const FileId &file, int except)
+{
+    const bool self = pid == ::getpid();
+    std::error_code error;
+    std::filesystem::directory_iterator files("/proc/" + std::to_string(pid) + "/fd", error);
+    for (; !error && files != std::filesystem::directory_iterator(); files.increment(error)) {
+        if (self && files->path().filename() == std::to_string(except))
+            continue;
+        struct ::stat open {};
+        if (::stat(files->path().c_str(), &open) == 0 && FileId(open) == file)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -160,12 +226,52 @@ bool SingleInstance::lock()
     // Made the user's only from the start: the file names this process and
     // the host. Nothing else of the process makes files this early.
     const ::mode_t before = ::umask(0077);
-    const bool locked = m_lock.tryLock(0);
+    bool locked = m_lock.tryLock(0);
+    if (!locked && m_lock.error() == QLockFile::LockFailedError && takeOverUnheld())
+        locked = m_lock.tryLock(0);
     ::umask(before);
     // One that an earlier version made readable by others is tightened,
     // whoever holds it now.
     runtime::PrivateFiles::restrict(QFile::encodeName(m_lockPath).toStdString());
     return locked;
+}
+
+bool SingleInstance::takeOverUnheld()
+{
+    // Nobody holds the file's lock, nor has the process it names the file
+    // open: a copy that made the file just as a look held its lock goes on
+    // without that lock, but with the file open, and names itself in it.
+    const auto unheld = [this](const Look &look) -> std::optional<FileId> {
+        if (!look.free())
+            return std::nullopt;
+        const std::optional<Owner> holder = owner();
+        if (holder && holder->pid > 0 && openedBy(holder->pid, *look.free(), look.fd()))
+            return std::nullopt;
+        return look.free();
+    };
+    std::optional<FileId> first;
+    {
+        const Look look(m_lockPath);
+        first = unheld(look);
+    }
+    if (!first)
+        return false;
+    // A copy lets go of its lock before it removes the file, and one that
+    // starts makes the file before it locks it: a look in between finds
+    // nobody holding a file that is gone, or held, a moment later.
+    QThread::msleep(static_cast<unsigned long>(lockRetry.count()));
+    const Look look(m_lockPath);
+    // Still the file looked at, and nobody can remove it while this look
+    // holds its lock: a copy lets go of its own first, and Qt removes a
+    // stale one only under its lock.
+    if (unheld(look) != first || fileAt(m_lockPath) != first)
+        return false;
+    const std::optional<Owner> named = owner();
+    const QString naming = named ? QStringLiteral("process %1 on %2").arg(named->pid).arg(named->host)
+                                 : QStringLiteral("no process");
+    qCInfo(runtime::lcApp, "single instance: no process holds the lock file %s (it names %s): taking it over",
+           qPrintable(m_lockPath), qPrintable(naming));
+    return ::unlink(QFile::encodeName(m_lockPath).constData()) == 0;
 }
 
 SingleInstance::Answer SingleInstance::askToRaise(const QDeadlineTimer &until)

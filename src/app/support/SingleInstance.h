@@ -28,11 +28,16 @@ namespace taldo::app {
 // A copy that is ending turns the request away unanswered, one stuck does
 // not read it, and one that has just taken the lock may not listen yet: the
 // launch asks again while it waits for the lock (the copy lets go of it as
-// it ends) and starts once it has it. A copy that died leaves a stale lock
-// and a socket nobody answers: the next launch takes both over. The lock's
-// owner tells whether the copy is of another session: one on another host,
-// or one that listens for this data folder in another runtime folder, keeps
-// the launch out at once, as a lock file that cannot be made does.
+// it ends) and starts once it has it. Whether a copy holds the lock is told
+// by the lock on the file itself, not by what the file says: while a copy
+// holds it, an advisory lock is kept on the open file, and the system lets
+// go of that however the process ends. A lock file that no process holds
+// is stale whatever it names (a copy that died, a launch cut off as it made
+// the file, a data folder copied from another computer): the launch takes
+// it over, and the socket nobody answers with it. The owner of a lock that
+// is held tells whether the copy is of another session: one on another
+// host, or one that listens for this data folder in another runtime folder,
+// keeps the launch out at once, as a lock file that cannot be made does.
 //
 // The lock file (it names the process and the host) is the user's only.
 // Main thread.
@@ -103,6 +108,7 @@ private:
     bool listen();
     Answer askToRaise(const QDeadlineTimer &until);
     bool lock();
+    bool takeOverUnheld();
     std::optional<Owner> owner() const;
     bool ofAnotherSession(const Owner &owner) const;
     bool listensInAnotherFolder(qint64 pid) const;

@@ -23,14 +23,22 @@ using KeptOut = SingleInstance::KeptOut;
 TEST(KeptOutNotice, EachReasonItsOwnWords)
 {
     const QString lock = QStringLiteral("/home/ana/.local/share/TALDO/taldo-trainer/taldo-trainer.lock");
+    // Kept out by a live copy, the notice names the lock file for when no
+    // copy is open anywhere.
     EXPECT_EQ(KeptOutNotice::text(KeptOut::otherSession, lock),
               (KeptOutNotice::Text{"TALDO ya está abierto",
                                    "TALDO ya está abierto en otra sesión con estos mismos datos. "
-                                   "Ciérralo allí para abrirlo aquí."}));
+                                   "Ciérralo allí para abrirlo aquí. Si no está abierto en ninguna otra sesión "
+                                   "ni en otro equipo, borra el archivo de bloqueo "
+                                   "/home/ana/.local/share/TALDO/taldo-trainer/taldo-trainer.lock "
+                                   "y vuelve a abrirlo."}));
     EXPECT_EQ(KeptOutNotice::text(KeptOut::noAnswer, lock),
               (KeptOutNotice::Text{"TALDO no responde",
                                    "TALDO ya está abierto con estos mismos datos, pero no responde. "
-                                   "Espera a que termine de cerrarse, o ciérralo, y vuelve a abrirlo."}));
+                                   "Espera a que termine de cerrarse, o ciérralo, y vuelve a abrirlo. "
+                                   "Si no hay ningún TALDO abierto, reinicia el equipo; si después sigue sin "
+                                   "abrirse, borra el archivo de bloqueo "
+                                   "/home/ana/.local/share/TALDO/taldo-trainer/taldo-trainer.lock."}));
     EXPECT_EQ(KeptOutNotice::text(KeptOut::noLock, lock),
               (KeptOutNotice::Text{"No se pudo abrir TALDO",
                                    "No se pudo crear el bloqueo de la carpeta de datos "
@@ -97,6 +105,9 @@ TEST_F(KeptOutWindow, ShowsWhyAndCloses)
 
     window = open(KeptOut::noAnswer);
     ASSERT_TRUE(window);
+    EXPECT_GE(window->height(), find(window, "keptOutClose")->mapToScene({0, 0}).y() +
+                                    find(window, "keptOutClose")->height())
+        << "the button fits below the longest text";
     QTest::keyClick(window, Qt::Key_Return);
     EXPECT_FALSE(window->isVisible());
 }

@@ -14,6 +14,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -23,6 +24,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace taldo::app::test {
 namespace {
@@ -281,11 +283,12 @@ TEST_F(Launches, KeptOutByAnotherSessionOrByALockThatCannotBeMade)
     EXPECT_EQ(first.raised, 0);
     // A copy on another computer that shares the data folder: its lock
     // names that host, and a process alive here.
+    // The lock stays held as its lines are rewritten in place.
     QTemporaryDir sharedData;
     const QString sharedLock = SingleInstance::lockPath(sharedData.path());
+    QLockFile mine(sharedLock);
+    ASSERT_TRUE(mine.tryLock(0));
     {
-        QLockFile mine(sharedLock);
-        ASSERT_TRUE(mine.tryLock(0));
         QFile file(sharedLock);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         QList<QByteArray> lines = file.readAll().split('\n');
@@ -294,12 +297,12 @@ TEST_F(Launches, KeptOutByAnotherSessionOrByALockThatCannotBeMade)
         for (qsizetype i = 3; i < lines.size(); ++i)
             lines[i].clear();
         file.close();
-        mine.unlock();
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(lines.join('\n'));
     }
     const SingleInstance remote(sharedData.path(), runtime.path());
     EXPECT_EQ(remote.keptOut(), SingleInstance::KeptOut::otherSession);
+    mine.unlock();
     // A runtime folder others may enter gets no socket: the lock alone keeps copies apart.
     QFile::setPermissions(otherSession.path(), QFile::permissions(otherSession.path()) | QFile::ExeOther);
     QTemporaryDir thirdData;
@@ -316,6 +319,151 @@ TEST_F(Launches, KeptOutByAnotherSessionOrByALockThatCannotBeMade)
     EXPECT_EQ(noLock.role(), SingleInstance::Role::keptOut);
     EXPECT_EQ(noLock.keptOut(), SingleInstance::KeptOut::noLock);
     EXPECT_EQ(noLock.lockFile(), SingleInstance::lockPath(noFolder));
+}
+
+// The lines a lock file holds: process, program, host, machine and boot.
+QByteArray lockLines(qint64 pid, const QByteArray &program, const QByteArray &host, const QByteArray &machine)
+{
+    return QByteArray::number(pid) + '\n' + program + '\n' + host + '\n' + machine + '\n' +
+           QSysInfo::bootUniqueId() + '\n';
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(content), content.size());
+}
+
+// Another process: one that has nothing to do with the lock, one that has
+// the lock file open, or one that holds its lock as a copy does.
+class OtherProcess {
+public:
+    enum class With { nothing, fileOpen, lockHeld };
+
+    OtherProcess(With with, const QString &lockFile)
+    {
+        // Each reads its input until it is closed, and so lives as long as this.
+        switch (with) {
+        case With::nothing:
+            process.start(QStringLiteral("cat"), {});
+            EXPECT_TRUE(process.waitForStarted(taldo::test::hangGuardMs));
+            return;
+        case With::fileOpen:
+            process.start(QStringLiteral("sh"), {"-c", "exec 3<\"$0\"; echo ready; exec cat", lockFile});
+            break;
+        case With::lockHeld:
+            process.start(QStringLiteral("flock"), {"--nonblock", lockFile, "sh", "-c", "echo ready; exec cat"});
+            break;
+        }
+        while (!process.canReadLine() && process.waitForReadyRead(taldo::test::hangGuardMs)) {
+        }
+        EXPECT_EQ(process.readLine(), "ready\n") << process.readAllStandardError().toStdString();
+    }
+    ~OtherProcess()
+    {
+        process.closeWriteChannel();
+        process.waitForFinished(taldo::test::hangGuardMs);
+    }
+    qint64 pid() const { return process.processId(); }
+
+private:
+    QProcess process;
+};
+
+// A lock file that no process holds is stale whatever it names, and the
+// launch takes it over at once: neither the 15 s of waiting for a copy that
+// does not exist, nor a notice that sends the person after a copy to close.
+TEST_F(Launches, ALockFileThatNobodyHoldsIsTakenOver)
+{
+    const QByteArray here = QSysInfo::machineHostName().toUtf8();
+    const QByteArray thisMachine = QSysInfo::machineUniqueId();
+    const QByteArray otherMachine = "0123456789abcdef0123456789abcdef";
+    const qint64 self = QCoreApplication::applicationPid();
+    const QByteArray program = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8();
+    struct Case {
+        const char *what;
+        std::function<QByteArray(qint64 live)> lines;
+    };
+    const std::vector<Case> cases{
+        {"empty: a launch cut off as it made it", [](qint64) { return QByteArray(); }},
+        {"another machine's, with this host's name (a data folder restored from a backup)",
+         [&](qint64) { return lockLines(self, program, here, otherMachine); }},
+        {"another host's (a data folder copied from another computer)",
+         [&](qint64) { return lockLines(self, program, "otro-equipo", otherMachine); }},
+        {"a live process's here, which does not hold it (its id was reused)",
+         [&](qint64 live) { return lockLines(live, "cat", here, thisMachine); }},
+    };
+    const OtherProcess live(OtherProcess::With::nothing, {});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir data;
+        const QString lockFile = SingleInstance::lockPath(data.path());
+        writeFile(lockFile, c.lines(live.pid()));
+        {
+            // No time to wait for a copy: the lock is taken over, not waited out.
+            const SingleInstance launch(data.path(), runtime.path(), {0ms, 0ms});
+            EXPECT_EQ(launch.role(), SingleInstance::Role::first) << static_cast<int>(launch.keptOut());
+            qint64 pid = 0;
+            QString host;
+            QString application;
+            EXPECT_TRUE(QLockFile(lockFile).getLockInfo(&pid, &host, &application));
+            EXPECT_EQ(pid, self) << "the lock names this process now";
+            EXPECT_TRUE(userOnly(lockFile));
+        }
+        EXPECT_FALSE(QFileInfo::exists(lockFile)) << "let go of as the copy ends";
+    }
+}
+
+// A lock that a live process holds keeps the launch out as before, whatever
+// the file says; so does one whose named process has the file open without
+// its lock (it made the file just as another launch held the lock to look,
+// and went on without it).
+TEST_F(Launches, ALockFileThatAProcessHoldsKeepsTheLaunchOut)
+{
+    const QByteArray here = QSysInfo::machineHostName().toUtf8();
+    struct Case {
+        const char *what;
+        OtherProcess::With with;
+        QByteArray lines;
+        SingleInstance::KeptOut why;
+    };
+    const std::vector<Case> cases{
+        {"empty, held", OtherProcess::With::lockHeld, {}, SingleInstance::KeptOut::noAnswer},
+        {"another host's, held", OtherProcess::With::lockHeld,
+         lockLines(4242, "taldo-trainer", "otro-equipo", "0123456789abcdef0123456789abcdef"),
+         SingleInstance::KeptOut::otherSession},
+        {"naming a process that has it open", OtherProcess::With::fileOpen, {}, SingleInstance::KeptOut::noAnswer},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir data;
+        const QString lockFile = SingleInstance::lockPath(data.path());
+        writeFile(lockFile, c.lines);
+        const OtherProcess other(c.with, lockFile);
+        if (c.with == OtherProcess::With::fileOpen)
+            writeFile(lockFile, lockLines(other.pid(), "cat", here, QSysInfo::machineUniqueId()));
+        const SingleInstance launch(data.path(), runtime.path(), {0ms, 0ms});
+        EXPECT_EQ(launch.role(), SingleInstance::Role::keptOut);
+        EXPECT_EQ(launch.keptOut(), c.why);
+        EXPECT_TRUE(QFileInfo::exists(lockFile));
+    }
+}
+
+// The program itself, over the empty lock file of a launch cut off as it
+// made it: it opens, and lets go of the lock as it ends.
+TEST_F(Launches, TheApplicationOpensOverAnEmptyLockFile)
+{
+    ASSERT_TRUE(QDir().mkpath(dataFolder()));
+    const QString lockFile = SingleInstance::lockPath(dataFolder());
+    writeFile(lockFile, {});
+    auto opened = launch(ending());
+    ASSERT_TRUE(ended(*opened));
+    const QByteArray said = opened->readAllStandardError();
+    EXPECT_EQ(opened->exitCode(), 0) << said.toStdString();
+    EXPECT_TRUE(said.contains("taking it over")) << said.toStdString();
+    EXPECT_TRUE(said.contains("first frame drawn")) << said.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(lockFile));
 }
 
 // The lock file names the process and the host: it is the user's only,

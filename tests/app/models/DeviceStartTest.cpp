@@ -212,6 +212,44 @@ TEST_F(DeviceStart, TheEndGivesUpOnDevicesThatDoNotEnd)
                 "the end waited 5 s for the work it stopped; ending without: the devices' end on their thread");
 }
 
+// The waits before the devices' end may use up the end's bound: a device
+// task that stops only just before it, or after it. The devices' end, a
+// few milliseconds of work on their thread, still has its own time, and a
+// normal quit ends the device manager on its thread rather than the process
+// without it.
+TEST_F(DeviceStart, TheDevicesEndHasItsTimeWhateverTheWaitsBeforeLeft)
+{
+    for (const auto used : {4999ms, 5000ms}) {
+        SCOPED_TRACE(used.count());
+        simulateVariable = "1";
+        separateHomes = true;
+        AppModel &app = started();
+        const QPointer<ble::DeviceManager> manager = app.devices();
+        // A device task that ends as it is stopped, once that much has passed.
+        std::unique_ptr<DeviceWork::Ticket> task = app.deviceWork().enter();
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                clock->advance(used);
+                task.reset();
+            },
+            Qt::QueuedConnection);
+        // The devices' thread is busy when its end comes, until some
+        // milliseconds later.
+        std::promise<void> free;
+        QMetaObject::invokeMethod(app.devicesHome(), [busy = free.get_future().share()] { busy.wait(); });
+        afterDeviceWork(app.deviceWork(), [&] {
+            clock->advance(20ms);
+            free.set_value();
+        });
+        {
+            const taldo::test::HangWatch watch("the model's end");
+            model.reset();
+        }
+        EXPECT_TRUE(manager.isNull()) << "the manager ended on its thread";
+    }
+}
+
 TEST_F(DeviceStart, NoCadenceScenarioLeavesTheMetersOut)
 {
     simulateVariable = "1";
