@@ -16,33 +16,13 @@ Card {
 
     // An outcome comes after its click, at the card's foot, which can lie
     // below the window's edge (a failed FIT export in the smallest window):
-    // each one told is laid out at once, and the page around the card moves
-    // the least that shows the line whole.
+    // each one told is brought into view.
     Connections {
         target: root.screen
         ignoreUnknownSignals: true
         function onTold() { Qt.callLater(root.revealOutcome) }
     }
-    function revealOutcome() {
-        if (!outcome.visible)
-            return
-        // The layouts would place the line only when the window next
-        // draws; the innermost first, so each outer one sees its size.
-        let view = null
-        for (let it = outcome; it; it = it.parent) {
-            it.ensurePolished()
-            if (!view && it.flickableDirection !== undefined && it.contentItem)
-                view = it
-        }
-        if (!view)
-            return
-        const margin = 16
-        const line = outcome.mapToItem(view.contentItem, 0, 0, outcome.width, outcome.height)
-        const most = Math.max(0, view.contentHeight - view.height)
-        const showsFoot = line.y + line.height + margin - view.height
-        const showsTop = line.y - margin
-        view.contentY = Math.round(Math.max(0, Math.min(most, showsTop, Math.max(showsFoot, view.contentY))))
-    }
+    function revealOutcome() { ScrollIntoView.reveal(outcome) }
 
     ColumnLayout {
         width: parent.width
