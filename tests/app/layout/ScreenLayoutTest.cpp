@@ -253,6 +253,20 @@ protected:
     {
         return findItem([&](QQuickItem *item) { return item->objectName() == name; });
     }
+    // The first visible item under `root` of that name, none without a root.
+    static QQuickItem *namedIn(QQuickItem *root, const QString &name)
+    {
+        return root ? findIn(root, [&](QQuickItem *item) { return item->objectName() == name; }) : nullptr;
+    }
+    // The panel of the planned session "p-umbral" once its session is read
+    // (it may be edited), else none.
+    QQuickItem *sessionPanel() const
+    {
+        QQuickItem *pane = named(QStringLiteral("detail-p-umbral"));
+        const QObject *detail = pane ? pane->property("detail").value<QObject *>() : nullptr;
+        const bool read = detail && !detail->property("loading").toBool() && detail->property("editable").toBool();
+        return read ? pane : nullptr;
+    }
     QQuickItem *ofType(const QString &type) const
     {
         return findItem([&](QQuickItem *item) { return taldo::app::test::layoutwalk::typeName(item) == type; });
@@ -499,19 +513,14 @@ TEST_F(MainWindow, EveryMainScreenKeepsItsControlsWholeAndWithinReach)
         // athlete goes for its last row: every link there takes a click
         // anywhere on its words.
         {"plan-session-end", [] {},
-         [&] {
-             QQuickItem *pane = named(QStringLiteral("detail-p-umbral"));
-             const QObject *detail = pane ? pane->property("detail").value<QObject *>() : nullptr;
-             return detail && !detail->property("loading").toBool() && detail->property("editable").toBool() &&
-                    scrolledToEnd(findIn(pane, [](QQuickItem *i) { return i->objectName() == "detailScroll"; }));
-         },
+         [&] { return scrolledToEnd(namedIn(sessionPanel(), QStringLiteral("detailScroll"))); },
          [&] {
              QStringList faults;
-             QQuickItem *pane = named(QStringLiteral("detail-p-umbral"));
+             QQuickItem *pane = sessionPanel();
              // At the end as this look has laid the panel out.
-             scrolledToEnd(pane ? findIn(pane, [](QQuickItem *i) { return i->objectName() == "detailScroll"; }) : nullptr);
+             scrolledToEnd(namedIn(pane, QStringLiteral("detailScroll")));
              for (const char *name : {"saveToLibrary", "edit", "delete"}) {
-                 QQuickItem *link = pane ? findIn(pane, [&](QQuickItem *i) { return i->objectName() == name; }) : nullptr;
+                 QQuickItem *link = namedIn(pane, QString::fromLatin1(name));
                  QQuickItem *words = link ? link->property("contentItem").value<QQuickItem *>() : nullptr;
                  if (!words) {
                      faults.append(QStringLiteral("no link %1 in the panel").arg(QString::fromLatin1(name)));
@@ -691,17 +700,8 @@ TEST_F(MainWindow, EverySheetKeepsItsControlsWhole)
     QObject *plan = presenter("PlanView", "screen")->property("plan").value<QObject *>();
     ASSERT_TRUE(plan);
     plan->setProperty("selectedId", QStringLiteral("p-umbral"));
-    const auto detailShown = [&] {
-        QQuickItem *pane = named(QStringLiteral("detail-p-umbral"));
-        const QObject *detail = pane ? pane->property("detail").value<QObject *>() : nullptr;
-        return detail && !detail->property("loading").toBool() && detail->property("editable").toBool();
-    };
-    settle(detailShown);
-    call(findItem([&](QQuickItem *item) {
-             return item->objectName() == QStringLiteral("edit") &&
-                    named(QStringLiteral("detail-p-umbral"))->isAncestorOf(item);
-         }),
-         "clicked");
+    settle([&] { return sessionPanel(); });
+    call(namedIn(sessionPanel(), QStringLiteral("edit")), "clicked");
     walkEveryLook(QStringLiteral("sheet-edit-planned"), [&] {
         return named(QStringLiteral("editNotes")) && named(QStringLiteral("editSave")) &&
                !named(QStringLiteral("editNotes"))->property("text").toString().isEmpty();
@@ -801,12 +801,7 @@ TEST_F(MainWindow, EveryPageScrollsToTheMarginBelowItsLastItem)
              presenter("PlanView", "screen")->property("plan").value<QObject *>()->setProperty(
                  "selectedId", QStringLiteral("p-umbral"));
          },
-         [&] {
-             QQuickItem *pane = named(QStringLiteral("detail-p-umbral"));
-             const QObject *detail = pane ? pane->property("detail").value<QObject *>() : nullptr;
-             return once(detail && !detail->property("loading").toBool(),
-                         named(QStringLiteral("detailScroll")));
-         }},
+         [&] { return namedIn(sessionPanel(), QStringLiteral("detailScroll")); }},
         {"ride set-up", [&] { app.setRoute(Route::workout); },
          [&] { return ofType(QStringLiteral("WorkoutSetupView")); }},
         {"results", [&] { app.setRoute(Route::results); }, [&] { return ofType(QStringLiteral("ResultsView")); }},

@@ -252,9 +252,7 @@ Item {
             spinner.parent.visible = true
             tryVerify(() => spinner.visible && spinner.running)
             compare(Qt.size(spinner.width, spinner.height), Qt.size(16, 16))
-            const drawn = drawnBox(page, spinner)
-            verify(Math.abs(drawn.x) <= 1 && Math.abs(drawn.y) <= 1 && Math.abs(drawn.width - 16) <= 1
-                   && Math.abs(drawn.height - 16) <= 1, "the spinner draws in " + drawn)
+            verifyDrawnWhole(page, spinner)
         }
 
         function test_6_pictures() {

@@ -131,9 +131,7 @@ Item {
                 }
                 tryVerify(() => spinner.visible && spinner.running)
                 compare(Qt.size(spinner.width, spinner.height), Qt.size(16, 16))
-                const drawn = drawnBox(page, spinner)
-                verify(Math.abs(drawn.x) <= 1 && Math.abs(drawn.y) <= 1 && Math.abs(drawn.width - 16) <= 1
-                       && Math.abs(drawn.height - 16) <= 1, "the spinner draws in " + drawn)
+                verifyDrawnWhole(page, spinner)
             } finally {
                 Design.scheme = Design.Dark
             }

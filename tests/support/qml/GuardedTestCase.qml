@@ -68,6 +68,13 @@ TestCase {
                    : Qt.rect(0, 0, 0, 0)
     }
 
+    // `item` draws edge to edge in its own size over `area`, to a pixel.
+    function verifyDrawnWhole(area, item) {
+        const drawn = drawnBox(area, item)
+        verify(Math.abs(drawn.x) <= 1 && Math.abs(drawn.y) <= 1 && Math.abs(drawn.width - item.width) <= 1
+               && Math.abs(drawn.height - item.height) <= 1, "it draws in " + drawn + ", not its size")
+    }
+
     // What the open modal `sheet` lacks in its look over `area`, whose
     // picture before the sheet opened is `before`, in the current scheme:
     // the page beside the sheet is dimmed by the design's overlay, and the
