@@ -26,6 +26,18 @@ Card {
         Component.onCompleted: start()
     }
 
+    // What a press on the actions brings, the delete confirmation or an
+    // outcome, comes below them, where the pane may be scrolled to its end:
+    // it is brought into view.
+    readonly property bool confirming: detail.confirmDelete
+    onConfirmingChanged: if (confirming) Qt.callLater(root.revealConfirmation)
+    Connections {
+        target: detail
+        function onTold() { Qt.callLater(root.revealOutcome) }
+    }
+    function revealConfirmation() { ScrollIntoView.reveal(cancelDelete) }
+    function revealOutcome() { ScrollIntoView.reveal(outcome) }
+
     // The whole height inside the card's border, as a page takes the
     // window's: the column scrolls through the card's padding, and scrolled
     // to either end keeps that padding between its first or last row and
@@ -316,6 +328,7 @@ Card {
                     action: ({ title: "Eliminar", run: () => detail.startRemoving() })
                 }
                 LinkButton {
+                    id: cancelDelete
                     objectName: "cancelDelete"
                     visible: detail.confirmDelete
                     title: "Cancelar"
@@ -325,6 +338,7 @@ Card {
             }
 
             BodyText {
+                id: outcome
                 objectName: "detailMessage"
                 visible: detail.message !== ""
                 text: detail.message

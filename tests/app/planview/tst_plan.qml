@@ -238,6 +238,39 @@ Item {
             tryVerify(() => find(view, "card-p-missed") === null)
         }
 
+        // In the smallest window, with the session's pane scrolled to its
+        // end, what a press on its actions brings below them (the delete
+        // confirmation, the outcome of a save) is scrolled into view, whole.
+        function test_5c_whatTheActionsBringComesIntoView_data() {
+            return [
+                { tag: "delete", action: "delete", brought: "cancelDelete" },
+                { tag: "save", action: "saveToLibrary", brought: "detailMessage" }
+            ]
+        }
+        function test_5c_whatTheActionsBringComesIntoView(data) {
+            const area = createTemporaryObject(screenArea, page, { window: Qt.size(1024, 680) })
+            const view = createTemporaryObject(planView, area)
+            planLoaded(view)
+            tap(view, find(view, "card-p-umbral"))
+            tryVerify(() => find(view, "detail-p-umbral") !== null)
+            const pane = find(view, "detail-p-umbral")
+            tryVerify(() => !pane.detail.loading)
+            waitForRendering(view)
+            const scroll = find(pane, "detailScroll")
+            const content = scroll.contentItem
+            verify(content.contentHeight > content.height, "the pane scrolls")
+            content.contentY = content.contentHeight - content.height
+            tap(view, find(pane, data.action))
+            const brought = find(pane, data.brought)
+            tryVerify(() => brought.visible)
+            // Measured once the layouts have placed it.
+            waitForRendering(view)
+            tryVerify(() => {
+                const shown = brought.mapToItem(scroll, 0, 0, brought.width, brought.height)
+                return shown.y >= 0 && shown.y + shown.height <= scroll.height
+            }, hangGuard, data.brought + " whole in the pane")
+        }
+
         // The spinner shown beside "Actualizar" while the plan loads draws
         // edge to edge in its 16 points, in both schemes. A load here ends
         // before a frame is drawn (the platform refuses at once), so the

@@ -118,8 +118,11 @@ void SessionDetailModel::setBusy(bool busy)
 }
 void SessionDetailModel::setMessage(std::optional<Message> message)
 {
+    const bool telling = message.has_value();
     if (replace(m_message, std::move(message)))
         emit changed();
+    if (telling)
+        emit told();
 }
 void SessionDetailModel::setEditing(bool editing)
 {

@@ -156,6 +156,9 @@ signals:
     void itemChanged();
     // Any state the pane shows.
     void changed();
+    // An outcome was put in the pane's last line, the same text again too:
+    // the view brings the line into view.
+    void told();
 
 private:
     void setSession(std::optional<api::PlanSession> session);
