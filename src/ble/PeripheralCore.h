@@ -98,8 +98,12 @@ private:
     bool m_wasConnected = false;
     std::exception_ptr m_lastError;
     bool m_disconnectRequested = false;
+    // A disconnect asked for is on its way to BlueZ.
+    bool m_closing = false;
 
     std::vector<runtime::Completion<void>> m_connecting;
+    // Connects asked while closing: issued once the close is done.
+    std::vector<runtime::Completion<void>> m_afterClose;
     std::vector<std::pair<std::set<core::blecodec::BLEUUID>, runtime::Completion<std::set<core::blecodec::BLEUUID>>>>
         m_serviceRequests;
     std::map<core::blecodec::BLEUUID, std::deque<runtime::Completion<std::set<core::blecodec::BLEUUID>>>>
@@ -110,6 +114,8 @@ private:
 
     std::map<Key, std::map<std::uint64_t, runtime::Sender<Notification>>> m_subscribers;
     std::map<std::uint64_t, runtime::Sender<std::exception_ptr>> m_dropWatchers;
+    // Taken while closing: they wait for the disconnection after this close.
+    std::map<std::uint64_t, runtime::Sender<std::exception_ptr>> m_laterWatchers;
     std::uint64_t m_nextToken = 0;
 
     // Per connection.
