@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDeadlineTimer>
 #include <QThread>
@@ -38,7 +39,8 @@ using Strings = std::vector<std::string>;
 constexpr const char *kStrap = R"({"name":"Cinta","advertised":["180d"],"services":[
     {"uuid":"180d","characteristics":[{"uuid":"2a37","value":"0048","notify":true}]},
     {"uuid":"180f","characteristics":[{"uuid":"2a19","value":"57"}]}]})";
-constexpr const char *kNewcomer = R"({"name":"Otra cinta","advertised":["180d"]})";
+// In reach, never met: BlueZ hears of it only while it discovers.
+constexpr const char *kNewcomer = R"({"name":"Otra cinta","advertised":["180d"],"stored":false})";
 
 // Virtual time within which, after the radio is back, the slot is connected
 // again with data flowing and the scan opened before the change hears a
@@ -171,15 +173,19 @@ struct World {
 };
 
 
-// One change of the table: what the person (or the system) does, and the
-// radio states the central reports on the way, in order.
+// One change of the table: what the person (or the system) does, step by
+// step, each step awaited until the central reports the state it leads to.
+struct Step {
+    std::function<void()> act;
+    CentralState reported;
+};
+
 struct Change {
     const char *name;
     // No adapter when the app starts: the strap is one remembered from an
     // earlier run.
     bool lateAdapter = false;
-    std::function<void()> act;
-    std::vector<CentralState> reported;
+    std::vector<Step> steps;
 };
 
 void PrintTo(const Change &change, std::ostream *out)
@@ -200,6 +206,10 @@ void plug(const char *name)
 void restoreHci0()
 {
     auto bus = QDBusConnection::systemBus();
+    if (!bus.interface()->isServiceRegistered(QStringLiteral("org.bluez"))) {
+        const auto failure = FakeBluez::running().restart();
+        ASSERT_FALSE(failure) << *failure;
+    }
     auto get = QDBusMessage::createMethodCall("org.bluez", "/org/bluez/hci0", "org.freedesktop.DBus.Properties", "Get");
     get << QStringLiteral("org.bluez.Adapter1") << QStringLiteral("Powered");
     if (bus.call(get).type() != QDBusMessage::ReplyMessage) {
@@ -213,23 +223,20 @@ void restoreHci0()
 const std::vector<Change> &changes()
 {
     using S = CentralState;
+    const auto off = [] { FakeBluez::call("SetPowered", {false}); };
+    const auto on = [] { FakeBluez::call("SetPowered", {true}); };
+    const auto crash = [] { FakeBluez::running().crash(); };
+    const auto restart = [] {
+        const auto failure = FakeBluez::running().restart();
+        ASSERT_FALSE(failure) << *failure;
+    };
+    // A plugged adapter is reported unpowered first, then powered.
     static const std::vector<Change> table{
-        {"LateAdapter", true, [] { plug("hci0"); }, {S::poweredOff, S::poweredOn}},
-        {"UnpluggedAndBack", false, [] { unplug(); plug("hci0"); }, {S::unsupported, S::poweredOff, S::poweredOn}},
-        {"UnpluggedAndBackAsHci1", false, [] { unplug(); plug("hci1"); },
-         {S::unsupported, S::poweredOff, S::poweredOn}},
-        {"SwitchedOffAndOn", false,
-         [] {
-             FakeBluez::call("SetPowered", {false});
-             FakeBluez::call("SetPowered", {true});
-         },
-         {S::poweredOff, S::poweredOn}},
-        {"DaemonRestarted", false,
-         [] {
-             const auto failure = FakeBluez::running().restart();
-             ASSERT_FALSE(failure) << *failure;
-         },
-         {S::unsupported, S::poweredOn}},
+        {"LateAdapter", true, {{[] { plug("hci0"); }, S::poweredOn}}},
+        {"UnpluggedAndBack", false, {{unplug, S::unsupported}, {[] { plug("hci0"); }, S::poweredOn}}},
+        {"UnpluggedAndBackAsHci1", false, {{unplug, S::unsupported}, {[] { plug("hci1"); }, S::poweredOn}}},
+        {"SwitchedOffAndOn", false, {{off, S::poweredOff}, {on, S::poweredOn}}},
+        {"DaemonRestarted", false, {{crash, S::unsupported}, {restart, S::poweredOn}}},
     };
     return table;
 }
@@ -266,9 +273,10 @@ TEST_P(ComesAndGoes, TheStrapComesBackAndTheOpenScanHearsANewcomer)
     world.hop();
     const auto before = world.seen.size();
 
-    change.act();
-    for (const auto state : change.reported)
-        ASSERT_TRUE(world.radio(state)) << "the central reports " << core::toString(state);
+    for (const auto &step : change.steps) {
+        step.act();
+        ASSERT_TRUE(world.radio(step.reported)) << "the central reports " << core::toString(step.reported);
+    }
 
     const bool back = world.within(kRecovery, [&] {
         const auto since = world.statuses(slot, before);

@@ -38,8 +38,9 @@ public:
     static FakeBluez &running();
     // bluetoothd dies without a word: no signal, no object removed.
     void crash();
-    // A new bluetoothd with the devices the last one stored; its adapter
-    // "hci0" comes unpowered and is powered 0.5 s later.
+    // A new bluetoothd (the running one crashes first) with the devices the
+    // last one stored; its adapter "hci0" comes unpowered and is powered
+    // 0.5 s later.
     std::optional<std::string> restart();
 
     // A peripheral described in the fake's JSON form, at a fresh address.
