@@ -38,6 +38,12 @@ class CentralCore;
 // out. A drop, the radio going off or a cancelled caller fails every pending
 // request at once (failAll). Qt discovers services once per connection, so
 // later discoveries answer from what it found.
+//
+// Every connection gets a controller of its own, made on the adapter of the
+// moment: one that failed to connect, or whose connection ended, is let go.
+// A connect asked while a disconnect is on its way waits for it and then
+// connects anew; disconnection streams taken meanwhile wait for the next
+// disconnection, not that one.
 class PeripheralCore final : public QObject, public std::enable_shared_from_this<PeripheralCore> {
 public:
     using Key = std::pair<core::blecodec::BLEUUID, core::blecodec::BLEUUID>; // service, characteristic
