@@ -7,7 +7,6 @@
 
 #include "FakeBluez.h"
 #include "ble/DeviceManager.h"
-#include "ble/LinkHarness.h"
 #include "ble/QtBluetoothCentral.h"
 #include "runtime/ManualClock.h"
 #include "runtime/RealClock.h"
@@ -25,8 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
