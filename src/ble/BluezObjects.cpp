@@ -10,13 +10,19 @@
 
 namespace taldo::ble {
 
-std::vector<BluezObjects::Device> BluezObjects::devices()
+namespace {
+
+using Objects = QMap<QDBusObjectPath, QMap<QString, QVariantMap>>;
+
+// Every object bluetoothd manages with its interfaces' properties; empty
+// when it does not answer within a second.
+Objects managedObjects()
 {
     auto call = QDBusMessage::createMethodCall(QStringLiteral("org.bluez"), QStringLiteral("/"),
                                                QStringLiteral("org.freedesktop.DBus.ObjectManager"),
                                                QStringLiteral("GetManagedObjects"));
     const auto reply = QDBusConnection::systemBus().call(call, QDBus::Block, 1000);
-    std::vector<Device> out;
+    Objects out;
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return out;
     const auto argument = reply.arguments().at(0).value<QDBusArgument>();
@@ -27,6 +33,35 @@ std::vector<BluezObjects::Device> BluezObjects::devices()
         argument.beginMapEntry();
         argument >> path >> interfaces;
         argument.endMapEntry();
+        out.insert(path, interfaces);
+    }
+    argument.endMap();
+    return out;
+}
+
+} // namespace
+
+std::vector<BluezObjects::Adapter> BluezObjects::adapters()
+{
+    std::vector<Adapter> out;
+    const auto objects = managedObjects();
+    for (auto it = objects.constBegin(); it != objects.constEnd(); ++it) {
+        const auto adapter = it->constFind(QStringLiteral("org.bluez.Adapter1"));
+        if (adapter == it->constEnd())
+            continue;
+        const QBluetoothAddress address(adapter->value(QStringLiteral("Address")).toString());
+        if (!address.isNull())
+            out.push_back({it.key().path().toStdString(), address.toUInt64()});
+    }
+    return out;
+}
+
+std::vector<BluezObjects::Device> BluezObjects::devices()
+{
+    std::vector<Device> out;
+    const auto objects = managedObjects();
+    for (auto it = objects.constBegin(); it != objects.constEnd(); ++it) {
+        const auto &interfaces = *it;
         const auto device = interfaces.constFind(QStringLiteral("org.bluez.Device1"));
         if (device == interfaces.constEnd())
             continue;
@@ -43,7 +78,6 @@ std::vector<BluezObjects::Device> BluezObjects::devices()
             entry.name = name.toStdString();
         out.push_back(std::move(entry));
     }
-    argument.endMap();
     return out;
 }
 

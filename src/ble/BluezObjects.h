@@ -23,6 +23,14 @@ struct BluezObjects {
 
     // One blocking call, bounded to a second; empty when BlueZ does not answer.
     static std::vector<Device> devices();
+    struct Adapter {
+        std::string path;
+        std::uint64_t address = 0;
+    };
+
+    // The adapters bluetoothd offers, in path order (hci0 before hci1); one
+    // blocking call as above.
+    static std::vector<Adapter> adapters();
 };
 
 } // namespace taldo::ble

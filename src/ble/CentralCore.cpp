@@ -1,9 +1,11 @@
 #include "ble/CentralCore.h"
 
 #include "ble/BluezObjects.h"
+#include "ble/BluezWatch.h"
 #include "ble/QtBluetoothPeripheral.h"
 #include "runtime/LogCategories.h"
 
+#include <QBluetoothAddress>
 #include <QBluetoothDeviceDiscoveryAgent>
 #include <QBluetoothLocalDevice>
 #include <QLoggingCategory>
@@ -44,22 +46,96 @@ void CentralCore::shutDown()
 void CentralCore::start()
 {
     m_started = true;
-    m_local = new QBluetoothLocalDevice(this);
-    if (!m_local->isValid()) {
+    m_watch = new BluezWatch(this);
+    QObject::connect(m_watch, &BluezWatch::adapterAdded, this, [this] { followAdapter(); });
+    QObject::connect(m_watch, &BluezWatch::adapterRemoved, this,
+                     [this](const QString &path) { adapterRemoved(path.toStdString()); });
+    QObject::connect(m_watch, &BluezWatch::daemonFound, this, [this] { followAdapter(); });
+    QObject::connect(m_watch, &BluezWatch::daemonLost, this, [this] {
+        // Its adapters and connections went with it, whatever Qt still says.
+        dropAdapter();
         setState(CentralState::unsupported);
+    });
+    followAdapter();
+}
+
+namespace {
+
+CentralState powerOf(QBluetoothLocalDevice::HostMode mode)
+{
+    return mode == QBluetoothLocalDevice::HostPoweredOff ? CentralState::poweredOff : CentralState::poweredOn;
+}
+
+} // namespace
+
+void CentralCore::followAdapter()
+{
+    if (m_local)
+        return; // its own signals tell its power; its removal is watched
+    const auto adapters = BluezObjects::adapters();
+    if (adapters.empty()) {
+        if (m_state != CentralState::unsupported)
+            setState(CentralState::unsupported);
         return;
     }
+    const auto &adapter = adapters.front();
+    auto *local = new QBluetoothLocalDevice(QBluetoothAddress(adapter.address), this);
+    if (!local->isValid()) {
+        delete local;
+        if (m_state != CentralState::unsupported)
+            setState(CentralState::unsupported);
+        return;
+    }
+    m_local = local;
+    m_adapter = adapter.address;
+    m_adapterPath = adapter.path;
     QObject::connect(m_local, &QBluetoothLocalDevice::hostModeStateChanged, this,
-                     [this](QBluetoothLocalDevice::HostMode mode) {
-                         setState(mode == QBluetoothLocalDevice::HostPoweredOff ? CentralState::poweredOff
-                                                                                : CentralState::poweredOn);
-                     });
-    setState(m_local->hostMode() == QBluetoothLocalDevice::HostPoweredOff ? CentralState::poweredOff
-                                                                          : CentralState::poweredOn);
+                     [this](QBluetoothLocalDevice::HostMode mode) { setState(powerOf(mode)); });
+    setState(powerOf(m_local->hostMode()));
+}
+
+void CentralCore::adapterRemoved(const std::string &path)
+{
+    if (!m_local || path != m_adapterPath)
+        return;
+    // Qt's local device goes invalid without a word, and every connection
+    // went with the adapter.
+    dropAdapter();
+    setState(CentralState::unsupported);
+    followAdapter();
+}
+
+void CentralCore::dropAdapter()
+{
+    dropAgent();
+    m_adapter = 0;
+    m_adapterPath.clear();
+    if (auto *local = std::exchange(m_local, nullptr)) {
+        QObject::disconnect(local, nullptr, this, nullptr);
+        local->deleteLater();
+    }
+}
+
+void CentralCore::dropAgent()
+{
+    // BlueZ ends every discovery when the radio goes off while Qt's agent
+    // still counts itself active; a new agent starts clean on the adapter of
+    // the moment.
+    auto *agent = std::exchange(m_agent, nullptr);
+    if (!agent)
+        return;
+    QObject::disconnect(agent, nullptr, this, nullptr);
+    if (agent->isActive())
+        agent->stop();
+    agent->deleteLater();
 }
 
 void CentralCore::setState(CentralState state)
 {
+    if (state != m_state)
+        qCInfo(runtime::lcDevices).noquote()
+            << "radio" << QString::fromStdString(std::string(core::toString(state)))
+            << (m_adapter ? QBluetoothAddress(m_adapter).toString() : QStringLiteral("(no adapter)"));
     m_state = state;
     for (auto &[key, sink] : m_stateWatchers)
         sink.send(state);
@@ -69,6 +145,7 @@ void CentralCore::setState(CentralState state)
             link->core().radioOn();
         return;
     }
+    dropAgent();
     for (auto &[id, link] : m_links)
         link->core().radioLost(state);
 }
@@ -131,7 +208,7 @@ void CentralCore::beginScan()
     if (!m_table.hasConsumers() || m_state != CentralState::poweredOn)
         return;
     if (!m_agent) {
-        m_agent = new QBluetoothDeviceDiscoveryAgent(this);
+        m_agent = new QBluetoothDeviceDiscoveryAgent(QBluetoothAddress(m_adapter), this);
         // Qt would otherwise end an LE discovery after 40 s.
         m_agent->setLowEnergyDiscoveryTimeout(0);
         QObject::connect(m_agent, &QBluetoothDeviceDiscoveryAgent::deviceDiscovered, this,

@@ -17,19 +17,26 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 class QBluetoothDeviceDiscoveryAgent;
 class QBluetoothLocalDevice;
 
 namespace taldo::ble {
 
+class BluezWatch;
 class QtBluetoothPeripheral;
 
 // All state of the radio in the central role, over QtBluetooth (BlueZ).
 // Home: the devices thread; every member but the constructor runs there.
-// It follows the adapter's power, runs one LE discovery for every scan and
-// advertisement stream, keeps the discovery table and hands out one link per
-// peripheral, kept for its whole life.
+// It follows the adapter's presence and power and bluetoothd itself, runs one
+// LE discovery for every scan and advertisement stream while the radio is on,
+// keeps the discovery table and hands out one link per peripheral, kept for
+// its whole life.
+//
+// No adapter (none plugged in, or no bluetoothd) reads as `unsupported`.
+// Losing the adapter or the daemon is reported as the radio lost; the next
+// adapter gets a new local device, whose power is then followed.
 class CentralCore final : public QObject {
 public:
     explicit CentralCore(const runtime::Clock &clock);
@@ -49,8 +56,16 @@ public:
     void stopScan();
     std::shared_ptr<QtBluetoothPeripheral> link(const core::Uuid &id);
     std::optional<std::int64_t> recentRssi(const core::Uuid &id) const;
+    // The adapter in use (null when there is none): links bind their
+    // controllers to it.
+    std::uint64_t adapterAddress() const { return m_adapter; }
 
 private:
+    // Takes the first adapter BlueZ offers when there is none in use.
+    void followAdapter();
+    void adapterRemoved(const std::string &path);
+    void dropAdapter();
+    void dropAgent();
     void setState(CentralState state);
     void beginScan();
     void endScanWhenIdle();
@@ -59,7 +74,10 @@ private:
     std::optional<BluezIdentity> identityOf(std::uint64_t address);
 
     const runtime::Clock &m_clock;
+    BluezWatch *m_watch = nullptr;
     QBluetoothLocalDevice *m_local = nullptr;
+    std::uint64_t m_adapter = 0;
+    std::string m_adapterPath;
     QBluetoothDeviceDiscoveryAgent *m_agent = nullptr;
     CentralState m_state = CentralState::unknown;
     bool m_started = false;

@@ -204,6 +204,8 @@ private:
 
     // Scanning.
     QCoro::Task<bool> waitForPoweredOn(std::stop_token stop);
+    // Until the radio is on, however long that takes; false when stopped.
+    QCoro::Task<bool> untilPoweredOn(std::stop_token stop);
 
     // Drivers and capabilities.
     std::shared_ptr<SensorDriver> makeDriver(SensorSlot slot);
@@ -286,6 +288,9 @@ private:
     std::map<SensorSlot, Slot> m_slots;
     std::set<SensorSlot> m_pendingCadence;
     std::map<core::Uuid, std::stop_source> m_roomScans;
+    // Remembered devices waiting for the radio, by slot: an assignment or a
+    // removal of the slot meanwhile takes the slot's entry away.
+    std::map<SensorSlot, core::Uuid> m_radioWaits;
 };
 
 } // namespace taldo::ble

@@ -106,6 +106,18 @@ std::optional<DiscoveredPeripheral> DeviceManager::roomCandidate(const Advertise
                                 advertisement.manufacturerData, std::move(reading)};
 }
 
+QCoro::Task<bool> DeviceManager::untilPoweredOn(std::stop_token stop)
+{
+    auto states = m_central->state();
+    try {
+        while (auto state = co_await states.next(stop))
+            if (*state == CentralState::poweredOn)
+                co_return true;
+    } catch (const runtime::CancelledError &) {
+    }
+    co_return false;
+}
+
 QCoro::Task<bool> DeviceManager::waitForPoweredOn(std::stop_token stop)
 {
     auto states = m_central->state();

@@ -55,6 +55,7 @@ QCoro::Task<void> DeviceManager::assign(core::Uuid id, SensorSlot slot, std::set
                                         std::optional<std::string> advertisedName, std::stop_token stop)
 {
     const Self self(this);
+    m_radioWaits.erase(slot);
     co_await clear(slot, id);
     if (!self)
         co_return;
@@ -127,6 +128,7 @@ QCoro::Task<void> DeviceManager::assignBroadcast(core::Uuid id, SensorSlot slot,
                                                  std::optional<std::string> advertisedName)
 {
     const Self self(this);
+    m_radioWaits.erase(slot);
     co_await clear(slot, id);
     if (!self || m_slots.contains(slot))
         co_return;
@@ -156,6 +158,7 @@ QCoro::Task<void> DeviceManager::remove(SensorSlot slot, std::stop_token)
 {
     Q_ASSERT(runtime::isOnHome(this));
     const Self self(this);
+    m_radioWaits.erase(slot);
     const bool removed = co_await teardown(slot);
     if (removed && self)
         m_sink.publish(DeviceEvent::unassigned(slot));
@@ -201,6 +204,20 @@ QCoro::Task<void> DeviceManager::assignRemembered(RememberedDevice device, std::
         co_await assignBroadcast(device.id, device.slot, device.name, device.advertisedName);
         co_return;
     }
+    // A device of an earlier run waits for the radio however long it takes
+    // (an adapter plugged in late, Bluetooth switched on later): the slot
+    // stays empty meanwhile, and whatever fills or empties it first wins.
+    const Self self(this);
+    const auto wait = core::Uuid::random();
+    m_radioWaits[device.slot] = wait;
+    const bool on = co_await untilPoweredOn(stop);
+    if (!self)
+        co_return;
+    const auto it = m_radioWaits.find(device.slot);
+    if (!on || it == m_radioWaits.end() || it->second != wait)
+        co_return;
+    m_radioWaits.erase(it);
+
     std::set<std::string> quirks;
     std::optional<HiddenField> hidden;
     if (device.capabilities) {

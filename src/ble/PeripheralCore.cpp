@@ -79,8 +79,14 @@ bool PeripheralCore::connectedNow() const
 runtime::Completion<void> PeripheralCore::connect()
 {
     runtime::Completion<void> done;
-    if (connectedNow()) {
+    if (connectedNow() && !m_closing) {
         done.complete();
+        return done;
+    }
+    if (m_closing) {
+        // BlueZ would refuse a connect before the disconnect it is working
+        // on, and the close would fail it: it waits for the close instead.
+        m_afterClose.push_back(done);
         return done;
     }
     m_disconnectRequested = false;
@@ -104,7 +110,11 @@ void PeripheralCore::makeController()
 {
     QBluetoothDeviceInfo info(QBluetoothAddress(m_identity.address), QString::fromStdString(m_name), 0);
     info.setCoreConfigurations(QBluetoothDeviceInfo::LowEnergyCoreConfiguration);
-    m_controller = QLowEnergyController::createCentral(info, this);
+    // Qt fixes the local adapter when the controller is made: the adapter of
+    // the moment, which may not be the one of the last attempt.
+    const auto adapter = m_central ? m_central->adapterAddress() : 0;
+    m_controller = adapter ? QLowEnergyController::createCentral(info, QBluetoothAddress(adapter), this)
+                           : QLowEnergyController::createCentral(info, this);
     m_controller->setRemoteAddressType(m_identity.type == BluezIdentity::AddressType::randomAddress
                                            ? QLowEnergyController::RandomAddress
                                            : QLowEnergyController::PublicAddress);
@@ -148,6 +158,9 @@ void PeripheralCore::onControllerError(QLowEnergyController::Error error)
     if (!m_wasConnected) {
         auto waiting = std::exchange(m_connecting, {});
         failEach(waiting, m_lastError);
+        // A controller that failed to connect may keep failing (its adapter
+        // gone): the next attempt gets a new one.
+        discardController();
     } else {
         auto requests = std::exchange(m_serviceRequests, {});
         for (auto &[wanted, c] : requests)
@@ -171,8 +184,14 @@ void PeripheralCore::onControllerDisconnected()
 void PeripheralCore::disconnect()
 {
     m_disconnectRequested = true;
+    // A connect asked after an earlier disconnect is given up with this one.
+    failEach(m_afterClose, std::make_exception_ptr(BLEError::disconnected()));
+    m_afterClose.clear();
+    if (m_closing)
+        return;
     if (m_controller && m_wasConnected && m_controller->state() != QLowEnergyController::UnconnectedState &&
         m_controller->state() != QLowEnergyController::ClosingState) {
+        m_closing = true;
         m_controller->disconnectFromDevice();
         return;
     }
@@ -183,29 +202,41 @@ void PeripheralCore::didDisconnect(std::exception_ptr error)
 {
     if (!error)
         error = std::make_exception_ptr(BLEError::disconnected());
+    m_closing = false;
+    auto afterClose = std::exchange(m_afterClose, {});
     discardController();
     failAll(error);
     auto subscribers = std::exchange(m_subscribers, {});
     for (auto &[key, sinks] : subscribers)
         for (auto &[token, sink] : sinks)
             sink.finish();
-    auto watchers = std::exchange(m_dropWatchers, {});
+    auto watchers = std::exchange(m_dropWatchers, std::exchange(m_laterWatchers, {}));
     const auto reported = m_disconnectRequested ? nullptr : error;
     for (auto &[token, sink] : watchers) {
         sink.send(reported);
         sink.finish();
     }
+    if (afterClose.empty())
+        return;
+    // The connects that waited for the close: a new connection, on a new
+    // controller, or on the radio's return.
+    m_disconnectRequested = false;
+    m_connecting = std::move(afterClose);
+    if (m_central && m_central->state() == CentralState::poweredOn)
+        issueConnect();
 }
 
 void PeripheralCore::failAll(std::exception_ptr error)
 {
     auto connecting = std::exchange(m_connecting, {});
+    auto afterClose = std::exchange(m_afterClose, {});
     auto services = std::exchange(m_serviceRequests, {});
     auto characteristics = std::exchange(m_characteristicRequests, {});
     auto reads = std::exchange(m_reads, {});
     auto writes = std::exchange(m_writes, {});
     auto notifies = std::exchange(m_notifyRequests, {});
     failEach(connecting, error);
+    failEach(afterClose, error);
     for (auto &[wanted, c] : services)
         c.fail(error);
     for (auto &[uuid, list] : characteristics)
@@ -537,15 +568,18 @@ runtime::Completion<std::int64_t> PeripheralCore::readRSSI()
 void PeripheralCore::watchDisconnect(runtime::Sender<std::exception_ptr> sink)
 {
     const auto token = m_nextToken++;
-    m_dropWatchers.emplace(token, sink);
+    // A disconnection asked before the stream was taken is not its own.
+    (m_closing ? m_laterWatchers : m_dropWatchers).emplace(token, sink);
     std::weak_ptr<PeripheralCore> weak = shared_from_this();
     sink.onTermination([weak, token] {
         if (auto self = weak.lock())
             QMetaObject::invokeMethod(
                 self.get(),
                 [weak, token] {
-                    if (auto core = weak.lock())
+                    if (auto core = weak.lock()) {
                         core->m_dropWatchers.erase(token);
+                        core->m_laterWatchers.erase(token);
+                    }
                 },
                 Qt::QueuedConnection);
     });

@@ -38,6 +38,12 @@ class CentralCore;
 // out. A drop, the radio going off or a cancelled caller fails every pending
 // request at once (failAll). Qt discovers services once per connection, so
 // later discoveries answer from what it found.
+//
+// Every connection gets a controller of its own, made on the adapter of the
+// moment: one that failed to connect, or whose connection ended, is let go.
+// A connect asked while a disconnect is on its way waits for it and then
+// connects anew; disconnection streams taken meanwhile wait for the next
+// disconnection, not that one.
 class PeripheralCore final : public QObject, public std::enable_shared_from_this<PeripheralCore> {
 public:
     using Key = std::pair<core::blecodec::BLEUUID, core::blecodec::BLEUUID>; // service, characteristic
@@ -98,8 +104,12 @@ private:
     bool m_wasConnected = false;
     std::exception_ptr m_lastError;
     bool m_disconnectRequested = false;
+    // A disconnect asked for is on its way to BlueZ.
+    bool m_closing = false;
 
     std::vector<runtime::Completion<void>> m_connecting;
+    // Connects asked while closing: issued once the close is done.
+    std::vector<runtime::Completion<void>> m_afterClose;
     std::vector<std::pair<std::set<core::blecodec::BLEUUID>, runtime::Completion<std::set<core::blecodec::BLEUUID>>>>
         m_serviceRequests;
     std::map<core::blecodec::BLEUUID, std::deque<runtime::Completion<std::set<core::blecodec::BLEUUID>>>>
@@ -110,6 +120,8 @@ private:
 
     std::map<Key, std::map<std::uint64_t, runtime::Sender<Notification>>> m_subscribers;
     std::map<std::uint64_t, runtime::Sender<std::exception_ptr>> m_dropWatchers;
+    // Taken while closing: they wait for the disconnection after this close.
+    std::map<std::uint64_t, runtime::Sender<std::exception_ptr>> m_laterWatchers;
     std::uint64_t m_nextToken = 0;
 
     // Per connection.

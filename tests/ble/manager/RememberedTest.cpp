@@ -110,6 +110,32 @@ TEST_F(RememberedTest, AnEntryThatDoesNotReadCostsOnlyItself)
     EXPECT_TRUE(saved[1].capabilities->power);
 }
 
+// Bluetooth off at the start, or an adapter not plugged in yet: the radio
+// gives no link then. Remembered devices wait for it however long it takes
+// and connect when it comes; a slot the person empties meanwhile stays empty.
+TEST_F(RememberedTest, RememberedDevicesWaitForTheRadio)
+{
+    auto first = strap("Strap");
+    auto second = strap("Otra");
+    const SensorSlot secondSlot(SensorKind::heart_rate, 2);
+    for (const auto &device : {first, second})
+        central->retrieveOnly.insert(device->id());
+    sim->setPoweredOn(false);
+    auto reconnecting = Started(manager->reconnectRemembered(
+        {{first->id(), "Strap", SensorSlot::heart_rate, clock.wall(), std::nullopt, Transport::gatt, std::nullopt},
+         {second->id(), "Otra", secondSlot, clock.wall(), std::nullopt, Transport::gatt, std::nullopt}}));
+    at(120s);
+    EXPECT_EQ(statuses(), Strings{});
+    EXPECT_FALSE(reconnecting.done());
+    runtime::syncWait(manager->remove(secondSlot));
+
+    sim->setPoweredOn(true);
+    runtime::runPending();
+    EXPECT_TRUE(reconnecting.done());
+    EXPECT_EQ(statuses(), (Strings{"heart_rate connecting", "heart_rate connected"}));
+    EXPECT_EQ(manager->assigned(), std::vector<SensorSlot>{SensorSlot::heart_rate});
+}
+
 TEST_F(RememberedTest, ReconnectingNothingDoesNothing)
 {
     runtime::syncWait(manager->reconnectRemembered({}));

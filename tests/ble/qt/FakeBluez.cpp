@@ -8,6 +8,8 @@
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>
 #include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -17,11 +19,50 @@
 
 namespace taldo::ble::test {
 
+namespace {
+FakeBluez *g_running = nullptr;
+} // namespace
+
+FakeBluez::FakeBluez()
+{
+    g_running = this;
+}
+
+FakeBluez &FakeBluez::running()
+{
+    return *g_running;
+}
+
 std::optional<std::string> FakeBluez::start()
 {
     if (auto failure = startBus())
         return failure;
-    return startBluez();
+    const auto state = QJsonDocument(QJsonObject{{"state", m_stateDir.filePath("devices.json")}}).toJson();
+    if (auto failure = startBluez(QString::fromUtf8(state)))
+        return failure;
+    auto add = QDBusMessage::createMethodCall("org.bluez", "/", "org.bluez.Mock", "AddAdapter");
+    add << QStringLiteral("hci0") << QStringLiteral("taldo-test");
+    const auto reply = QDBusConnection::systemBus().call(add);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return "the fake refused an adapter: " + reply.errorMessage().toStdString();
+    return std::nullopt;
+}
+
+void FakeBluez::crash()
+{
+    m_bluez->kill();
+    m_bluez->waitForFinished(taldo::test::hangGuardMs);
+}
+
+std::optional<std::string> FakeBluez::restart()
+{
+    crash();
+    m_bluez = std::make_unique<QProcess>();
+    const auto parameters = QJsonDocument(QJsonObject{{"state", m_stateDir.filePath("devices.json")},
+                                                      {"adapter", "hci0"},
+                                                      {"address", adapterAddress}})
+                                .toJson();
+    return startBluez(QString::fromUtf8(parameters));
 }
 
 namespace {
@@ -50,7 +91,7 @@ std::optional<std::string> FakeBluez::startBus()
     return std::nullopt;
 }
 
-std::optional<std::string> FakeBluez::startBluez()
+std::optional<std::string> FakeBluez::startBluez(const QString &parameters)
 {
     auto bus = QDBusConnection::systemBus();
     if (!bus.isConnected())
@@ -58,34 +99,30 @@ std::optional<std::string> FakeBluez::startBluez()
     QDBusServiceWatcher watcher(QStringLiteral("org.bluez"), bus, QDBusServiceWatcher::WatchForRegistration);
     QEventLoop loop;
     QObject::connect(&watcher, &QDBusServiceWatcher::serviceRegistered, &loop, &QEventLoop::quit);
-    QObject::connect(&m_bluez, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(m_bluez.get(), &QProcess::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(taldo::test::hangGuard, &loop, &QEventLoop::quit);
 
-    dieWithParent(m_bluez);
+    auto &bluez = *m_bluez;
+    dieWithParent(bluez);
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("PYENV_VERSION"), QStringLiteral("system"));
-    m_bluez.setProcessEnvironment(environment);
-    m_bluez.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_bluez.setStandardOutputFile(QProcess::nullDevice());
-    m_bluez.start(QStringLiteral("python3"),
-                  {"-m", "dbusmock", "--system", "-t", taldo::test::qFixturePath("ble/fake_bluez.py")});
-    if (!m_bluez.waitForStarted(taldo::test::hangGuardMs))
-        return "python3 -m dbusmock did not start: " + m_bluez.errorString().toStdString();
+    bluez.setProcessEnvironment(environment);
+    bluez.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    bluez.setStandardOutputFile(QProcess::nullDevice());
+    bluez.start(QStringLiteral("python3"), {"-m", "dbusmock", "--system", "-t",
+                                            taldo::test::qFixturePath("ble/fake_bluez.py"), "-p", parameters});
+    if (!bluez.waitForStarted(taldo::test::hangGuardMs))
+        return "python3 -m dbusmock did not start: " + bluez.errorString().toStdString();
     if (!bus.interface()->isServiceRegistered(QStringLiteral("org.bluez")))
         loop.exec();
     if (!bus.interface()->isServiceRegistered(QStringLiteral("org.bluez")))
         return std::string("org.bluez did not appear (is python3-dbusmock installed?)");
-    auto add = QDBusMessage::createMethodCall("org.bluez", "/", "org.bluez.Mock", "AddAdapter");
-    add << QStringLiteral("hci0") << QStringLiteral("taldo-test");
-    const auto reply = bus.call(add);
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        return "the fake refused an adapter: " + reply.errorMessage().toStdString();
     return std::nullopt;
 }
 
 void FakeBluez::stop()
 {
-    for (auto *process : {&m_bluez, &m_daemon}) {
+    for (auto *process : {m_bluez.get(), &m_daemon}) {
         if (process->state() == QProcess::NotRunning)
             continue;
         process->terminate();

@@ -7,10 +7,12 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 #include <QVariant>
 #include <QVariantList>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,10 +25,23 @@ namespace taldo::ble::test {
 // it adds the adapter "hci0" and gives the reason it failed, if it did.
 class FakeBluez {
 public:
+    // The address of the fake's first adapter (the template's for "hci0").
+    static constexpr const char *adapterAddress = "00:01:02:03:04:05";
+
+    FakeBluez();
     ~FakeBluez() { stop(); }
 
     std::optional<std::string> start();
     void stop();
+
+    // The one started by the test program.
+    static FakeBluez &running();
+    // bluetoothd dies without a word: no signal, no object removed.
+    void crash();
+    // A new bluetoothd (the running one crashes first) with the devices the
+    // last one stored; its adapter "hci0" comes unpowered and is powered
+    // 0.5 s later.
+    std::optional<std::string> restart();
 
     // A peripheral described in the fake's JSON form, at a fresh address.
     static core::Uuid addDevice(const std::string &json);
@@ -36,10 +51,11 @@ public:
 
 private:
     std::optional<std::string> startBus();
-    std::optional<std::string> startBluez();
+    std::optional<std::string> startBluez(const QString &parameters);
 
+    QTemporaryDir m_stateDir;
     QProcess m_daemon;
-    QProcess m_bluez;
+    std::unique_ptr<QProcess> m_bluez = std::make_unique<QProcess>();
 };
 
 } // namespace taldo::ble::test

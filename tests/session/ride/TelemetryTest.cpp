@@ -78,6 +78,29 @@ TEST(SessionTelemetry, TheTrainerDroppingOutPausesUntilItsPowerComesBack)
                                                               "trainer connected"}));
 }
 
+// The radio going (an adapter unplugged, Bluetooth switched off, a
+// bluetoothd that restarts) reaches the ride as any drop does: the gap is
+// recorded and the trainer that comes back gets its target again.
+TEST(SessionTelemetry, TheRadioGoingIsADropAndTheTrainerBackGetsItsTargetAgain)
+{
+    RideFixture f;
+    auto trainer = f.addTrainer();
+    f.assign(trainer, SensorSlot::trainer);
+    f.open(f.managed(programOf("5' 250w")));
+    f.core->start(f.now());
+    f.ticks(3);
+    ASSERT_EQ(RideFixture::received(*trainer), std::vector<std::string>{"setPower(250)"});
+    f.central->setPoweredOn(false);
+    f.ticks(2);
+    f.central->setPoweredOn(true);
+    f.ticks(3);
+    EXPECT_EQ(RideFixture::received(*trainer), (std::vector<std::string>{"setPower(250)", "setPower(250)"}));
+    const auto lines = statusLines(f.journal());
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ((std::vector<std::string>(lines.end() - 2, lines.end())),
+              (std::vector<std::string>{"trainer reconnecting", "trainer connected"}));
+}
+
 TEST(SessionTelemetry, ADropOutIsForgottenWhenItPausesNothing)
 {
     for (const auto policy : {DropPolicy::autopause, DropPolicy::keepTimeline}) {
