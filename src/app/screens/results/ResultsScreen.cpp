@@ -174,8 +174,12 @@ void ResultsScreen::exportFit()
                 co_return;
             auto exporting = app->exportFIT(record);
             const auto refusal = co_await std::move(exporting);
-            if (self && refusal)
-                self->m_results.setMessage(ResultsModel::Message{*refusal, true});
+            // This export's outcome takes the line's place: a failure shows,
+            // an export that went through leaves the line empty. A ride left
+            // meanwhile keeps its own line.
+            if (!self || !self->m_results.record() || self->m_results.record()->id != record.id)
+                co_return;
+            self->m_results.setMessage(refusal ? std::optional(ResultsModel::Message{*refusal, true}) : std::nullopt);
         },
         "results.export");
 }
