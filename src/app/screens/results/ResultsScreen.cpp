@@ -295,7 +295,10 @@ QVariantMap ResultsScreen::laps() const
         pauseRows.push_back(QVariantMap{{"when", qs(row.when)}, {"length", qs(row.length)}});
     for (const auto &row : LapsView::changeRows(*record))
         changeRows.push_back(QVariantMap{{"time", qs(row.time)}, {"label", qs(row.label)}, {"step", optionalText(row.step)}});
-    return {{"laps", lapRows}, {"pauses", pauseRows}, {"changes", changeRows}};
+    return {{"laps", lapRows},
+            {"longestTrigger", qs(LapsView::longestTrigger())},
+            {"pauses", pauseRows},
+            {"changes", changeRows}};
 }
 
 QVariantMap ResultsScreen::platform() const
