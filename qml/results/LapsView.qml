@@ -25,6 +25,9 @@ RowLayout {
             spacing: 6
             TaldoLabel { text: "Laps"; size: 11; scheme: root.scheme }
             BodyText { visible: root.ride.laps.length === 0; text: "Sin laps."; size: 13; ink: "ink-200"; scheme: root.scheme }
+            // Measures the widest trigger chip: every row's chip takes that
+            // column, so the times of a row stand where the others have them.
+            Chip { id: widestTrigger; visible: false; text: root.ride.longestTrigger || ""; size: 11; scheme: root.scheme }
             Repeater {
                 model: root.ride.laps
                 RowLayout {
@@ -36,17 +39,46 @@ RowLayout {
                         font: Design.mono(12, Font.Normal)
                         color: Design.color("ink-200", root.scheme)
                     }
-                    BodyText { Layout.fillWidth: false; text: modelData.step; size: 13; ink: "ink-000"; scheme: root.scheme }
-                    Item { Layout.fillWidth: true }
-                    Text { text: modelData.start; font: Design.mono(12, Font.Normal); color: Design.color("ink-100", root.scheme) }
+                    // The name gives way to the times and the chip: it takes
+                    // what they leave, on one line, cut with an ellipsis.
+                    BodyText {
+                        objectName: "lapStep"
+                        Layout.minimumWidth: 0
+                        Layout.preferredWidth: 0
+                        wrapMode: Text.NoWrap
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        text: modelData.step
+                        size: 13
+                        ink: "ink-000"
+                        scheme: root.scheme
+                    }
                     Text {
+                        objectName: "lapStart"
+                        text: modelData.start
+                        font: Design.mono(12, Font.Normal)
+                        color: Design.color("ink-100", root.scheme)
+                    }
+                    Text {
+                        objectName: "lapDuration"
                         Layout.preferredWidth: 64
                         horizontalAlignment: Text.AlignRight
                         text: modelData.duration
                         font: Design.mono(12, Font.Normal)
                         color: Design.color("ink-000", root.scheme)
                     }
-                    Chip { text: modelData.trigger.text; tone: modelData.trigger.tone; size: 11; scheme: root.scheme }
+                    Item {
+                        Layout.preferredWidth: Math.max(widestTrigger.implicitWidth, chip.implicitWidth)
+                        Layout.preferredHeight: chip.implicitHeight
+                        Chip {
+                            id: chip
+                            objectName: "lapTrigger"
+                            text: modelData.trigger.text
+                            tone: modelData.trigger.tone
+                            size: 11
+                            scheme: root.scheme
+                        }
+                    }
                 }
             }
         }
@@ -100,10 +132,17 @@ RowLayout {
                             color: Design.color("ink-200", root.scheme)
                         }
                         BodyText { Layout.fillWidth: false; text: modelData.label; size: 13; ink: "ink-000"; scheme: root.scheme }
-                        Item { Layout.fillWidth: true }
+                        // The step's name, at the row's end, gives way to the
+                        // change: one line, cut with an ellipsis.
                         BodyText {
-                            Layout.fillWidth: false
+                            objectName: "changeStep"
                             visible: modelData.step !== undefined
+                            Layout.minimumWidth: 0
+                            Layout.preferredWidth: 0
+                            wrapMode: Text.NoWrap
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            horizontalAlignment: Text.AlignRight
                             text: modelData.step !== undefined ? modelData.step : ""
                             size: 11
                             ink: "ink-200"

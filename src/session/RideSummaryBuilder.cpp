@@ -27,19 +27,28 @@ struct Mean {
     }
 };
 
+// The whole watts halfway between two targets, halves rounded up.
+std::optional<std::int64_t> midpoint(double a, double b)
+{
+    const double mid = std::floor((a + b) * 0.5 + 0.5);
+    if (!std::isfinite(mid))
+        return std::nullopt;
+    return static_cast<std::int64_t>(std::clamp(mid, -9.0e18, 9.0e18));
+}
+
 std::optional<std::int64_t> targetOf(const core::TrainerProgram &program, std::int64_t stepIndex)
 {
     for (const auto &step : program.steps) {
         if (step.index != stepIndex)
             continue;
+        // A ramp's set point moves evenly from its start to its end: ridden
+        // as planned, its mean is the midpoint of the two.
+        if (step.erg_w && step.ramp_to_w)
+            return midpoint(static_cast<double>(*step.erg_w), static_cast<double>(*step.ramp_to_w));
         if (step.erg_w)
             return step.erg_w;
-        if (step.target_lo_w && step.target_hi_w) {
-            const double mid = std::floor((*step.target_lo_w + *step.target_hi_w) * 0.5 + 0.5);
-            if (!std::isfinite(mid))
-                return std::nullopt;
-            return static_cast<std::int64_t>(std::clamp(mid, -9.0e18, 9.0e18));
-        }
+        if (step.target_lo_w && step.target_hi_w)
+            return midpoint(*step.target_lo_w, *step.target_hi_w);
         return std::nullopt;
     }
     return std::nullopt;

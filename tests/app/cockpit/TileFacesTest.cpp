@@ -356,6 +356,45 @@ TEST(TargetTileFace, WattsAndDifference)
     EXPECT_EQ(TargetTile::make(s, 80, text, dark).modeLine.line(), "ERG \u00B7 105\u202F% \u00B7 +10 W \u00B7 protección");
 }
 
+// Once a workout's last step is over, an ERG ride has no set point left and
+// the trainer rides on at the ride's grade: the tile names that mode. A free
+// ride (no step ever) and the other modes keep their own.
+TEST(TargetTileFace, PastTheLastStepErgRidesOnAtTheGrade)
+{
+    const auto text = cockpitText();
+    using store::ControlMode;
+    struct Case {
+        const char *what;
+        ControlMode mode;
+        std::int64_t step;
+        bool current;
+        ControlMode inForce;
+        const char *modeLine;
+    };
+    const Case cases[] = {
+        {"ERG past the end", ControlMode::erg, 3, false, ControlMode::sim, "Pendiente \u00B7 100\u202F%"},
+        {"ERG on a step", ControlMode::erg, 2, true, ControlMode::erg, "ERG \u00B7 100\u202F%"},
+        {"ERG in a free ride", ControlMode::erg, 0, false, ControlMode::erg, "ERG \u00B7 100\u202F%"},
+        {"resistance past the end", ControlMode::resistance, 3, false, ControlMode::resistance,
+         "Resistencia \u00B7 100\u202F%"},
+        {"free past the end", ControlMode::free, 3, false, ControlMode::free, "Libre \u00B7 100\u202F%"},
+    };
+    for (const Case &c : cases) {
+        auto s = running();
+        s.mode = c.mode;
+        s.player.step = c.step;
+        if (c.current)
+            s.current = step("work", 300);
+        s.grade = 1.5;
+        EXPECT_EQ(TargetTile::modeInForce(s), c.inForce) << c.what;
+        const auto tile = TargetTile::make(s, 80, text, dark);
+        EXPECT_EQ(tile.modeLine.line(), QString::fromUtf8(c.modeLine)) << c.what;
+        if (c.inForce == ControlMode::sim) {
+            EXPECT_EQ(tile.figure, MonoFigure::make("1,5", "%", 80, std::nullopt)) << c.what;
+        }
+    }
+}
+
 TEST(TargetTileFace, ModesAndTrainerLine)
 {
     const auto text = cockpitText();

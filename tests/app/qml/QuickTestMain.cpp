@@ -74,8 +74,8 @@ public:
     }
 
     // The same ride with three laps, one pause and two changes made while
-    // riding.
-    Q_INVOKABLE QString storeWithEvents(const QString &title)
+    // riding; the second lap's step is named `block`.
+    Q_INVOKABLE QString storeWithEvents(const QString &title, const QString &block = QStringLiteral("Bloque 1"))
     {
         auto r = ride(title);
         auto step = [](std::int64_t index, const char *name) {
@@ -85,7 +85,8 @@ public:
             s.name = name;
             return s;
         };
-        r.program.steps = {step(0, "Calentamiento"), step(1, "Bloque 1")};
+        const std::string blockName = block.toStdString();
+        r.program.steps = {step(0, "Calentamiento"), step(1, blockName.c_str())};
         const std::int64_t start = *r.startedAtMs;
         r.laps = {{start, start + 600'000, 0, core::LapTrigger::time},
                   {start + 600'000, start + 1'800'000, 1, core::LapTrigger::manual},
@@ -95,7 +96,23 @@ public:
         return upsert(r);
     }
 
+    // A path in the test's own folder where no file is yet.
+    Q_INVOKABLE QString newPath(const QString &name) const
+    {
+        const QString path = files.path() + u'/' + name;
+        QFile::remove(path);
+        return path;
+    }
+    // Writes a few bytes at `path`.
+    Q_INVOKABLE bool write(const QString &path) const
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("FIT") == 3;
+    }
+
 private:
+    QTemporaryDir files;
+
     static store::RideRecord ride(const QString &title, const QString &fitPath = QString())
     {
         auto &app = *AppModel::create(nullptr, nullptr);

@@ -214,6 +214,83 @@ Item {
                 compare(cardTexts(view, card[0]), card, card[0])
         }
 
+        // A lap's step name of any length, from the smallest window to a wide
+        // one: the name gives way (cut with an ellipsis once it has no room),
+        // the times and the trigger chip stay whole inside the laps card, and
+        // the start, duration and chip columns line up whatever chip a row
+        // has ("FIN" is narrower than "MANUAL"). The change made in that step
+        // names it too, and keeps inside its own card.
+        function test_longStepNamesGiveWay_data() {
+            const rows = []
+            const names = ["Tempo sostenido en llano", "Bloque de fuerza en subida larga",
+                           "Umbral progresivo con bloques largos de tempo y cadencia alta en la pretemporada"]
+            for (const size of [Qt.size(1024, 680), Qt.size(1680, 1050)])
+                for (const name of names)
+                    rows.push({ tag: size.width + "x" + size.height + " " + name.length, window: size, name: name })
+            return rows
+        }
+        function test_longStepNamesGiveWay(data) {
+            startAsGuest()
+            const title = "Bloques " + data.tag
+            const id = testRides.storeWithEvents(title, data.name)
+            // The test's window as large as the one looked at, for the pictures.
+            const window = page.Window.window
+            const size = Qt.size(window.width, window.height)
+            window.width = Math.max(size.width, data.window.width)
+            window.height = Math.max(size.height, data.window.height)
+            try {
+                longStepNamesAt(data, title, id)
+            } finally {
+                window.width = size.width
+                window.height = size.height
+            }
+        }
+        function longStepNamesAt(data, title, id) {
+            const area = createTemporaryObject(screenArea, page, { window: data.window })
+            const view = openDetail(area, id, title)
+            const flickable = view.contentItem
+            flickable.contentY = Math.max(0, flickable.contentHeight - flickable.height)
+            waitForRendering(view)
+            compare(layoutCheck.faults(view).join("\n"), "", "what is not whole")
+
+            const card = title => findAll(view, found => found.text === title)[0].parent.parent.parent
+            const laps = card("Laps")
+            const pauses = card("Pausas")
+            const box = item => item.mapToItem(view, 0, 0, item.width, item.height)
+            const named = name => findAll(laps, found => found.objectName === name && found.visible)
+            const steps = named("lapStep"), starts = named("lapStart"), durations = named("lapDuration"),
+                  chips = named("lapTrigger")
+            compare(chips.length, 3)
+            compare(chips.map(chip => chip.text), ["paso", "manual", "fin"])
+            const inner = box(laps)
+            const side = box(pauses)
+            for (let i = 0; i < 3; ++i) {
+                const chip = box(chips[i])
+                verify(chip.x + chip.width <= inner.x + inner.width + 0.5, "chip " + i + " inside the laps card")
+                verify(chip.x + chip.width <= side.x, "chip " + i + " clear of the pauses card")
+                compare(chips[i].width, chips[i].implicitWidth, "chip " + i + " whole")
+                for (const time of [starts[i], durations[i]])
+                    verify(!time.truncated && time.width >= time.implicitWidth - 0.5, "time " + time.text + " whole")
+                // The columns of every row where the first row has them.
+                compare(Math.round(box(starts[i]).x + starts[i].width), Math.round(box(starts[0]).x + starts[0].width),
+                        "start of row " + i)
+                compare(Math.round(box(durations[i]).x), Math.round(box(durations[0]).x), "duration of row " + i)
+                compare(Math.round(chip.x), Math.round(box(chips[0]).x), "chip of row " + i)
+                verify(box(steps[i]).x + steps[i].width <= box(starts[i]).x, "the name ends before the start")
+            }
+            // The long name is the one that gives way.
+            const step = steps[1]
+            compare(step.text, data.name)
+            compare(step.lineCount, 1)
+            if (data.window.width === 1024 && data.name.length > 60)
+                verify(step.truncated, "a long name is cut")
+            const changed = findAll(card("Modificaciones durante la ejecución"),
+                                    found => found.objectName === "changeStep" && found.visible)
+            compare(changed.map(found => found.text), [data.name])
+            compare(changed[0].lineCount, 1)
+            saveBothSchemes(area, testRides.snapshots + "/results-laps-" + data.tag.replace(" ", "-"))
+        }
+
         // The laps lay out once as the page narrows and widens (the sidebar
         // opening after a ride): the laps card takes what the column of
         // pauses and changes leaves, which keeps its 360 points.

@@ -78,5 +78,49 @@ Item {
                     saveBothSchemes(area, testRides.snapshots + "/results-export-failed")
             }
         }
+
+        // A failed export and then one that goes through: the red line of
+        // the first goes with the second, which tells nothing; a failure
+        // after it shows again.
+        function test_aGoodExportLeavesNoFailureLine() {
+            if (!AppModel.isStarted) {
+                AppModel.startFromView()
+                tryVerify(() => AppModel.isStarted)
+            }
+            if (!AppModel.isGuest) {
+                AppModel.continueAsGuestFromView()
+                tryVerify(() => AppModel.isGuest)
+            }
+            const fit = testRides.newPath("export.fit")
+            const id = testRides.store("Tempo en llano", fit)
+            const area = createTemporaryObject(screenArea, page, { window: Qt.size(1024, 680) })
+            const view = createTemporaryObject(resultsView, area)
+            view.screen.select(id)
+            tryVerify(() => view.screen.showsDetail && view.screen.header.title === "Tempo en llano")
+            const button = findChild(view, "exportButton")
+            const outcome = findChild(view, "outcome")
+            tryVerify(() => button.enabled)
+            // The button where the athlete sees it.
+            view.contentItem.contentY = Math.max(0, button.mapToItem(view.contentItem.contentItem, 0, 0).y - 200)
+            waitForRendering(area)
+
+            mouseClick(button)
+            tryVerify(() => outcome.visible)
+            compare(outcome.text, "No se encontró el archivo FIT.")
+            verify(testRides.write(fit))
+            mouseClick(button)
+            tryVerify(() => !outcome.visible, 5000, "the failure line went with the good export")
+            compare(view.screen.uploadCard.message, undefined)
+            waitForRendering(area)
+            saveBothSchemes(area, testRides.snapshots + "/results-export-after-failure")
+
+            testRides.newPath("export.fit")
+            mouseClick(button)
+            tryVerify(() => outcome.visible)
+            compare(outcome.text, "No se encontró el archivo FIT.")
+            // The next test opens its own ride from the history.
+            view.screen.back()
+            tryVerify(() => !view.screen.showsDetail)
+        }
     }
 }

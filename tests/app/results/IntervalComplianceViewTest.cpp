@@ -1,6 +1,10 @@
 #include "app/screens/results/IntervalComplianceView.h"
 
+#include "core/player/SessionPlayer.h"
+#include "core/structure/TimelineCompiler.h"
+#include "core/structure/WorkoutText.h"
 #include "design/Tokens.h"
+#include "session/RideSummaryBuilder.h"
 
 #include <cmath>
 #include <limits>
@@ -98,6 +102,34 @@ TEST(IntervalComplianceView, BandsColoursAndFill)
             EXPECT_EQ(IntervalComplianceView::color(row.pct, scheme), row.token.color(scheme)) << name;
     }
     EXPECT_DOUBLE_EQ(IntervalComplianceView::markFraction * IntervalComplianceView::barWidth, 140.0 * 2 / 3);
+}
+
+// Ramps up and down and steady steps, compiled at an FTP of 250 W and ridden
+// second by second exactly at each second's target: each row compares the
+// step with the mean of what it asked, so every one reads 100 %.
+TEST(IntervalComplianceView, AWorkoutRiddenOnTargetComplies)
+{
+    const auto program = core::TimelineCompiler::compile(
+        core::WorkoutText::parse("8' rampa 60-95%\n5' 55%\n4' rampa 90-50%\n3' 200w"), core::Thresholds{.ftp_w = 250},
+        core::LiveRules{}, "Rampas", "library", "2024-01-01");
+    core::SessionPlayer player(program.steps, program.liveRules(), std::nullopt);
+    constexpr std::int64_t t0 = 1'700'000'000'000;
+    player.start(t0);
+    std::int64_t t = t0;
+    for (; player.current(); t += 1000) {
+        core::Reading reading;
+        reading.power_w = player.state().target;
+        reading.cadence_rpm = 90;
+        player.tick(t, reading);
+    }
+    player.finish(t);
+    const auto summary =
+        session::RideSummaryBuilder::build(program, player.samples(), player.laps(), program.power_zones);
+    std::vector<std::string> shown;
+    for (const auto &row : IntervalComplianceView::rows(program, summary.stepAverages))
+        shown.push_back(row.target + " | " + row.mean + " | " + row.compliance);
+    EXPECT_EQ(shown, (std::vector<std::string>{"194 W | 194 W | 100\u202F%", "138 W | 138 W | 100\u202F%",
+                                               "175 W | 175 W | 100\u202F%", "200 W | 200 W | 100\u202F%"}));
 }
 
 } // namespace

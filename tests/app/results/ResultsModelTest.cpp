@@ -1,4 +1,5 @@
 #include "app/models/ResultsModel.h"
+#include "app/screens/results/ResultsScreen.h"
 
 #include "ResultsFixtures.h"
 #include "api/models/MetabolicJson.h"
@@ -550,6 +551,51 @@ TEST_F(ExportTest, ReplacesTheFileOnlyWhenTheCopySucceeds)
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->rfind("No se pudo exportar: ", 0), 0u) << *failure;
     EXPECT_EQ(bytesOf(destination), "kept");
+}
+
+// The results page's export, a folder that cannot be written first and then
+// a good one: the failure shows on the card, and the export that goes
+// through leaves no failure line behind. A new failure shows again.
+TEST_F(ExportTest, EachExportsOutcomeReplacesTheLastOnTheCard)
+{
+    AppModel &app = started();
+    auto record = ride();
+    record.athleteId = app.athleteId();
+    record.startedAtMs = 1'000;
+    record.fitPath = (fs::path(dir.path().toStdString()) / "ride.fit").string();
+    std::ofstream(*record.fitPath, std::ios::binary) << "ride bytes";
+    runtime::syncWait(app.rides()->upsert(record));
+    // A folder that cannot be written, whoever runs the test: a file stands where it should be.
+    const fs::path blocked = fs::path(dir.path().toStdString()) / "blocked";
+    std::ofstream(blocked) << "a file, not a folder";
+    const fs::path good = fs::path(dir.path().toStdString()) / "good" / "mine.fit";
+    fs::create_directories(good.parent_path());
+
+    ResultsScreen screen;
+    screen.setApp(&app);
+    screen.shown();
+    app.setSelectedRideId(record.id);
+    taldo::test::pumpUntil([&] { return screen.showsDetail(); });
+    const auto line = [&] { return screen.uploadCard().value("message"); };
+    ASSERT_FALSE(line().isValid());
+
+    saveTo = blocked / "mine.fit";
+    screen.exportFit();
+    taldo::test::pumpUntil([&] { return line().isValid(); });
+    EXPECT_TRUE(line().toString().startsWith(QStringLiteral("No se pudo exportar: "))) << line().toString().toStdString();
+    EXPECT_TRUE(screen.uploadCard().value("messageIsError").toBool());
+
+    saveTo = good;
+    screen.exportFit();
+    taldo::test::pumpUntil([&] { return fs::exists(good) && !line().isValid(); });
+    EXPECT_EQ(bytesOf(good), "ride bytes");
+    EXPECT_FALSE(screen.uploadCard().value("messageIsError").toBool());
+
+    saveTo = blocked / "mine.fit";
+    screen.exportFit();
+    taldo::test::pumpUntil([&] { return line().isValid(); });
+    EXPECT_TRUE(line().toString().startsWith(QStringLiteral("No se pudo exportar: ")));
+    EXPECT_EQ(panels.size(), 3u);
 }
 
 TEST_F(ExportTest, RefusedWhileRecordingOrWithoutAFile)

@@ -1,5 +1,7 @@
 #include "RideScreenFixture.h"
 #include "support/layout/LayoutWalk.h"
+#include "app/screens/cockpit/TargetTile.h"
+#include "app/screens/workout/SegmentPicker.h"
 #include "app/screens/workout/ShortcutMap.h"
 #include "app/screens/workout/WorkoutViewState.h"
 
@@ -171,6 +173,122 @@ TEST_F(RideScreen, TheSettingsPopoverKeepsEveryKeyAndEscapeClosesIt)
     EXPECT_FALSE(view.showSettings());
     press(Qt::Key_S, "s");
     until([&] { return shown().player.step == before.player.step + 1; });
+}
+
+// A key acts exactly where the control it stands for would: in each control
+// mode of a structured ride, each key pressed in the ride window changes the
+// ride when its control on the bar is enabled, and changes and records
+// nothing when that control is disabled (the −5 % and +5 % steps outside ERG,
+// "+1 min" on a distance step).
+TEST_F(RideScreen, EachKeyActsOnlyWhereItsControlWould)
+{
+    AppModel &app = ready();
+    WorkoutViewState &view = show(app);
+    // Each round of keys skips a step: timed steps first, then a distance
+    // step for the end of the free round and the start of the last ERG one.
+    std::string workout;
+    for (int i = 0; i < 4; ++i)
+        workout += "5' " + std::to_string(150 + 5 * i) + "w\n";
+    workout += "2km 200w\n5' 210w\n5' 220w\n";
+    launch(app, workout);
+    until([&] { return view.content() == Content::cockpit; });
+    QCoreApplication::processEvents();
+    press(Qt::Key_Space, " ");
+    until([&] { return shown().player.status == core::PlayerStatus::running; });
+
+    using C = ControlsBar::Command;
+    constexpr int picker = -1;
+    struct Key {
+        ShortcutAction action;
+        int key;
+        QString text;
+        Qt::KeyboardModifiers modifiers;
+        int control;  // the bar's command, or the mode picker
+    };
+    const Key keys[] = {
+        {ShortcutAction::intensityUp, Qt::Key_Up, "", {}, int(C::intensityUp)},
+        {ShortcutAction::intensityDown, Qt::Key_Down, "", {}, int(C::intensityDown)},
+        {ShortcutAction::powerUp, Qt::Key_Right, "", {}, int(C::loadUp)},
+        {ShortcutAction::powerDown, Qt::Key_Left, "", {}, int(C::loadDown)},
+        {ShortcutAction::skip, Qt::Key_S, "s", {}, int(C::skip)},
+        {ShortcutAction::extend, Qt::Key_E, "e", {}, int(C::extend)},
+        {ShortcutAction::repeatStep, Qt::Key_R, "r", {}, int(C::repeatStep)},
+        {ShortcutAction::lap, Qt::Key_L, "l", {}, int(C::lap)},
+        {ShortcutAction::togglePause, Qt::Key_Space, " ", {}, int(C::toggle)},
+        {ShortcutAction::mode, Qt::Key_M, "m", {}, picker},
+        {ShortcutAction::finish, Qt::Key_Period, "", Qt::ControlModifier, int(C::finish)},
+    };
+    // What the view shows of the control: enabled or not.
+    const auto enabled = [&](int control) {
+        const QVariantMap bar = view.controlsMap();
+        if (control == picker)
+            return bar.value("pickerEnabled").toBool();
+        for (const char *row : {"first", "firstTrailing", "second"})
+            for (const QVariant &button : bar.value(row).toList())
+                if (button.toMap().value("command").toInt() == control)
+                    return button.toMap().value("enabled").toBool();
+        ADD_FAILURE() << "no control " << control;
+        return false;
+    };
+    // Everything a key could change, the changes recorded for the results included.
+    const auto state = [&] {
+        const auto &s = shown();
+        return std::tuple{s.player.status, s.player.step,  s.player.lap,  s.mode,
+                          s.player.intensityPct, s.player.offsetW, s.grade, s.resistance,
+                          s.overlay.size(),  view.confirm()};
+    };
+    int disabledSeen = 0;
+    for (const int modeIndex : {0, 1, 2, 3, 0}) {
+        const auto mode = SegmentPicker::modeAt(std::size_t(modeIndex));
+        view.pick(modeIndex);
+        until([&] { return shown().mode == mode; });
+        for (const Key &k : keys) {
+            const std::string what = std::string(core::toString(mode)) + (shown().remaining ? "" : " by distance") +
+                                     ", " + std::string(label(k.action));
+            const bool acts = enabled(k.control);
+            disabledSeen += acts ? 0 : 1;
+            const auto before = state();
+            press(k.key, k.text, k.modifiers);
+            ride(2s);
+            EXPECT_EQ(state() != before, acts) << what << (acts ? ": the key did nothing" : ": the key acted");
+            // Back to riding in this mode.
+            if (view.confirm() != Confirm::none)
+                press(Qt::Key_Escape, "\x1b");
+            if (shown().player.status == core::PlayerStatus::paused) {
+                press(Qt::Key_Space, " ");
+                until([&] { return shown().player.status == core::PlayerStatus::running; });
+            }
+            if (shown().mode != mode) {
+                view.pick(modeIndex);
+                until([&] { return shown().mode == mode; });
+            }
+        }
+    }
+    EXPECT_GE(disabledSeen, 9) << "the intensity steps outside ERG, the load steps in free mode, +1 min by distance";
+}
+
+// After the last step an ERG ride rides on with the trainer at the ride's
+// grade: the header and the target tile name that state, as the trainer
+// line does, in place of the ERG the workout had.
+TEST_F(RideScreen, AfterTheLastStepTheScreenShowsOneState)
+{
+    AppModel &app = ready();
+    WorkoutViewState &view = show(app);
+    launch(app, "20s 150w");
+    until([&] { return view.content() == Content::cockpit; });
+    QCoreApplication::processEvents();
+    press(Qt::Key_Space, " ");
+    until([&] { return shown().player.status == core::PlayerStatus::running && shown().player.step == 1; });
+    until([&] { return shown().effectiveControl == "Pendiente 0,0 %"; });
+    ride(1s);
+    EXPECT_EQ(shown().mode, store::ControlMode::erg) << "the athlete's mode is kept";
+    const TargetTile tile = view.cockpit()->target();
+    EXPECT_EQ(tile.trainerLine.line().toStdString(), "Revavez: Pendiente 0,0 %");
+    EXPECT_EQ(view.headerMap().value("mode").toMap().value("text").toString().toStdString(), "Pendiente");
+    EXPECT_EQ(tile.modeLine.line().toStdString(), "Pendiente \u00B7 100\u202F%");
+    EXPECT_EQ(tile.figure.shownText().toStdString(), "0,0");
+    EXPECT_FALSE(view.headerMap().contains("powerMatch")) << "power match steers ERG only";
+    save("ride-after-the-last-step");
 }
 
 // The ride settings button shows the focus ring when the keyboard brings

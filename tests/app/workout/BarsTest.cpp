@@ -229,6 +229,28 @@ TEST(RideHeader, ChipsBadgesBackupsAndPowerMatch)
     }
 }
 
+// Past a workout's last step the trainer rides on at the ride's grade: the
+// header names that mode, and power match, which steers ERG, leaves it.
+TEST(RideHeader, PastTheLastStepTheModeInForce)
+{
+    session::Snapshot s;
+    s.player.status = PlayerStatus::running;
+    s.mode = ControlMode::erg;
+    s.powerMatch = {false, true, session::MatchState::off, 0, "Pedales"};
+    core::TrainerProgram program;
+    program.steps.resize(2);
+    s.current = app::testing::ergStep(300, 200);
+    s.player.step = 1;
+    auto header = RideHeader::make(s, program, app::testing::cockpitText());
+    EXPECT_EQ(header.mode.text, "ERG");
+    EXPECT_TRUE(header.powerMatch);
+    s.current.reset();
+    s.player.step = 2;
+    header = RideHeader::make(s, program, app::testing::cockpitText());
+    EXPECT_EQ(header.mode.text, "Pendiente");
+    EXPECT_FALSE(header.powerMatch);
+}
+
 TEST(RideBanners, OneBannerPerConditionInOrder)
 {
     session::Snapshot s;

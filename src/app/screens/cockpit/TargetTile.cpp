@@ -48,17 +48,27 @@ std::optional<std::int64_t> TargetTile::shownTarget(const session::Snapshot &s)
     return std::nullopt;
 }
 
+store::ControlMode TargetTile::modeInForce(const session::Snapshot &s)
+{
+    // Past the last step the player counts one step more than the program has.
+    const bool pastTheEnd = !s.current && s.player.step > 0;
+    if (s.mode == ControlMode::erg && pastTheEnd && !s.maxEffortStep)
+        return ControlMode::sim;
+    return s.mode;
+}
+
 TargetTile TargetTile::make(const session::Snapshot &s, double size, const design::CockpitText &text,
                             design::ColorScheme scheme)
 {
     using design::Tokens;
     TargetTile out;
     const auto target = shownTarget(s);
+    const ControlMode mode = modeInForce(s);
     // The reference figure needs the step; the mode line and the chip only
     // need to know that a maximum effort runs.
     const bool referenceShown = s.maxEffortStep && s.current;
     if (s.maxEffortStep) {
-        out.chip = s.mode == ControlMode::sim ? QStringLiteral("Pendiente") : QStringLiteral("Resistencia");
+        out.chip = mode == ControlMode::sim ? QStringLiteral("Pendiente") : QStringLiteral("Resistencia");
         out.chipSize = text.label * 0.8;
     }
     out.frame = WorkoutTile::make({.title = "Objetivo", .accessory = s.maxEffortStep}, scheme);
@@ -69,11 +79,11 @@ TargetTile TargetTile::make(const session::Snapshot &s, double size, const desig
                                    ? WorkoutCopy::range(*step.target_lo_w, *step.target_hi_w, "W")
                                    : WorkoutCopy::target(step);
         out.figure = MonoFigure::make(reference, std::nullopt, size * 0.7, std::nullopt);
-    } else if (s.mode == ControlMode::sim) {
+    } else if (mode == ControlMode::sim) {
         out.figure = MonoFigure::make(decimalOrDash(s.grade, 1), "%", size, std::nullopt);
-    } else if (s.mode == ControlMode::resistance) {
+    } else if (mode == ControlMode::resistance) {
         out.figure = MonoFigure::make(decimalOrDash(s.resistance, 0), "%", size, std::nullopt);
-    } else if (s.mode == ControlMode::free && !target) {
+    } else if (mode == ControlMode::free && !target) {
         out.figure = MonoFigure::make(s.current ? WorkoutCopy::target(*s.current) : std::string("—"), std::nullopt,
                                       size * 0.7, std::nullopt);
     } else {
@@ -89,22 +99,22 @@ TargetTile TargetTile::make(const session::Snapshot &s, double size, const desig
         }
     }
 
-    std::string mode;
+    std::string line;
     if (s.maxEffortStep)
-        mode = "Esfuerzo máximo · objetivo de referencia";
-    else if (s.mode == ControlMode::free && target)
-        mode = "Libre · objetivo del paso";
+        line = "Esfuerzo máximo · objetivo de referencia";
+    else if (mode == ControlMode::free && target)
+        line = "Libre · objetivo del paso";
     else {
-        mode = modeWord(s.mode) + " · " + design::Format::pct(s.player.intensityPct, 0);
+        line = modeWord(mode) + " · " + design::Format::pct(s.player.intensityPct, 0);
         if (s.player.offsetW != 0)
-            mode += " · " + WorkoutCopy::signedWatts(s.player.offsetW);
+            line += " · " + WorkoutCopy::signedWatts(s.player.offsetW);
         if (s.player.spiral)
-            mode += " · protección";
+            line += " · protección";
     }
-    out.modeLine = TileNote::make(mode, text.note, Tokens::ink100().color(scheme), std::nullopt, scheme);
+    out.modeLine = TileNote::make(line, text.note, Tokens::ink100().color(scheme), std::nullopt, scheme);
 
     std::string control = s.effectiveControl.value_or("sin control");
-    if (s.mode == ControlMode::free && s.effectiveControl == "Pendiente 0,0 %")
+    if (mode == ControlMode::free && s.effectiveControl == "Pendiente 0,0 %")
         control = "libre";
     const QColor lineColor = s.controlMismatch ? Tokens::atacama().color(scheme) : Tokens::ink200().color(scheme);
     out.trainerLine = TileNote::make("Revavez: " + control, text.note, lineColor, std::nullopt, scheme);

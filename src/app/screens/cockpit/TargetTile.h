@@ -56,6 +56,11 @@ public:
 
     // Setpoint, else target, else (free mode) the current step's low bound.
     static std::optional<std::int64_t> shownTarget(const session::Snapshot &snapshot);
+    // The control mode the trainer is held in, which the ride's header and
+    // this tile name: the ride's mode, except once a workout's last step is
+    // over, when ERG has no set point left and the trainer rides on in
+    // simulation at the ride's grade (as its trainer line reports).
+    static store::ControlMode modeInForce(const session::Snapshot &snapshot);
 
     static TargetTile make(const session::Snapshot &snapshot, double size, const design::CockpitText &text,
                            design::ColorScheme scheme);

@@ -78,6 +78,28 @@ std::string LapsView::overlayLabel(const store::OverlayEvent &event, const std::
     return v ? event.kind + " " + *v : event.kind;
 }
 
+std::string_view LapsView::triggerText(core::LapTrigger trigger)
+{
+    switch (trigger) {
+    case core::LapTrigger::time:
+        return "paso";
+    case core::LapTrigger::session_end:
+        return "fin";
+    case core::LapTrigger::manual:
+        break;
+    }
+    return "manual";
+}
+
+std::string_view LapsView::longestTrigger()
+{
+    std::string_view longest;
+    for (const auto trigger : {core::LapTrigger::manual, core::LapTrigger::time, core::LapTrigger::session_end})
+        if (triggerText(trigger).size() > longest.size())
+            longest = triggerText(trigger);
+    return longest;
+}
+
 std::string LapsView::stepName(const core::TrainerProgram &program, std::optional<std::int64_t> index)
 {
     if (!index)
@@ -102,13 +124,9 @@ std::vector<LapsView::LapRow> LapsView::lapRows(const store::RideRecord &record)
     out.reserve(record.laps.size());
     for (std::size_t i = 0; i < record.laps.size(); ++i) {
         const auto &lap = record.laps[i];
-        std::string trigger = "manual";
-        if (lap.trigger == core::LapTrigger::time)
-            trigger = "paso";
-        else if (lap.trigger == core::LapTrigger::session_end)
-            trigger = "fin";
         out.push_back({std::to_string(i + 1), stepName(record.program, lap.step_index), clockBetween(ref, lap.start),
-                       clockBetween(lap.start, lap.end), {trigger, design::ChipTone::neutral}});
+                       clockBetween(lap.start, lap.end),
+                       {std::string(triggerText(lap.trigger)), design::ChipTone::neutral}});
     }
     return out;
 }

@@ -44,6 +44,13 @@ public:
         friend bool operator==(const ChangeRow &, const ChangeRow &) = default;
     };
 
+    // The text of a lap's trigger chip: "paso", "manual" or "fin".
+    static std::string_view triggerText(core::LapTrigger trigger);
+    // The longest of those texts: the chips, drawn in a monospaced face,
+    // take its width as one column, so that every row keeps its times
+    // where the others have them whatever its chip says.
+    static std::string_view longestTrigger();
+
     // The Spanish wording of one in-ride change.
     static std::string overlayLabel(const store::OverlayEvent &event, const std::vector<core::FitDevice> &devices);
     // The title of the program step with that `index` field; "—" for none.

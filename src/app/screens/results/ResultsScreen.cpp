@@ -174,8 +174,12 @@ void ResultsScreen::exportFit()
                 co_return;
             auto exporting = app->exportFIT(record);
             const auto refusal = co_await std::move(exporting);
-            if (self && refusal)
-                self->m_results.setMessage(ResultsModel::Message{*refusal, true});
+            // This export's outcome takes the line's place: a failure shows,
+            // an export that went through leaves the line empty. A ride left
+            // meanwhile keeps its own line.
+            if (!self || !self->m_results.record() || self->m_results.record()->id != record.id)
+                co_return;
+            self->m_results.setMessage(refusal ? std::optional(ResultsModel::Message{*refusal, true}) : std::nullopt);
         },
         "results.export");
 }
@@ -291,7 +295,10 @@ QVariantMap ResultsScreen::laps() const
         pauseRows.push_back(QVariantMap{{"when", qs(row.when)}, {"length", qs(row.length)}});
     for (const auto &row : LapsView::changeRows(*record))
         changeRows.push_back(QVariantMap{{"time", qs(row.time)}, {"label", qs(row.label)}, {"step", optionalText(row.step)}});
-    return {{"laps", lapRows}, {"pauses", pauseRows}, {"changes", changeRows}};
+    return {{"laps", lapRows},
+            {"longestTrigger", qs(LapsView::longestTrigger())},
+            {"pauses", pauseRows},
+            {"changes", changeRows}};
 }
 
 QVariantMap ResultsScreen::platform() const

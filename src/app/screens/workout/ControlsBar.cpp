@@ -33,6 +33,36 @@ bool ControlsBar::stepsAct(const session::Snapshot &snapshot)
     return snapshot.mode != store::ControlMode::erg || snapshot.current.has_value();
 }
 
+bool ControlsBar::enabled(Command command) const
+{
+    for (const auto *row : {&first, &firstTrailing, &second})
+        for (const auto &entry : *row)
+            if (entry.command == command)
+                return entry.button.enabled;
+    return fullScreen.command == command && fullScreen.button.enabled;
+}
+
+bool ControlsBar::allows(ShortcutAction action) const
+{
+    using A = ShortcutAction;
+    switch (action) {
+    case A::togglePause: return enabled(Command::toggle);
+    case A::intensityUp: return enabled(Command::intensityUp);
+    case A::intensityDown: return enabled(Command::intensityDown);
+    case A::powerUp: return enabled(Command::loadUp);
+    case A::powerDown: return enabled(Command::loadDown);
+    case A::skip: return enabled(Command::skip);
+    case A::extend: return enabled(Command::extend);
+    case A::repeatStep: return enabled(Command::repeatStep);
+    case A::lap: return enabled(Command::lap);
+    case A::mode: return picker.enabled;
+    case A::fullscreen: return enabled(Command::fullScreen);
+    case A::finish: return enabled(Command::finish);
+    case A::sidebar: return true;
+    }
+    return false;
+}
+
 ControlsBar ControlsBar::make(const session::Snapshot &snapshot, bool isFinishing, bool audioOn,
                               const core::LiveRules &rules, bool isFullScreen)
 {

@@ -2,6 +2,7 @@
 
 #include "app/screens/workout/SegmentPicker.h"
 #include "app/screens/workout/WorkoutButton.h"
+#include "app/support/ShortcutAction.h"
 #include "core/program/LiveRules.h"
 #include "session/Snapshot.h"
 
@@ -51,8 +52,14 @@ struct ControlsBar {
 
     // Whether the intensity and load steps can act: not in ERG without a
     // current step (a free ride), whose target the session does not move.
-    // The keys of those steps follow the same rule.
     static bool stepsAct(const session::Snapshot &snapshot);
+
+    // Whether the control of `command` is enabled on this bar.
+    bool enabled(Command command) const;
+    // Whether a key of `action` acts: exactly where the control it stands
+    // for would (the mode key where the picker is enabled). The sidebar key
+    // has no control on the bar and always acts.
+    bool allows(ShortcutAction action) const;
 
     // The step texts of the second row: "5" and "10 W", "0,5 %" or "5 niv".
     static std::string intensityStep(const core::LiveRules &rules);

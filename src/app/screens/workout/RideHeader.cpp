@@ -1,5 +1,7 @@
 #include "app/screens/workout/RideHeader.h"
 
+#include "app/screens/cockpit/TargetTile.h"
+
 #include "core/support/Rounding.h"
 
 namespace taldo::app {
@@ -40,10 +42,11 @@ RideHeader RideHeader::make(const session::Snapshot &snapshot, const core::Train
     RideHeader header;
     header.title = program.title;
     header.chipSize = core::roundHalfAwayFromZero(0.8 * text.label);
-    header.mode = {modeText(snapshot.mode), ChipTone::accent, {}};
+    const auto mode = TargetTile::modeInForce(snapshot);
+    header.mode = {modeText(mode), ChipTone::accent, {}};
     if (snapshot.maxEffortStep)
         header.maxEffort = Chip{"Esfuerzo máximo", ChipTone::warn, {}};
-    if (snapshot.powerMatch.available && snapshot.mode == store::ControlMode::erg)
+    if (snapshot.powerMatch.available && mode == store::ControlMode::erg)
         header.powerMatch = powerMatchButton(snapshot.powerMatch);
     for (const auto &sensor : snapshot.sensors)
         if (sensor.status == ble::DeviceStatus::connected && sensor.battery)

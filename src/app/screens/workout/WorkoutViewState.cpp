@@ -502,6 +502,9 @@ void WorkoutViewState::takeLaunch()
 void WorkoutViewState::perform(ShortcutAction action)
 {
     using A = ShortcutAction;
+    // A key acts only where the control it stands for would.
+    if (!m_controls || !m_controls->allows(action))
+        return;
     switch (action) {
     case A::fullscreen:
         FullScreen::toggle();
@@ -517,10 +520,6 @@ void WorkoutViewState::perform(ShortcutAction action)
         break;
     }
     if (!m_session)
-        return;
-    const bool stepAction =
-        action == A::intensityUp || action == A::intensityDown || action == A::powerUp || action == A::powerDown;
-    if (stepAction && m_session->snapshot() && !ControlsBar::stepsAct(*m_session->snapshot()))
         return;
     switch (action) {
     case A::togglePause: m_session->toggle(); break;
@@ -543,13 +542,7 @@ void WorkoutViewState::press(int command)
         return;
     using C = ControlsBar::Command;
     const auto c = static_cast<C>(command);
-    const auto &bar = *m_controls;
-    bool enabled = bar.fullScreen.command == c && bar.fullScreen.button.enabled;
-    for (const auto *row : {&bar.first, &bar.firstTrailing, &bar.second})
-        for (const auto &entry : *row)
-            if (entry.command == c)
-                enabled = entry.button.enabled;
-    if (!enabled)
+    if (!m_controls->enabled(c))
         return;
     switch (c) {
     case C::toggle: m_session->toggle(); break;
