@@ -127,6 +127,20 @@ bool openedBy(qint64 pid, const FileId &file, int except)
     return false;
 }
 
+// The program a process runs, by its file's name: a copy of this program
+// updated while it ran still counts.
+QString programOf(qint64 pid)
+{
+    std::error_code error;
+    std::string target = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string();
+    if (error || target.empty())
+        return {};
+    constexpr std::string_view deleted = " (deleted)";
+    if (target.ends_with(deleted))
+        target.resize(target.size() - deleted.size());
+    return QFileInfo(QFile::decodeName(QByteArray::fromStdString(target))).fileName();
+}
+
 } // namespace
 
 QString SingleInstance::socketPath(const QString &dataFolder, const QString &runtimeFolder)
@@ -241,11 +255,17 @@ bool SingleInstance::takeOverUnheld()
     // Nobody holds the file's lock, nor has the process it names the file
     // open: a copy that made the file just as a look held its lock goes on
     // without that lock, but with the file open, and names itself in it.
+    // Nor is the process it names a copy of this program that runs here: a
+    // copy lets go of its lock before it removes the file (Qt's order), and
+    // the file taken over in between would be the one its remove takes. It
+    // is waited for to end, however long that gap lasts.
     const auto unheld = [this](const Look &look) -> std::optional<FileId> {
         if (!look.free())
             return std::nullopt;
         const std::optional<Owner> holder = owner();
         if (holder && holder->pid > 0 && openedBy(holder->pid, *look.free(), look.fd()))
+            return std::nullopt;
+        if (holder && isRunningCopy(*holder))
             return std::nullopt;
         return look.free();
     };
@@ -256,9 +276,9 @@ bool SingleInstance::takeOverUnheld()
     }
     if (!first)
         return false;
-    // A copy lets go of its lock before it removes the file, and one that
-    // starts makes the file before it locks it: a look in between finds
-    // nobody holding a file that is gone, or held, a moment later.
+    // One that starts makes the file before it locks it and names itself in
+    // it: a look in between finds nobody holding a file that is held, or
+    // names its copy, a moment later.
     QThread::msleep(static_cast<unsigned long>(lockRetry.count()));
     const Look look(m_lockPath);
     // Still the file looked at, and nobody can remove it while this look
@@ -298,6 +318,27 @@ std::optional<SingleInstance::Owner> SingleInstance::owner() const
     if (!m_lock.getLockInfo(&holder.pid, &holder.host, &application))
         return std::nullopt;
     return holder;
+}
+
+bool SingleInstance::isRunningCopy(const Owner &owner) const
+{
+    if (owner.pid <= 0 || owner.pid == QCoreApplication::applicationPid() || owner.host != QSysInfo::machineHostName())
+        return false;
+    // The same host's name on another machine (a data folder restored from
+    // a backup), or this one before it started again: the process is not
+    // the one the file names. Qt writes the machine and the boot after the
+    // process, the program and the host.
+    QFile file(m_lockPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = file.read(4096).split('\n');
+    const auto sameAs = [&lines](qsizetype line, const QByteArray &ours) {
+        return lines.size() <= line || lines[line].isEmpty() || ours.isEmpty() || lines[line] == ours;
+    };
+    if (!sameAs(3, QSysInfo::machineUniqueId()) || !sameAs(4, QSysInfo::bootUniqueId()))
+        return false;
+    const QString program = programOf(owner.pid);
+    return !program.isEmpty() && program == programOf(QCoreApplication::applicationPid());
 }
 
 bool SingleInstance::ofAnotherSession(const Owner &owner) const

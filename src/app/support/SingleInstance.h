@@ -34,7 +34,9 @@ namespace taldo::app {
 // go of that however the process ends. A lock file that no process holds
 // is stale whatever it names (a copy that died, a launch cut off as it made
 // the file, a data folder copied from another computer): the launch takes
-// it over, and the socket nobody answers with it. The owner of a lock that
+// it over, and the socket nobody answers with it. One that names a live
+// copy of this program here is not: that copy is ending, has let go of the
+// lock and removes the file next, and the launch waits for it. The owner of a lock that
 // is held tells whether the copy is of another session: one on another
 // host, or one that listens for this data folder in another runtime folder,
 // keeps the launch out at once, as a lock file that cannot be made does.
@@ -110,6 +112,8 @@ private:
     bool lock();
     bool takeOverUnheld();
     std::optional<Owner> owner() const;
+    // A live copy of this program on this machine, since it started.
+    bool isRunningCopy(const Owner &owner) const;
     bool ofAnotherSession(const Owner &owner) const;
     bool listensInAnotherFolder(qint64 pid) const;
     void accept();
