@@ -41,8 +41,10 @@ namespace taldo::app {
 // host, or one that listens for this data folder in another runtime folder,
 // keeps the launch out at once, as a lock file that cannot be made does.
 //
-// The lock file (it names the process and the host) is the user's only.
-// Main thread.
+// The lock file (it names the process and the host, in the lines of Qt's
+// lock files) is the user's only. The copy removes it while it still holds
+// its lock, and lets go of the lock after: a launch never finds the file
+// unheld while its copy is still to remove it. Main thread.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -101,6 +103,7 @@ signals:
 
 private:
     enum class Answer { raised, none };
+    enum class Lock { taken, held, impossible };
     // The process that holds the lock, as its file names it.
     struct Owner {
         qint64 pid = 0;
@@ -109,10 +112,13 @@ private:
 
     bool listen();
     Answer askToRaise(const QDeadlineTimer &until);
-    bool lock();
+    Lock lock();
+    Lock tryLock();
+    void unlock();
     bool takeOverUnheld();
     std::optional<Owner> owner() const;
-    // A live copy of this program on this machine, since it started.
+    // Whether `owner` is a live copy of this program, on this machine and
+    // since its last boot.
     bool isRunningCopy(const Owner &owner) const;
     bool ofAnotherSession(const Owner &owner) const;
     bool listensInAnotherFolder(qint64 pid) const;
@@ -120,7 +126,10 @@ private:
 
     QString m_socket;
     QString m_lockPath;
-    QLockFile m_lock;
+    // Reads the owner the lock file names; never locks.
+    QLockFile m_lockInfo;
+    // The lock file this copy holds, open, with its lock.
+    int m_lockFd = -1;
     Bounds m_bounds;
     bool m_privateRuntime = false;
     bool m_answering = true;

@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <csignal>
 #include <functional>
@@ -552,6 +555,36 @@ TEST_F(Launches, ALaunchWaitsForACopyThatEndsSlowly)
     // Its lock file keeps the next launch from making a second copy.
     EXPECT_NE(SingleInstance(dataFolder(), runtime.path(), {5s, 0ms}).role(), SingleInstance::Role::first);
     waiting.run([&] { patient.reset(); });
+}
+
+// The copy removes its lock file while it still holds it, and lets go of the
+// lock after: no launch ever finds the file unheld before the copy's remove.
+// The kernel tells the two apart, in order: the remove changes the file's
+// links, and letting go closes it.
+TEST_F(Launches, ACopyRemovesItsLockFileBeforeItLetsGoOfIt)
+{
+    auto copy = std::make_unique<SingleInstance>(dataFolder(), runtime.path());
+    ASSERT_EQ(copy->role(), SingleInstance::Role::first);
+    const QString lockFile = SingleInstance::lockPath(dataFolder());
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(lockFile).constData(), IN_ATTRIB | IN_CLOSE_WRITE), 0);
+    copy.reset();
+    EXPECT_FALSE(QFileInfo::exists(lockFile));
+    std::vector<std::string> seen;
+    alignas(struct inotify_event) char events[4096];
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+            const auto *event = reinterpret_cast<const struct inotify_event *>(events + at);
+            if (event->mask & IN_ATTRIB)
+                seen.emplace_back("removed");
+            if (event->mask & IN_CLOSE_WRITE)
+                seen.emplace_back("let go");
+            at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(seen, (std::vector<std::string>{"removed", "let go"}));
 }
 
 // The program itself, over the empty lock file of a launch cut off as it
