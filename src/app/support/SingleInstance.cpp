@@ -274,21 +274,25 @@ SingleInstance::Lock SingleInstance::tryLock()
     const QByteArray path = QFile::encodeName(m_lockPath);
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd < 0) {
-        if (errno == EEXIST)
+        const int error = errno;
+        if (error == EEXIST)
             return Lock::held;
-        qCWarning(runtime::lcApp, "single instance: cannot lock %s: %s", path.constData(), std::strerror(errno));
+        qCWarning(runtime::lcApp, "single instance: cannot lock %s: %s", path.constData(), std::strerror(error));
         return Lock::impossible;
     }
     // A launch looking at the file at this moment holds its lock for the
     // look: this copy goes on with the file open, which the look sees.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        qCWarning(runtime::lcApp, "single instance: %s made, but not locked: %s", path.constData(), std::strerror(errno));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        qCWarning(runtime::lcApp, "single instance: %s made, but not locked: %s", path.constData(), std::strerror(error));
+    }
     const qint64 self = QCoreApplication::applicationPid();
     const QByteArray lines = QByteArray::number(self) + '\n' + programOf(self).toUtf8() + '\n' +
                              QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n' +
                              QSysInfo::bootUniqueId() + '\n';
     if (!writeAll(fd, lines)) {
-        qCWarning(runtime::lcApp, "single instance: cannot write %s: %s", path.constData(), std::strerror(errno));
+        const int error = errno;
+        qCWarning(runtime::lcApp, "single instance: cannot write %s: %s", path.constData(), std::strerror(error));
         ::unlink(path.constData());
         ::close(fd);
         return Lock::impossible;
