@@ -40,6 +40,12 @@ class Reachability;
 // time, oldest first, with backoff, blocking on account problems and the
 // retention of finished rides. One per open partition.
 //
+// An edit or a deletion of a planned session waits while an earlier one of
+// the same session waits (backing off, blocked, or in flight): sent ahead of
+// it, it would be overwritten when the earlier one goes through, and the
+// server would keep the athlete's older change. A deletion behind a deletion
+// does not wait, and other items keep their turn.
+//
 // Home: the thread it is created on (the main thread in the application);
 // every member is called there and every operation runs there, re-entrant at
 // each co_await. Made by create() and owned by std::shared_ptr: an operation
@@ -177,6 +183,9 @@ private:
     static QCoro::Task<void> sleepUntilNextPass(std::weak_ptr<OutboxWorker> weak, std::stop_token stop);
     QCoro::Task<void> outboxHousekeeping();
 
+    // Whether the item is an edit or deletion of a planned session behind an
+    // earlier one of the same session that still waits.
+    QCoro::Task<bool> waitsForEarlierChange(store::OutboxItem item);
     QCoro::Task<bool> process(store::OutboxItem item, std::stop_token stop);
     QCoro::Task<Outcome> perform(store::OutboxItem item, std::stop_token stop);
     QCoro::Task<void> send(store::OutboxItem item, std::stop_token stop);

@@ -4,13 +4,35 @@
 #include "runtime/Executor.h"
 #include "runtime/LogCategories.h"
 #include "runtime/Tasks.h"
+#include "sync/DeletePlannedPayload.h"
 #include "sync/LogPrivacy.h"
+#include "sync/OutboxPayload.h"
+#include "sync/PatchPlannedPayload.h"
 #include "sync/Reachability.h"
 
 namespace taldo::sync {
 
 using store::OutboxItem;
+using store::OutboxKind;
 using store::OutboxState;
+
+namespace {
+
+// The planned session an edit or a deletion changes; none for other items
+// and for a payload that does not read (its send fails it).
+std::optional<std::string> changedSession(const OutboxItem &item)
+{
+    try {
+        if (item.kind == OutboxKind::patchPlanned)
+            return OutboxPayload::decode<PatchPlannedPayload>(item.payload).id;
+        if (item.kind == OutboxKind::deletePlanned)
+            return OutboxPayload::decode<DeletePlannedPayload>(item.payload).id;
+    } catch (const std::exception &) {
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 void OutboxWorker::start()
 {
@@ -189,11 +211,41 @@ QCoro::Task<std::int64_t> OutboxWorker::runOnce(std::stop_token given)
         for (auto &item : due) {
             if (stop.stop_requested())
                 co_return count;
+            if (co_await waitsForEarlierChange(item))
+                continue;
             if (co_await process(std::move(item), stop))
                 ++count;
         }
     } while (m_rerun && !stop.stop_requested());
     co_return count;
+}
+
+QCoro::Task<bool> OutboxWorker::waitsForEarlierChange(OutboxItem item)
+{
+    const std::optional<std::string> session = changedSession(item);
+    if (!session)
+        co_return false;
+    std::vector<OutboxItem> all;
+    try {
+        all = co_await m_outbox.all();
+    } catch (const std::exception &) {
+        co_return true; // unknown: it waits for a later pass
+    }
+    // In the order the due items are taken.
+    for (const auto &earlier : all) {
+        if (earlier.id == item.id)
+            break;
+        const bool waiting = earlier.state == OutboxState::pending || earlier.state == OutboxState::inFlight ||
+                             earlier.state == OutboxState::blocked;
+        // Two deletions ask the same of the server, in either order.
+        const bool bothDeletions =
+            earlier.kind == OutboxKind::deletePlanned && item.kind == OutboxKind::deletePlanned;
+        if (waiting && !bothDeletions && changedSession(earlier) == session) {
+            qCDebug(runtime::lcOutbox, "outbox %s waits for an earlier change of its session", privateArgument);
+            co_return true;
+        }
+    }
+    co_return false;
 }
 
 QCoro::Task<void> OutboxWorker::outboxHousekeeping()

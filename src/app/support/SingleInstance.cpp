@@ -20,7 +20,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -80,10 +82,11 @@ std::optional<FileId> fileAt(const QString &path)
 }
 
 // One look at whether a process holds the lock file. While a copy holds its
-// lock, Qt keeps an exclusive flock() on the file it holds open (on NFS the
-// server keeps it for the other computers too), and the system lets go of it
-// however the process ends. A look takes that lock itself: when it can,
-// nobody held it, and nobody else takes the file over until the look ends.
+// lock, it keeps an exclusive flock() on the file it holds open, as Qt's lock
+// files do (on NFS the server keeps it for the other computers too), and the
+// system lets go of it however the process ends. A look takes that lock
+// itself: when it can, nobody held it, and nobody else takes the file over
+// until the look ends.
 class Look {
 public:
     explicit Look(const QString &path)
@@ -127,6 +130,33 @@ bool openedBy(qint64 pid, const FileId &file, int except)
     return false;
 }
 
+// The program a process runs, by its file's name: a copy of this program
+// updated while it ran still counts.
+QString programOf(qint64 pid)
+{
+    std::error_code error;
+    std::string target = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string();
+    if (error || target.empty())
+        return {};
+    constexpr std::string_view deleted = " (deleted)";
+    if (target.ends_with(deleted))
+        target.resize(target.size() - deleted.size());
+    return QFileInfo(QFile::decodeName(QByteArray::fromStdString(target))).fileName();
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ::ssize_t n = ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
 } // namespace
 
 QString SingleInstance::socketPath(const QString &dataFolder, const QString &runtimeFolder)
@@ -151,15 +181,13 @@ SingleInstance::SingleInstance(const QString &dataFolder, const QString &runtime
 SingleInstance::SingleInstance(const QString &dataFolder, const QString &runtimeFolder, Bounds bounds,
                                QObject *parent)
     : QObject(parent), m_socket(socketPath(dataFolder, runtimeFolder)), m_lockPath(lockPath(dataFolder)),
-      m_lock(m_lockPath), m_bounds(bounds)
+      m_lockInfo(m_lockPath), m_bounds(bounds)
 {
     QDir().mkpath(dataFolder);
     QDir().mkpath(runtimeFolder);
     m_privateRuntime = isPrivate(runtimeFolder);
     if (!m_privateRuntime)
         qCWarning(runtime::lcApp) << "single instance: the runtime folder" << runtimeFolder << "is not private";
-    // Held for the whole run: only a lock whose process is gone is stale.
-    m_lock.setStaleLockTime(0);
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &SingleInstance::stopAnswering);
 
@@ -167,9 +195,8 @@ SingleInstance::SingleInstance(const QString &dataFolder, const QString &runtime
     // the socket, which is the lock holder's.
     const QDeadlineTimer deadline(m_bounds.total);
     bool waiting = false;
-    while (!lock()) {
-        if (m_lock.error() != QLockFile::LockFailedError) {
-            qCWarning(runtime::lcApp) << "single instance: cannot lock" << m_lockPath << m_lock.error();
+    for (Lock taking = lock(); taking != Lock::taken; taking = lock()) {
+        if (taking == Lock::impossible) {
             m_keptOut = KeptOut::noLock;
             return;
         }
@@ -204,7 +231,13 @@ SingleInstance::SingleInstance(const QString &dataFolder, const QString &runtime
     }
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    // The socket first, while the lock still keeps every other copy from
+    // making its own at that path.
+    m_server.reset();
+    unlock();
+}
 
 void SingleInstance::stopAnswering() { m_answering = false; }
 
@@ -221,19 +254,66 @@ bool SingleInstance::listen()
     return true;
 }
 
-bool SingleInstance::lock()
+SingleInstance::Lock SingleInstance::lock()
 {
-    // Made the user's only from the start: the file names this process and
-    // the host. Nothing else of the process makes files this early.
-    const ::mode_t before = ::umask(0077);
-    bool locked = m_lock.tryLock(0);
-    if (!locked && m_lock.error() == QLockFile::LockFailedError && takeOverUnheld())
-        locked = m_lock.tryLock(0);
-    ::umask(before);
+    Lock taking = tryLock();
+    if (taking == Lock::held && takeOverUnheld())
+        taking = tryLock();
     // One that an earlier version made readable by others is tightened,
     // whoever holds it now.
     runtime::PrivateFiles::restrict(QFile::encodeName(m_lockPath).toStdString());
-    return locked;
+    return taking;
+}
+
+SingleInstance::Lock SingleInstance::tryLock()
+{
+    // Made as Qt makes its lock files, and read by them: made only where
+    // none is, locked, then naming the process, its program, the host, the
+    // machine and the boot. The user's only from the start: it names this
+    // process and the host.
+    const QByteArray path = QFile::encodeName(m_lockPath);
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == EEXIST)
+            return Lock::held;
+        qCWarning(runtime::lcApp, "single instance: cannot lock %s: %s", path.constData(), std::strerror(error));
+        return Lock::impossible;
+    }
+    // A launch looking at the file at this moment holds its lock for the
+    // look: this copy goes on with the file open, which the look sees.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        qCWarning(runtime::lcApp, "single instance: %s made, but not locked: %s", path.constData(), std::strerror(error));
+    }
+    const qint64 self = QCoreApplication::applicationPid();
+    const QByteArray lines = QByteArray::number(self) + '\n' + programOf(self).toUtf8() + '\n' +
+                             QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n' +
+                             QSysInfo::bootUniqueId() + '\n';
+    if (!writeAll(fd, lines)) {
+        const int error = errno;
+        qCWarning(runtime::lcApp, "single instance: cannot write %s: %s", path.constData(), std::strerror(error));
+        ::unlink(path.constData());
+        ::close(fd);
+        return Lock::impossible;
+    }
+    ::fdatasync(fd);
+    m_lockFd = fd;
+    return Lock::taken;
+}
+
+void SingleInstance::unlock()
+{
+    if (m_lockFd < 0)
+        return;
+    // Removed while it is held, and only when the path is still this file:
+    // the moment the lock goes, the path is free for the next copy.
+    struct ::stat held {};
+    if (::fstat(m_lockFd, &held) == 0 && fileAt(m_lockPath) == FileId(held) &&
+        ::unlink(QFile::encodeName(m_lockPath).constData()) != 0)
+        qCWarning(runtime::lcApp) << "single instance: cannot remove" << m_lockPath;
+    ::close(m_lockFd);
+    m_lockFd = -1;
 }
 
 bool SingleInstance::takeOverUnheld()
@@ -241,11 +321,18 @@ bool SingleInstance::takeOverUnheld()
     // Nobody holds the file's lock, nor has the process it names the file
     // open: a copy that made the file just as a look held its lock goes on
     // without that lock, but with the file open, and names itself in it.
+    // Nor is the process it names a copy of this program that runs here: a
+    // copy over Qt's own lock file (an earlier version) lets go of its lock
+    // before it removes the file, and the file taken over in between would
+    // be the one its remove takes. It is waited for to end, however long
+    // that gap lasts.
     const auto unheld = [this](const Look &look) -> std::optional<FileId> {
         if (!look.free())
             return std::nullopt;
         const std::optional<Owner> holder = owner();
         if (holder && holder->pid > 0 && openedBy(holder->pid, *look.free(), look.fd()))
+            return std::nullopt;
+        if (holder && isRunningCopy(*holder))
             return std::nullopt;
         return look.free();
     };
@@ -256,14 +343,15 @@ bool SingleInstance::takeOverUnheld()
     }
     if (!first)
         return false;
-    // A copy lets go of its lock before it removes the file, and one that
-    // starts makes the file before it locks it: a look in between finds
-    // nobody holding a file that is gone, or held, a moment later.
+    // One that starts makes the file before it locks it and names itself in
+    // it: a look in between finds nobody holding a file that is held, or
+    // names its copy, a moment later.
     QThread::msleep(static_cast<unsigned long>(lockRetry.count()));
     const Look look(m_lockPath);
     // Still the file looked at, and nobody can remove it while this look
-    // holds its lock: a copy lets go of its own first, and Qt removes a
-    // stale one only under its lock.
+    // holds its lock: a copy removes its own while it holds it (one over
+    // Qt's lock file is waited for above), and Qt removes a stale one only
+    // under its lock.
     if (unheld(look) != first || fileAt(m_lockPath) != first)
         return false;
     const std::optional<Owner> named = owner();
@@ -295,9 +383,30 @@ std::optional<SingleInstance::Owner> SingleInstance::owner() const
 {
     Owner holder;
     QString application;
-    if (!m_lock.getLockInfo(&holder.pid, &holder.host, &application))
+    if (!m_lockInfo.getLockInfo(&holder.pid, &holder.host, &application))
         return std::nullopt;
     return holder;
+}
+
+bool SingleInstance::isRunningCopy(const Owner &owner) const
+{
+    if (owner.pid <= 0 || owner.pid == QCoreApplication::applicationPid() || owner.host != QSysInfo::machineHostName())
+        return false;
+    // The same host's name on another machine (a data folder restored from
+    // a backup), or this one before it started again: the process is not
+    // the one the file names. Qt writes the machine and the boot after the
+    // process, the program and the host.
+    QFile file(m_lockPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = file.read(4096).split('\n');
+    const auto sameAs = [&lines](qsizetype line, const QByteArray &ours) {
+        return lines.size() <= line || lines[line].isEmpty() || ours.isEmpty() || lines[line] == ours;
+    };
+    if (!sameAs(3, QSysInfo::machineUniqueId()) || !sameAs(4, QSysInfo::bootUniqueId()))
+        return false;
+    const QString program = programOf(owner.pid);
+    return !program.isEmpty() && program == programOf(QCoreApplication::applicationPid());
 }
 
 bool SingleInstance::ofAnotherSession(const Owner &owner) const

@@ -34,13 +34,17 @@ namespace taldo::app {
 // go of that however the process ends. A lock file that no process holds
 // is stale whatever it names (a copy that died, a launch cut off as it made
 // the file, a data folder copied from another computer): the launch takes
-// it over, and the socket nobody answers with it. The owner of a lock that
+// it over, and the socket nobody answers with it. One that names a live
+// copy of this program here is not: that copy is ending, has let go of the
+// lock and removes the file next, and the launch waits for it. The owner of a lock that
 // is held tells whether the copy is of another session: one on another
 // host, or one that listens for this data folder in another runtime folder,
 // keeps the launch out at once, as a lock file that cannot be made does.
 //
-// The lock file (it names the process and the host) is the user's only.
-// Main thread.
+// The lock file (it names the process and the host, in the lines of Qt's
+// lock files) is the user's only. The copy removes it while it still holds
+// its lock, and lets go of the lock after: a launch never finds the file
+// unheld while its copy is still to remove it. Main thread.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -99,6 +103,7 @@ signals:
 
 private:
     enum class Answer { raised, none };
+    enum class Lock { taken, held, impossible };
     // The process that holds the lock, as its file names it.
     struct Owner {
         qint64 pid = 0;
@@ -107,16 +112,24 @@ private:
 
     bool listen();
     Answer askToRaise(const QDeadlineTimer &until);
-    bool lock();
+    Lock lock();
+    Lock tryLock();
+    void unlock();
     bool takeOverUnheld();
     std::optional<Owner> owner() const;
+    // Whether `owner` is a live copy of this program, on this machine and
+    // since its last boot.
+    bool isRunningCopy(const Owner &owner) const;
     bool ofAnotherSession(const Owner &owner) const;
     bool listensInAnotherFolder(qint64 pid) const;
     void accept();
 
     QString m_socket;
     QString m_lockPath;
-    QLockFile m_lock;
+    // Reads the owner the lock file names; never locks.
+    QLockFile m_lockInfo;
+    // The lock file this copy holds, open, with its lock.
+    int m_lockFd = -1;
     Bounds m_bounds;
     bool m_privateRuntime = false;
     bool m_answering = true;

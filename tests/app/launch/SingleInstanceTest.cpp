@@ -1,4 +1,5 @@
 #include "LaunchFixture.h"
+#include "LockStandIn.h"
 #include "app/support/SingleInstance.h"
 #include "support/FileModes.h"
 #include "support/HangGuard.h"
@@ -19,6 +20,9 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
@@ -448,6 +452,139 @@ TEST_F(Launches, ALockFileThatAProcessHoldsKeepsTheLaunchOut)
         EXPECT_EQ(launch.keptOut(), c.why);
         EXPECT_TRUE(QFileInfo::exists(lockFile));
     }
+}
+
+// A copy of this program that ends slowly (LockStandIn.h), one step at a time.
+class SlowlyEndingCopy {
+public:
+    explicit SlowlyEndingCopy(const QString &lockFile)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(lockStandInVariable, lockFile);
+        process.setProcessEnvironment(env);
+        process.start(QCoreApplication::applicationFilePath(), {});
+        EXPECT_EQ(answer(), "held") << process.readAllStandardError().toStdString();
+    }
+    ~SlowlyEndingCopy()
+    {
+        process.closeWriteChannel();
+        process.waitForFinished(taldo::test::hangGuardMs);
+    }
+    void step(const QByteArray &what)
+    {
+        process.write(what + '\n');
+        EXPECT_EQ(answer(), what);
+    }
+    qint64 pid() const { return process.processId(); }
+
+private:
+    QByteArray answer()
+    {
+        while (!process.canReadLine() && process.waitForReadyRead(taldo::test::hangGuardMs)) {
+        }
+        return process.readLine().trimmed();
+    }
+
+    QProcess process;
+};
+
+// A copy lets go of its lock before it removes the file, as Qt's lock file
+// does: a launch that looks in between finds a lock that nobody holds, named
+// by a live copy of this program that no longer has the file open. However
+// long that lasts, the launch waits for the copy to end instead of taking
+// the file over, which the copy's remove would then take from it.
+TEST_F(Launches, ALaunchWaitsForACopyThatEndsSlowly)
+{
+    ASSERT_TRUE(QDir().mkpath(dataFolder()));
+    const QString lockFile = SingleInstance::lockPath(dataFolder());
+    SlowlyEndingCopy ending(lockFile);
+
+    // The same copy named by the file of another boot, another machine or
+    // another host is no copy that runs here: that file is taken over.
+    const QByteArray here = QSysInfo::machineHostName().toUtf8();
+    const QByteArray program = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8();
+    const QByteArray otherMachine = "0123456789abcdef0123456789abcdef";
+    struct Case {
+        const char *what;
+        QByteArray lines;
+    };
+    const std::vector<Case> elsewhere{
+        {"another boot", QByteArray::number(ending.pid()) + '\n' + program + '\n' + here + '\n' +
+                             QSysInfo::machineUniqueId() + "\n00000000-0000-0000-0000-000000000000\n"},
+        {"another machine", lockLines(ending.pid(), program, here, otherMachine)},
+        {"another host", lockLines(ending.pid(), program, "otro-equipo", otherMachine)},
+    };
+    for (const Case &c : elsewhere) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir data;
+        writeFile(SingleInstance::lockPath(data.path()), c.lines);
+        EXPECT_EQ(SingleInstance(data.path(), runtime.path(), {0ms, 0ms}).role(), SingleInstance::Role::first);
+    }
+
+    ending.step("let go");
+    // With no time to wait, the launch is kept out and opens nothing.
+    {
+        const SingleInstance hasty(dataFolder(), runtime.path(), {0ms, 0ms});
+        EXPECT_EQ(hasty.role(), SingleInstance::Role::keptOut);
+        EXPECT_EQ(hasty.keptOut(), SingleInstance::KeptOut::noAnswer);
+    }
+    EXPECT_TRUE(QFileInfo::exists(lockFile)) << "the copy's file is the copy's to remove";
+
+    // One that may wait does, and starts once the copy has removed its file.
+    taldo::test::LogCapture log;
+    OnThread waiting;
+    std::unique_ptr<SingleInstance> patient;
+    std::atomic<bool> decided = false;
+    QMetaObject::invokeMethod(
+        &waiting.home,
+        [&] {
+            patient = std::make_unique<SingleInstance>(dataFolder(), runtime.path());
+            decided = true;
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(until([&] { return decided || log.contains("waiting for its lock"); }));
+    EXPECT_FALSE(decided) << "it took the lock file over";
+    ending.step("remove");
+    ASSERT_TRUE(until([&] { return decided.load(); }));
+    EXPECT_EQ(patient->role(), SingleInstance::Role::first);
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    EXPECT_TRUE(QLockFile(lockFile).getLockInfo(&pid, &host, &application)) << "its lock file was removed";
+    EXPECT_EQ(pid, QCoreApplication::applicationPid());
+    // Its lock file keeps the next launch from making a second copy.
+    EXPECT_NE(SingleInstance(dataFolder(), runtime.path(), {5s, 0ms}).role(), SingleInstance::Role::first);
+    waiting.run([&] { patient.reset(); });
+}
+
+// The copy removes its lock file while it still holds it, and lets go of the
+// lock after: no launch ever finds the file unheld before the copy's remove.
+// The kernel tells the two apart, in order: the remove changes the file's
+// links, and letting go closes it.
+TEST_F(Launches, ACopyRemovesItsLockFileBeforeItLetsGoOfIt)
+{
+    auto copy = std::make_unique<SingleInstance>(dataFolder(), runtime.path());
+    ASSERT_EQ(copy->role(), SingleInstance::Role::first);
+    const QString lockFile = SingleInstance::lockPath(dataFolder());
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(lockFile).constData(), IN_ATTRIB | IN_CLOSE_WRITE), 0);
+    copy.reset();
+    EXPECT_FALSE(QFileInfo::exists(lockFile));
+    std::vector<std::string> seen;
+    alignas(struct inotify_event) char events[4096];
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+            const auto *event = reinterpret_cast<const struct inotify_event *>(events + at);
+            if (event->mask & IN_ATTRIB)
+                seen.emplace_back("removed");
+            if (event->mask & IN_CLOSE_WRITE)
+                seen.emplace_back("let go");
+            at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(seen, (std::vector<std::string>{"removed", "let go"}));
 }
 
 // The program itself, over the empty lock file of a launch cut off as it

@@ -207,8 +207,8 @@ private:
         });
         m_server.route("PATCH", path, [this, id](const LoopbackServer::Request &r) {
             const Step step = next("patch " + id);
-            if (step.kind == Step::Kind::refuse)
-                return Reply::json(step.status, step.body);
+            if (auto refused = refusal(step))
+                return *refused;
             const auto found = sessions.find(id);
             if (found == sessions.end())
                 return Reply::json(404, R"({"title":"Not Found"})");
@@ -221,8 +221,8 @@ private:
         });
         m_server.route("DELETE", path, [this, id](const auto &) {
             const Step step = next("delete " + id);
-            if (step.kind == Step::Kind::refuse)
-                return Reply::json(step.status, step.body);
+            if (auto refused = refusal(step))
+                return *refused;
             if (sessions.erase(id) == 0)
                 return Reply::json(404, R"({"title":"Not Found"})");
             deleted.push_back(id);
