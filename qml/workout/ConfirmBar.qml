@@ -28,17 +28,28 @@ Rectangle {
             color: Design.color("ink-000", root.scheme)
         }
         Item { Layout.fillWidth: true }
-        Repeater {
-            model: root.bar.buttons || []
-            WorkoutButton {
-                required property var modelData
-                title: modelData.title
-                tone: modelData.tone
-                enabled: modelData.enabled
-                size: root.view.layout.control
-                minHeight: modelData.tone === 2 ? root.view.layout.dangerHeight : root.view.layout.controlHeight
-                scheme: root.scheme
-                onClicked: root.view.confirmPress(modelData.command)
+        // The answers are made once for each place and take each new face
+        // as new property values (the ride finishing disables them), inside
+        // a row of their own: a button the layout still listed is never
+        // destroyed under it.
+        Row {
+            id: answers
+            readonly property var buttons: root.bar.buttons || []
+            spacing: row.spacing
+            Repeater {
+                model: answers.buttons.length
+                WorkoutButton {
+                    required property int index
+                    readonly property var entry: answers.buttons[index] ?? ({})
+                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                    title: entry.title ?? ""
+                    tone: entry.tone ?? 0
+                    enabled: entry.enabled ?? false
+                    size: root.view.layout.control
+                    minHeight: tone === 2 ? root.view.layout.dangerHeight : root.view.layout.controlHeight
+                    scheme: root.scheme
+                    onClicked: root.view.confirmPress(entry.command)
+                }
             }
         }
     }

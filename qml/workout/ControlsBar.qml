@@ -15,28 +15,49 @@ ColumnLayout {
 
     spacing: 8
 
+    // One command from its face (title, tone, enabled, command).
     component Command: WorkoutButton {
-        required property var modelData
-        title: modelData.title
-        tone: modelData.tone
-        enabled: modelData.enabled
+        property var entry: ({})
+        title: entry.title ?? ""
+        tone: entry.tone ?? 0
+        enabled: entry.enabled ?? false
         size: root.size
-        minHeight: modelData.tone === 2 ? root.dangerHeight : root.controlHeight
+        minHeight: tone === 2 ? root.dangerHeight : root.controlHeight
         scheme: root.scheme
-        onClicked: root.view.press(modelData.command)
+        onClicked: root.view.press(entry.command)
+    }
+    // A run of commands that lasts as long as the bar: the buttons are made
+    // once for each place and take each new face as new property values, so
+    // a ride that starts, pauses or ends changes their titles without
+    // destroying them (a destroyed button loses the keyboard focus, and a
+    // layout that still listed one read it after it was freed). Only a change
+    // in the number of places adds or removes a button, inside this row of
+    // its own: the layout around it sees the row, never the buttons.
+    component Commands: Row {
+        id: commands
+        property var entries: []
+        spacing: 6
+        Repeater {
+            model: commands.entries ? commands.entries.length : 0
+            Command {
+                required property int index
+                anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                entry: (commands.entries && commands.entries[index]) ?? ({})
+            }
+        }
     }
 
     RowLayout {
         Layout.fillWidth: true
         spacing: 6
-        Repeater { model: root.bar.first; Command {} }
+        Commands { entries: root.bar.first }
         Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
-        Repeater { model: root.bar.firstTrailing; Command {} }
+        Commands { entries: root.bar.firstTrailing }
     }
     RowLayout {
         Layout.fillWidth: true
         spacing: 6
-        Repeater { model: root.bar.second; Command {} }
+        Commands { entries: root.bar.second }
         Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
         SegmentPicker {
             objectName: "picker"
@@ -49,6 +70,6 @@ ColumnLayout {
             scheme: root.scheme
             onPicked: (index) => root.view.pick(index)
         }
-        Command { modelData: root.bar.fullScreen }
+        Command { entry: root.bar.fullScreen ?? ({}) }
     }
 }
