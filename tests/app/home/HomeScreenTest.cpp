@@ -3,9 +3,14 @@
 #include "api/models/MetabolicOut.h"
 #include "api/models/PlanCalendar.h"
 #include "api/models/ProfileOut.h"
+#include "api/models/ProfileZonesOut.h"
+#include "api/models/ThresholdsOut.h"
 #include "api/models/TrainerSessionsOut.h"
 #include "app/screens/home/HomeScreen.h"
 #include "app/screens/home/HomeView.h"
+#include "core/plan/PlanHelpers.h"
+#include "core/support/RecordCoding.h"
+#include "support/LogCapture.h"
 
 #include <functional>
 
@@ -92,6 +97,72 @@ TEST_F(HomeScreenTest, LoadsWhenShownThenThirtySecondsAfterEachLoad)
     nextDay();
     clock->advance(60s);
     EXPECT_EQ(screen.model()->today(), hiddenOn);
+}
+
+// A fresh account's first pull, then a later one, while the home screen is
+// shown: what each pull stores shows at once, without waiting for the
+// screen's next load 30 s on.
+TEST_F(HomeScreenTest, ShowsWhatEachPullStoresAtOnce)
+{
+    const auto ok = [](const auto &value) {
+        return Reply::json(200, QByteArray::fromStdString(core::json::encodeText(value)));
+    };
+    const auto sessionsNamed = [&](const std::string &name) {
+        api::TrainerSessionsOut sessions;
+        sessions.items.resize(1);
+        sessions.items[0].id = "s-1";
+        sessions.items[0].date = day();
+        sessions.items[0].name = name;
+        sessions.items[0].structured = true;
+        return ok(sessions);
+    };
+    server.route("GET", "/api/v1/me", Reply::json(200, R"({"athlete_id":"u-1","role":"athlete"})"));
+    server.route("GET", "/api/v1/profile", ok(api::ProfileOut{}));
+    server.route("GET", "/api/v1/profile/zones", ok(api::ProfileZonesOut{}));
+    server.route("GET", "/api/v1/thresholds", ok(api::ThresholdsOut{}));
+    server.route("GET", "/api/v1/trainer/sessions", sessionsNamed("Umbral 2x20"));
+    api::PlanCalendar calendar;
+    api::PlanWeek week;
+    week.start = *core::PlanHelpers::weekStart(day());
+    week.tss_pct = 40;
+    calendar.weeks = {week};
+    server.route("GET", "/api/v1/planning/calendar", ok(calendar));
+    verifyAnswers();
+    taldo::test::LogCapture log;
+    const auto pulls = [&](const std::string &start) {
+        const auto lines = log.messages("app");
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string &l) { return l.starts_with(start); });
+    };
+
+    AppModel &app = started();
+    HomeScreen screen;
+    screen.setApp(&app);
+    screen.shown();
+    EXPECT_EQ(runtime::syncWait(app.signIn("ana@example.org", "123456")), std::nullopt);
+    taldo::test::pumpUntil([&] { return pulls("pull done: ") == 1; });
+    ASSERT_EQ(pulls("pull done: "), 1);
+    taldo::test::pumpUntil([&] { return screen.sessionShown() && screen.weekShown(); });
+    EXPECT_EQ(screen.title().toStdString(), "Umbral 2x20");
+    EXPECT_FALSE(screen.invitationShown()) << screen.noSessionText().toStdString();
+    EXPECT_FALSE(screen.weekNoteShown()) << "the week of the calendar just pulled";
+    const auto chipNow = [&] { return HomeView::freshnessChip(clock->wall(), clock->wall())->text; };
+    const std::string firstChip = chipNow();
+    EXPECT_EQ(screen.freshnessChip().toMap().value("text").toString().toStdString(), firstChip);
+
+    // Ten minutes on, the screen waits for its next load when the next pull lands.
+    clock->advance(30s);
+    clock->setWall(clock->wall() + 600.0);
+    clock->advance(5s);
+    server.route("GET", "/api/v1/trainer/sessions", sessionsNamed("Umbral 3x15"));
+    app.backgroundPull("upload", true);
+    taldo::test::pumpUntil([&] { return pulls("pull (upload): ") == 1; });
+    ASSERT_EQ(pulls("pull (upload): "), 1);
+    taldo::test::pumpUntil([&] { return screen.title().toStdString() == "Umbral 3x15"; });
+    EXPECT_EQ(screen.title().toStdString(), "Umbral 3x15");
+    ASSERT_NE(chipNow(), firstChip);
+    EXPECT_EQ(screen.freshnessChip().toMap().value("text").toString().toStdString(), chipNow())
+        << "the time of the data just pulled";
+    screen.hidden();
 }
 
 // Each action of the page, and what already holds when the route changes.
