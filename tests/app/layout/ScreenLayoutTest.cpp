@@ -607,6 +607,11 @@ TEST_F(MainWindow, EveryMainScreenKeepsItsControlsWholeAndWithinReach)
              return app.route() == Route::results && app.selectedRideId() && !session->hasCore() &&
                     ofType(QStringLiteral("ResultsUploadCard"));
          }},
+        // The history, its rows pressed through their tap handler.
+        {"results-history", [&] { call(presenter("ResultsView", "screen"), "back"); },
+         [&] {
+             return ofType(QStringLiteral("HistoryRow")) && !ofType(QStringLiteral("ResultsUploadCard"));
+         }},
         {"sync", [&] { app.setRoute(Route::sync); }, [&] { return showing(QString::fromStdString(outboxError).left(40)); }},
         {"settings", [&] { app.setRoute(Route::settings); }, [&] { return named(QStringLiteral("themes")); }},
         {"diagnostics", [&] { call(named(QStringLiteral("openDiagnostics")), "clicked"); },
