@@ -101,7 +101,9 @@ TEST_F(HomeScreenTest, LoadsWhenShownThenThirtySecondsAfterEachLoad)
 
 // A fresh account's first pull, then a later one, while the home screen is
 // shown: what each pull stores shows at once, without waiting for the
-// screen's next load 30 s on.
+// screen's next load 30 s on. Each load of the screen ends with the note
+// cached before it: the screen is waiting for its next load whenever a pull
+// lands, and no load of it outlives the test.
 TEST_F(HomeScreenTest, ShowsWhatEachPullStoresAtOnce)
 {
     const auto ok = [](const auto &value) {
@@ -116,7 +118,9 @@ TEST_F(HomeScreenTest, ShowsWhatEachPullStoresAtOnce)
         sessions.items[0].structured = true;
         return ok(sessions);
     };
-    server.route("GET", "/api/v1/me", Reply::json(200, R"({"athlete_id":"u-1","role":"athlete"})"));
+    const QByteArray me = R"({"athlete_id":"u-1","role":"athlete"})";
+    // The first pull waits for the screen's load of the new partition.
+    server.route("GET", "/api/v1/me", std::vector<Reply>{Reply::held(), Reply::json(200, me)});
     server.route("GET", "/api/v1/profile", ok(api::ProfileOut{}));
     server.route("GET", "/api/v1/profile/zones", ok(api::ProfileZonesOut{}));
     server.route("GET", "/api/v1/thresholds", ok(api::ThresholdsOut{}));
@@ -128,6 +132,11 @@ TEST_F(HomeScreenTest, ShowsWhatEachPullStoresAtOnce)
     calendar.weeks = {week};
     server.route("GET", "/api/v1/planning/calendar", ok(calendar));
     verifyAnswers();
+    {
+        fs::create_directories(store::Paths::ridesDirectory("u-1"));
+        const store::Database fresh(store::Paths::database("u-1"));
+        cache(store::CacheRepository(fresh, *clock), "metabolic", noted("before the pull"));
+    }
     taldo::test::LogCapture log;
     const auto pulls = [&](const std::string &start) {
         const auto lines = log.messages("app");
@@ -135,14 +144,24 @@ TEST_F(HomeScreenTest, ShowsWhatEachPullStoresAtOnce)
     };
 
     AppModel &app = started();
+    nextNote("guest");
     HomeScreen screen;
     screen.setApp(&app);
     screen.shown();
+    loadEnded(screen, "guest");
     EXPECT_EQ(runtime::syncWait(app.signIn("ana@example.org", "123456")), std::nullopt);
+    loadEnded(screen, "before the pull");
+    EXPECT_TRUE(screen.invitationShown());
+    EXPECT_TRUE(screen.weekNoteShown());
+
+    nextNote("after the first pull");
+    taldo::test::pumpUntil([&] { return server.count("GET", "/api/v1/me") == 1; });
+    server.answerHeld(Reply::json(200, me));
     taldo::test::pumpUntil([&] { return pulls("pull done: ") == 1; });
     ASSERT_EQ(pulls("pull done: "), 1);
-    taldo::test::pumpUntil([&] { return screen.sessionShown() && screen.weekShown(); });
+    loadEnded(screen, "after the first pull");
     EXPECT_EQ(screen.title().toStdString(), "Umbral 2x20");
+    EXPECT_TRUE(screen.sessionShown());
     EXPECT_FALSE(screen.invitationShown()) << screen.noSessionText().toStdString();
     EXPECT_FALSE(screen.weekNoteShown()) << "the week of the calendar just pulled";
     const auto chipNow = [&] { return HomeView::freshnessChip(clock->wall(), clock->wall())->text; };
@@ -150,14 +169,14 @@ TEST_F(HomeScreenTest, ShowsWhatEachPullStoresAtOnce)
     EXPECT_EQ(screen.freshnessChip().toMap().value("text").toString().toStdString(), firstChip);
 
     // Ten minutes on, the screen waits for its next load when the next pull lands.
-    clock->advance(30s);
     clock->setWall(clock->wall() + 600.0);
     clock->advance(5s);
     server.route("GET", "/api/v1/trainer/sessions", sessionsNamed("Umbral 3x15"));
+    nextNote("after the second pull");
     app.backgroundPull("upload", true);
     taldo::test::pumpUntil([&] { return pulls("pull (upload): ") == 1; });
     ASSERT_EQ(pulls("pull (upload): "), 1);
-    taldo::test::pumpUntil([&] { return screen.title().toStdString() == "Umbral 3x15"; });
+    loadEnded(screen, "after the second pull");
     EXPECT_EQ(screen.title().toStdString(), "Umbral 3x15");
     ASSERT_NE(chipNow(), firstChip);
     EXPECT_EQ(screen.freshnessChip().toMap().value("text").toString().toStdString(), chipNow())

@@ -1,6 +1,8 @@
 // Signing in without a mouse, in the main window as the application opens
 // it signed out: Tab to the address, type it, Return; type the code, Return.
 // Each key goes to the window, which hands it to the item with the focus.
+// The answers are waited for without moving virtual time, in which the
+// requests would time out on a busy machine.
 
 #include "app/ride/RideFixture.h"
 
@@ -40,7 +42,7 @@ protected:
         EXPECT_TRUE(window);
         window->resize(1024, 680);
         window->requestActivate();
-        settle([&] { return window->isActive(); });
+        taldo::test::pumpUntil([&] { return window->isActive(); });
         return *window;
     }
 
@@ -104,15 +106,18 @@ TEST_F(KeyboardSignIn, TabAddressReturnCodeReturn)
     server.route("POST", "/sb/auth/v1/otp", Reply::json(200, "{}"));
     verifyAnswers();
     AppModel &app = ready();
+    // Signed in, the window shows the settings, whose reads end with the
+    // test, rather than the home screen, whose loads would outlive it.
+    app.setRoute(Route::settings);
     open(app);
     ASSERT_TRUE(window);
-    settle([&] { return named("email") && named("sendCode"); });
+    taldo::test::pumpUntil([&] { return named("email") && named("sendCode"); });
 
     key(Qt::Key_Tab);
     ASSERT_TRUE(focusOn("email")) << focusName().toStdString();
     type("ana@example.org");
     key(Qt::Key_Return);
-    settle([&] { return named("code") && !named("email"); });
+    taldo::test::pumpUntil([&] { return named("code") && !named("email"); });
     EXPECT_TRUE(focusOn("code")) << "the code step has the keyboard, not " << focusName().toStdString();
     type("12");
     EXPECT_EQ(named("code")->property("text").toString(), "12");
@@ -120,17 +125,21 @@ TEST_F(KeyboardSignIn, TabAddressReturnCodeReturn)
     key(Qt::Key_Tab);
     ASSERT_TRUE(focusOn("changeEmail")) << focusName().toStdString();
     key(Qt::Key_Space);
-    settle([&] { return named("email") && !named("code"); });
+    taldo::test::pumpUntil([&] { return named("email") && !named("code"); });
     EXPECT_TRUE(focusOn("email")) << "the address step has the keyboard, not " << focusName().toStdString();
     EXPECT_EQ(named("email")->property("text").toString(), "ana@example.org");
     key(Qt::Key_Return);
-    settle([&] { return named("code") && !named("email"); });
+    taldo::test::pumpUntil([&] { return named("code") && !named("email"); });
     EXPECT_TRUE(focusOn("code")) << focusName().toStdString();
 
     type("123456");
+    EXPECT_EQ(named("code")->property("text").toString(), "123456");
+    EXPECT_TRUE(focusOn("code")) << focusName().toStdString();
     key(Qt::Key_Return);
     // Signed in once the athlete's partition is open.
-    settle([&] { return std::holds_alternative<sync::SignedIn>(app.authState()) && app.athleteId() == "u-1"; });
+    taldo::test::pumpUntil(
+        [&] { return std::holds_alternative<sync::SignedIn>(app.authState()) && app.athleteId() == "u-1"; });
+    EXPECT_TRUE(named("themes")) << "the window shows the settings it was on";
     EXPECT_EQ(bodies("/sb/auth/v1/otp").size(), 2u);
     for (const std::string &body : bodies("/sb/auth/v1/otp"))
         EXPECT_NE(body.find("\"ana@example.org\""), std::string::npos) << body;

@@ -70,13 +70,15 @@ void HomeScreen::hidden()
 }
 
 // The stop sources leave their members before they are asked to stop: a
-// stop may resume the loads' task at once, which writes those members.
+// stop may resume the loads' task at once, which writes those members. The
+// loads end before their wait does, so that a task resumed at once ends
+// instead of starting another load.
 void HomeScreen::stopLoads()
 {
-    if (auto wait = std::exchange(m_wait, std::nullopt))
-        wait->request_stop();
     if (auto reload = std::exchange(m_reload, std::nullopt))
         reload->request_stop();
+    if (auto wait = std::exchange(m_wait, std::nullopt))
+        wait->request_stop();
     m_loadAgain = false;
 }
 
