@@ -14,6 +14,7 @@ Window {
     // and would hide again if opened before then.
     function open() {
         visible = true
+        page.built = true
         raise()
         requestActivate()
     }
@@ -46,15 +47,25 @@ Window {
     // no key is heard: it goes back to the page.
     onActiveFocusItemChanged: if (activeFocusItem === contentItem) page.forceActiveFocus()
 
+    // The page is built when the window first opens, not with the hidden
+    // window: rows of its layouts that show or hide before the window has
+    // ever been shown (the account's note and button as a sign-in or a
+    // ride changes them) were left unarranged at the first opening, the
+    // note drawn over the button at the row's left edge.
     FocusScope {
         id: page
+        property bool built: false
         anchors.fill: parent
         focus: true
         Keys.onEscapePressed: window.close()
 
-        SettingsView {
-            objectName: "settingsView"
+        Loader {
             anchors.fill: parent
+            active: page.built
+            focus: true
+            sourceComponent: SettingsView {
+                objectName: "settingsView"
+            }
         }
     }
 

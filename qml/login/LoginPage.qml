@@ -12,6 +12,24 @@ Item {
     property var screen
     property int scheme: Design.scheme
 
+    // The keyboard follows the steps: a hidden step's field or button would
+    // still take the keys, and what is typed for the code would end up in
+    // the address. The code step takes the keyboard when it shows; the
+    // address step takes it back when the code step that held it goes.
+    readonly property bool codeStepShown: screen.codeSent
+    onCodeStepShownChanged: {
+        if (codeStepShown)
+            codeField.forceActiveFocus()
+        else if (holds(codeStep, Window.activeFocusItem))
+            emailField.forceActiveFocus()
+    }
+    function holds(step, item) {
+        for (let a = item; a; a = a.parent)
+            if (a === step)
+                return true
+        return false
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -72,6 +90,7 @@ Item {
                             spacing: 14
                             TaldoLabel { text: "Correo de tu cuenta TALDO"; size: 11; scheme: root.scheme }
                             TaldoField {
+                                id: emailField
                                 objectName: "email"
                                 Layout.fillWidth: true
                                 placeholderText: "nombre@correo.es"
@@ -92,6 +111,7 @@ Item {
 
                         // ---- code step ----
                         ColumnLayout {
+                            id: codeStep
                             visible: root.screen.codeSent
                             Layout.fillWidth: true
                             spacing: 14

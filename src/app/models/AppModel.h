@@ -434,6 +434,9 @@ signals:
     void sidebarCollapsedChanged();
     // A pull was asked for (the reason names who asked).
     void pullRequested(const QString &reason, bool bypassDebounce);
+    // A full pull (the first one of a partition, a background one or that of
+    // a sync cycle) ended: what it fetched is in the cache.
+    void pullFinished();
 
 private:
     // The live rules of the first cached program, or the defaults.

@@ -71,6 +71,7 @@ void AppModel::kickPull()
                 co_return;
             qCInfo(runtime::lcApp, "pull done: %lld sessions, %lld errors", static_cast<long long>(result.sessions),
                    count(result.errors.size()));
+            emit self->pullFinished();
         },
         "first pull");
 }
@@ -103,6 +104,9 @@ void AppModel::backgroundPull(const std::string &reason, bool bypassDebounce)
             qCInfo(runtime::lcApp, "pull (%s): %lld sessions, %lld errors", reason.c_str(),
                    static_cast<long long>(result.sessions), count(result.errors.size()));
             self->m_backgroundPullTask.reset();
+            emit self->pullFinished();
+            if (!self)
+                co_return;
             co_await self->refreshAuthState();
             if (!self || !self->m_pullRerunReason)
                 co_return;

@@ -42,6 +42,7 @@ QCoro::Task<BannerLine> AppModel::syncNow()
     // The model is going: nothing more is sent, and nobody reads the line.
     if (stop.stop_requested())
         co_return BannerLine{};
+    emit pullFinished();
     auto sending = worker->runOnce(stop);
     const std::int64_t sent = co_await std::move(sending);
     auto refreshing = refreshAuthState();

@@ -160,6 +160,57 @@ Item {
         }
     }
 
+    // Rows that take presses through a tap handler, the second one under an
+    // area drawn nothing; and the last of a list's rows, which the walk
+    // scrolls to.
+    Component {
+        id: tapRowUnderAnArea
+        Item {
+            width: 300
+            height: 200
+            property int clicks: 0
+            Rectangle {
+                objectName: "freeRow"
+                width: 200
+                height: 30
+                TapHandler { onTapped: clicks++ }
+            }
+            Rectangle {
+                objectName: "coveredRow"
+                y: 40
+                width: 200
+                height: 30
+                TapHandler { onTapped: clicks++ }
+            }
+            MouseArea { y: 40; width: 200; height: 30; objectName: "catcher" }
+        }
+    }
+    Component {
+        id: tapRowsInAScrollView
+        Item {
+            width: 300
+            height: 200
+            property int clicks: 0
+            ScrollView {
+                width: 200
+                height: 100
+                contentWidth: availableWidth
+                clip: true
+                Column {
+                    spacing: 8
+                    Repeater {
+                        model: 5
+                        Rectangle {
+                            width: 180
+                            height: 30
+                            TapHandler { onTapped: clicks++ }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
     GuardedTestCase {
         name: "LayoutCheck"
         when: windowShown
@@ -180,7 +231,10 @@ Item {
                 { tag: "scrolledLines", scene: scrolledLines, fault: "" },
                 { tag: "underAnArea", scene: underAnArea,
                   fault: "reaches MouseArea#catcher" },
-                { tag: "lastRowOfAScrollView", scene: lastRowOfAScrollView, fault: "" }
+                { tag: "lastRowOfAScrollView", scene: lastRowOfAScrollView, fault: "" },
+                { tag: "tapRowUnderAnArea", scene: tapRowUnderAnArea,
+                  fault: "Rectangle#coveredRow (by its TapHandler): a press at its centre", whole: "freeRow" },
+                { tag: "tapRowsInAScrollView", scene: tapRowsInAScrollView, fault: "" }
             ]
         }
         function test_faults(data) {
@@ -197,6 +251,10 @@ Item {
             }
             verify(faults.some(line => line.includes(data.fault)),
                    "“" + data.fault + "” among the faults:\n" + faults.join("\n"))
+            // What beside it is whole is not named.
+            if (data.whole !== undefined)
+                verify(!faults.some(line => line.includes(data.whole)),
+                       data.whole + " is whole:\n" + faults.join("\n"))
         }
     }
 }

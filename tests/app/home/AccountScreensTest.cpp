@@ -161,6 +161,53 @@ TEST_F(Settings, AccountDuringARide)
     EXPECT_FALSE(app.isGuest());
 }
 
+// A ride on screen holds the account whether it records yet or not: the
+// app model would only put a sign-out off to the ride's end, so the row
+// says so and offers no button that seems to do nothing. Each state of the
+// ride host tells the row at once.
+TEST_F(Settings, SignOutWaitsForAnyRideOnScreen)
+{
+    signedInBefore();
+    AppModel &app = started();
+    auto screen = loadedScreen(app);
+    ASSERT_FALSE(screen->signedOut());
+    ASSERT_TRUE(screen->accountEnabled());
+    struct Case {
+        const char *ride;
+        bool core, starting, recording;
+    };
+    for (const Case &c : {Case{"being started", false, true, false}, Case{"attached, not started", true, false, false},
+                          Case{"running or paused", true, false, true}}) {
+        SCOPED_TRACE(c.ride);
+        QSignalSpy told(screen.get(), &SettingsScreen::viewChanged);
+        host.starting = c.starting;
+        emit host.isStartingChanged();
+        host.recording = c.recording;
+        host.attach(c.core);
+        EXPECT_GE(told.count(), 1);
+        EXPECT_FALSE(screen->accountEnabled());
+        EXPECT_TRUE(screen->accountNoteShown());
+        EXPECT_EQ(screen->accountNote(), "Termina el entrenamiento antes de cerrar sesión.");
+        screen->signOut();
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            runtime::runPending();
+        }
+        EXPECT_FALSE(screen->signedOut()) << "nothing happens while the ride is on";
+
+        host.starting = false;
+        host.recording = false;
+        host.attach(false);
+        emit host.isStartingChanged();
+        EXPECT_TRUE(screen->accountEnabled()) << "the ride ended";
+        EXPECT_FALSE(screen->accountNoteShown());
+    }
+    // Signed out once the guest's partition is open and read.
+    screen->signOut();
+    taldo::test::pumpUntil([&] { return app.athleteId() == store::Paths::guest && screen->loaded(); });
+    EXPECT_TRUE(screen->signedOut());
+}
+
 class Login : public AppFixture {};
 
 TEST_F(Login, StepsAndFailures)

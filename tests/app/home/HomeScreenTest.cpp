@@ -3,9 +3,14 @@
 #include "api/models/MetabolicOut.h"
 #include "api/models/PlanCalendar.h"
 #include "api/models/ProfileOut.h"
+#include "api/models/ProfileZonesOut.h"
+#include "api/models/ThresholdsOut.h"
 #include "api/models/TrainerSessionsOut.h"
 #include "app/screens/home/HomeScreen.h"
 #include "app/screens/home/HomeView.h"
+#include "core/plan/PlanHelpers.h"
+#include "core/support/RecordCoding.h"
+#include "support/LogCapture.h"
 
 #include <functional>
 
@@ -92,6 +97,91 @@ TEST_F(HomeScreenTest, LoadsWhenShownThenThirtySecondsAfterEachLoad)
     nextDay();
     clock->advance(60s);
     EXPECT_EQ(screen.model()->today(), hiddenOn);
+}
+
+// A fresh account's first pull, then a later one, while the home screen is
+// shown: what each pull stores shows at once, without waiting for the
+// screen's next load 30 s on. Each load of the screen ends with the note
+// cached before it: the screen is waiting for its next load whenever a pull
+// lands, and no load of it outlives the test.
+TEST_F(HomeScreenTest, ShowsWhatEachPullStoresAtOnce)
+{
+    const auto ok = [](const auto &value) {
+        return Reply::json(200, QByteArray::fromStdString(core::json::encodeText(value)));
+    };
+    const auto sessionsNamed = [&](const std::string &name) {
+        api::TrainerSessionsOut sessions;
+        sessions.items.resize(1);
+        sessions.items[0].id = "s-1";
+        sessions.items[0].date = day();
+        sessions.items[0].name = name;
+        sessions.items[0].structured = true;
+        return ok(sessions);
+    };
+    const QByteArray me = R"({"athlete_id":"u-1","role":"athlete"})";
+    // The first pull waits for the screen's load of the new partition.
+    server.route("GET", "/api/v1/me", std::vector<Reply>{Reply::held(), Reply::json(200, me)});
+    server.route("GET", "/api/v1/profile", ok(api::ProfileOut{}));
+    server.route("GET", "/api/v1/profile/zones", ok(api::ProfileZonesOut{}));
+    server.route("GET", "/api/v1/thresholds", ok(api::ThresholdsOut{}));
+    server.route("GET", "/api/v1/trainer/sessions", sessionsNamed("Umbral 2x20"));
+    api::PlanCalendar calendar;
+    api::PlanWeek week;
+    week.start = *core::PlanHelpers::weekStart(day());
+    week.tss_pct = 40;
+    calendar.weeks = {week};
+    server.route("GET", "/api/v1/planning/calendar", ok(calendar));
+    verifyAnswers();
+    {
+        fs::create_directories(store::Paths::ridesDirectory("u-1"));
+        const store::Database fresh(store::Paths::database("u-1"));
+        cache(store::CacheRepository(fresh, *clock), "metabolic", noted("before the pull"));
+    }
+    taldo::test::LogCapture log;
+    const auto pulls = [&](const std::string &start) {
+        const auto lines = log.messages("app");
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string &l) { return l.starts_with(start); });
+    };
+
+    AppModel &app = started();
+    nextNote("guest");
+    HomeScreen screen;
+    screen.setApp(&app);
+    screen.shown();
+    loadEnded(screen, "guest");
+    EXPECT_EQ(runtime::syncWait(app.signIn("ana@example.org", "123456")), std::nullopt);
+    loadEnded(screen, "before the pull");
+    EXPECT_TRUE(screen.invitationShown());
+    EXPECT_TRUE(screen.weekNoteShown());
+
+    nextNote("after the first pull");
+    taldo::test::pumpUntil([&] { return server.count("GET", "/api/v1/me") == 1; });
+    server.answerHeld(Reply::json(200, me));
+    taldo::test::pumpUntil([&] { return pulls("pull done: ") == 1; });
+    ASSERT_EQ(pulls("pull done: "), 1);
+    loadEnded(screen, "after the first pull");
+    EXPECT_EQ(screen.title().toStdString(), "Umbral 2x20");
+    EXPECT_TRUE(screen.sessionShown());
+    EXPECT_FALSE(screen.invitationShown()) << screen.noSessionText().toStdString();
+    EXPECT_FALSE(screen.weekNoteShown()) << "the week of the calendar just pulled";
+    const auto chipNow = [&] { return HomeView::freshnessChip(clock->wall(), clock->wall())->text; };
+    const std::string firstChip = chipNow();
+    EXPECT_EQ(screen.freshnessChip().toMap().value("text").toString().toStdString(), firstChip);
+
+    // Ten minutes on, the screen waits for its next load when the next pull lands.
+    clock->setWall(clock->wall() + 600.0);
+    clock->advance(5s);
+    server.route("GET", "/api/v1/trainer/sessions", sessionsNamed("Umbral 3x15"));
+    nextNote("after the second pull");
+    app.backgroundPull("upload", true);
+    taldo::test::pumpUntil([&] { return pulls("pull (upload): ") == 1; });
+    ASSERT_EQ(pulls("pull (upload): "), 1);
+    loadEnded(screen, "after the second pull");
+    EXPECT_EQ(screen.title().toStdString(), "Umbral 3x15");
+    ASSERT_NE(chipNow(), firstChip);
+    EXPECT_EQ(screen.freshnessChip().toMap().value("text").toString().toStdString(), chipNow())
+        << "the time of the data just pulled";
+    screen.hidden();
 }
 
 // Each action of the page, and what already holds when the route changes.

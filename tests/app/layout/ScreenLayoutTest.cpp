@@ -607,6 +607,11 @@ TEST_F(MainWindow, EveryMainScreenKeepsItsControlsWholeAndWithinReach)
              return app.route() == Route::results && app.selectedRideId() && !session->hasCore() &&
                     ofType(QStringLiteral("ResultsUploadCard"));
          }},
+        // The history, its rows pressed through their tap handler.
+        {"results-history", [&] { call(presenter("ResultsView", "screen"), "back"); },
+         [&] {
+             return ofType(QStringLiteral("HistoryRow")) && !ofType(QStringLiteral("ResultsUploadCard"));
+         }},
         {"sync", [&] { app.setRoute(Route::sync); }, [&] { return showing(QString::fromStdString(outboxError).left(40)); }},
         {"settings", [&] { app.setRoute(Route::settings); }, [&] { return named(QStringLiteral("themes")); }},
         {"diagnostics", [&] { call(named(QStringLiteral("openDiagnostics")), "clicked"); },
@@ -750,6 +755,61 @@ TEST_F(MainWindow, TheSettingsWindowKeepsItsControlsWhole)
             EXPECT_TRUE(faults.isEmpty()) << "settings window at " << look.toStdString() << ":\n  "
                                           << faults.join(QStringLiteral("\n  ")).toStdString();
         }
+}
+
+// The settings window opened for the first time while a ride runs: the
+// account row shows the note and the disabled button side by side, the
+// note on the left and the button at the row's right edge, as it does once
+// the window has been opened before.
+TEST_F(MainWindow, TheSettingsWindowOpenedFirstDuringARideLaysOutItsAccountRow)
+{
+    defaults->remove("taldo.startAsGuest");
+    AppModel &app = ready();
+    open(app);
+    ASSERT_TRUE(window);
+    window->resize(1024, 680);
+    settle([&] { return named(QStringLiteral("email")); });
+    verifyAnswers();
+    EXPECT_EQ(runtime::syncWait(app.signIn("ana@example.org", "123456")), std::nullopt);
+    settle([&] { return ofType(QStringLiteral("HomeView")); });
+    app.setRoute(Route::workout);
+    runtime::syncWait(app.startWorkout(taldo::app::test::launchOf(taldo::app::test::compiled("10' 150w"))));
+    settle([&] { return named(QStringLiteral("cockpitBody")); });
+    named(QStringLiteral("cockpitBody"))->forceActiveFocus();
+    press(*window, Qt::Key_Space, QStringLiteral(" "));
+    until([&] { return rideRunning(); });
+
+    const auto windows = window->findChildren<QQuickWindow *>();
+    const auto found = std::find_if(windows.begin(), windows.end(), [](QQuickWindow *w) {
+        return w->title() == QStringLiteral("Ajustes");
+    });
+    ASSERT_NE(found, windows.end());
+    QQuickWindow &settings = **found;
+    ASSERT_FALSE(settings.isVisible()) << "not opened before";
+    call(window->findChild<QObject *>(QStringLiteral("openSettings")), "trigger");
+    const auto inSettings = [&](const QString &name) {
+        return findIn(settings.contentItem(), [&](QQuickItem *i) { return i->objectName() == name; });
+    };
+    until([&] { return settings.isVisible() && inSettings(QStringLiteral("accountNote")); });
+    settleLayout(settings);
+
+    const QString dir = QCoreApplication::applicationDirPath() + "/snapshots";
+    QDir().mkpath(dir);
+    EXPECT_TRUE(settings.grabWindow().save(dir + QStringLiteral("/layout-settings-window-first-during-a-ride.png")));
+    QQuickItem *note = inSettings(QStringLiteral("accountNote"));
+    QQuickItem *button = inSettings(QStringLiteral("signOut"));
+    ASSERT_TRUE(note && button);
+    EXPECT_EQ(note->property("text").toString(), QStringLiteral("Termina el entrenamiento antes de cerrar sesión."));
+    EXPECT_FALSE(button->isEnabled());
+    const QRectF noteRect = note->mapRectToScene(QRectF(0, 0, note->width(), note->height()));
+    const QRectF buttonRect = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+    const QQuickItem *row = button->parentItem();
+    const QRectF rowRect = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+    EXPECT_LE(noteRect.right(), buttonRect.left()) << "the note ends before the button";
+    EXPECT_NEAR(buttonRect.right(), rowRect.right(), 0.5) << "the button stands at the row's right edge";
+    EXPECT_GT(rowRect.width(), buttonRect.width() + noteRect.width());
+    const QStringList faults = taldo::app::test::layoutFaults(settings);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n  ")).toStdString();
 }
 
 // Every page that scrolls a column set in from its edges scrolls as far as

@@ -29,7 +29,8 @@ std::ostream &operator<<(std::ostream &out, const RideShown &shown)
 
 // A free ride on the simulated devices, started, paused and finished through
 // the model while the screens are open: what they show follows the ride as
-// it starts running and as it ends, with nothing else on them changing.
+// it is put on screen, starts running and ends, with nothing else on them
+// changing.
 TEST_F(RideFixture, TheScreensOpenBesideARideFollowItsRecording)
 {
     AppModel &app = ready();
@@ -50,13 +51,15 @@ TEST_F(RideFixture, TheScreensOpenBesideARideFollowItsRecording)
                      [&] { shown.logExportEnabled = diagnostics.exportEnabled(); });
     QObject::connect(&results, &ResultsScreen::viewChanged, [&] { shown.resultsRecording = results.recording(); });
     const RideShown free{"", true, true, false};
+    // A ride on screen holds the account before it records anything.
+    const RideShown attached{"Termina el entrenamiento antes de iniciar sesión.", false, true, false};
     const RideShown riding{"Termina el entrenamiento antes de iniciar sesión.", false, false, true};
     EXPECT_EQ(shown, free);
 
     const auto freeRide = runtime::syncWait(app.freeRideProgram());
     runtime::syncWait(app.startWorkout(launchOf(freeRide)));
     ASSERT_TRUE(session->hasCore()) << session->errorText().value_or("");
-    EXPECT_EQ(shown, free) << "a ride not yet started records nothing";
+    EXPECT_EQ(shown, attached) << "a ride not yet started records nothing, and holds the account";
 
     session->start();
     settle([&] { return session->isRecording(); });

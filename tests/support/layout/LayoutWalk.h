@@ -8,7 +8,8 @@
 // does not elide shows whole, its lines broken only between words; and a
 // text editor shows all its lines or lies in a scroll area that reaches them;
 // and a press at each control's centre, delivered through the window as a
-// click is, reaches that control.
+// click is, reaches that control (for an item that takes presses through a
+// tap handler, that handler).
 // Header only: the ride screen's tests use the text check too, and the
 // Quick tests reach the walk through LayoutCheck.
 
@@ -40,7 +41,9 @@ inline constexpr qreal tolerance = 1.0;
 
 inline QString typeName(const QObject *object)
 {
-    static const QRegularExpression suffix(QStringLiteral("_QML(TYPE)?_\\d+$"));
+    // A delegate that declares required properties is a type of its own
+    // over its file's: "HistoryRow_QMLTYPE_175_QML_177".
+    static const QRegularExpression suffix(QStringLiteral("(_QML(TYPE)?_\\d+)+$"));
     QString name = QString::fromLatin1(object->metaObject()->className()).remove(suffix);
     if (name.startsWith(QStringLiteral("QQuick")))
         name.remove(0, 6);
@@ -254,17 +257,31 @@ inline void deliverLeftButton(QQuickWindow &window, QPointF at, QEvent::Type typ
     QCoreApplication::sendEvent(&window, &event);
 }
 
+// The tap handlers of the item that take a press of the left button: an
+// item that takes presses through one (a row, a card, a day) is pressed as
+// a control is.
+inline std::vector<QObject *> tapHandlers(const QQuickItem *item)
+{
+    std::vector<QObject *> out;
+    for (QObject *child : item->children())
+        if (child->inherits("QQuickTapHandler") && child->property("enabled").toBool() &&
+            (child->property("acceptedButtons").value<Qt::MouseButtons>() & Qt::LeftButton))
+            out.push_back(child);
+    return out;
+}
+
 // What a press at `at` reaches, when it is not the item or something the
 // item holds: the item that took it, or "nothing". Empty when the press
-// reaches the item. The press is then taken back before its release, so
-// nothing is clicked; the release goes outside the window, where no tap
+// reaches the item, or, given the tap handler through which the item takes
+// presses, that handler. The press is then taken back before its release,
+// so nothing is clicked; the release goes outside the window, where no tap
 // handler counts it.
-inline QString pressMisses(QQuickWindow &window, QQuickItem &item, QPointF at)
+inline QString pressMisses(QQuickWindow &window, QQuickItem &item, QPointF at, const QObject *tapHandler = nullptr)
 {
     deliverLeftButton(window, at, QEvent::MouseButtonPress);
     QQuickItem *grabber = window.mouseGrabberItem();
     const bool reached = (grabber && (grabber == &item || item.isAncestorOf(grabber))) ||
-                         item.property("pressed").toBool();
+                         (tapHandler ? tapHandler->property("pressed").toBool() : item.property("pressed").toBool());
     QString taker;
     if (!reached)
         taker = grabber ? describe(grabber) : QStringLiteral("nothing");
@@ -274,34 +291,50 @@ inline QString pressMisses(QQuickWindow &window, QQuickItem &item, QPointF at)
     return taker;
 }
 
+// An item that takes presses, and the tap handler it takes them through
+// (none for a control, which takes them itself).
+struct Pressable {
+    const QQuickItem *item;
+    const QObject *tapHandler = nullptr;
+};
+
 // Every control among `controls` (in the window's scene) that a press at its
-// centre does not reach, one line each. The screen is left as it was found:
-// each scroll area at its position, the focus where it was.
-inline QStringList reachFaults(const std::vector<const QQuickItem *> &controls, const QRectF &bounds)
+// centre does not reach, one line each; for an item that takes presses
+// through a tap handler, a press that does not reach that handler. The
+// screen is left as it was found: each scroll area at its position, the
+// focus where it was.
+inline QStringList reachFaults(const std::vector<Pressable> &controls, const QRectF &bounds)
 {
     QStringList faults;
     if (controls.empty())
         return faults;
-    QQuickWindow *window = controls.front()->window();
+    QQuickWindow *window = controls.front().item->window();
     if (!window)
         return faults;
-    const QQuickItem *top = topPopup(controls);
+    std::vector<const QQuickItem *> items;
+    for (const Pressable &control : controls)
+        items.push_back(control.item);
+    const QQuickItem *top = topPopup(items);
     QPointer<QQuickItem> focused = window->activeFocusItem();
-    std::vector<QPointer<QQuickItem>> pressed;
-    for (const QQuickItem *control : controls)
-        if (popupLayer(control) == top)
-            pressed.emplace_back(const_cast<QQuickItem *>(control));
-    for (const QPointer<QQuickItem> &control : pressed) {
-        if (!control || control->window() != window || !control->isVisible() || !takesPresses(control))
+    std::vector<std::pair<QPointer<QQuickItem>, QPointer<const QObject>>> pressed;
+    for (const Pressable &control : controls)
+        if (popupLayer(control.item) == top)
+            pressed.emplace_back(const_cast<QQuickItem *>(control.item), control.tapHandler);
+    for (const auto &[control, tapHandler] : pressed) {
+        if (!control || control->window() != window || !control->isVisible())
+            continue;
+        // A handler gone, or turned off since the walk found it, takes nothing.
+        const bool byTap = !tapHandler.isNull();
+        if (byTap ? !tapHandler->property("enabled").toBool() || !control->isEnabled() : !takesPresses(control))
             continue;
         const std::vector<ScrollPosition> scrolled = scrollIntoView(control);
         const QPointF centre = control->mapToScene(QPointF(control->width() / 2, control->height() / 2));
         // A centre out of the screen is the walk's fault already.
         if (bounds.contains(centre) && QRectF(0, 0, window->width(), window->height()).contains(centre)) {
-            const QString taker = pressMisses(*window, *control, centre);
+            const QString taker = pressMisses(*window, *control, centre, tapHandler);
             if (!taker.isEmpty())
-                faults.append(QStringLiteral("%1: a press at its centre (%2,%3) reaches %4")
-                                  .arg(describe(control))
+                faults.append(QStringLiteral("%1%2: a press at its centre (%3,%4) reaches %5")
+                                  .arg(describe(control), byTap ? QStringLiteral(" (by its TapHandler)") : QString())
                                   .arg(qRound(centre.x()))
                                   .arg(qRound(centre.y()))
                                   .arg(taker));
@@ -405,7 +438,7 @@ inline QStringList layoutFaults(const QQuickItem &root, const QRectF &bounds, co
             faults.append(line);
     };
     std::vector<const QQuickItem *> shown;
-    std::vector<const QQuickItem *> pressable;
+    std::vector<layoutwalk::Pressable> pressable;
 
     // Whether the item can be seen whole: inside every clipping item above
     // it, brought into the view of every scroll area above it, inside the
@@ -500,7 +533,7 @@ inline QStringList layoutFaults(const QQuickItem &root, const QRectF &bounds, co
             if (!pressArea && item->width() > 0 && item->height() > 0)
                 shown.push_back(item);
             if (takesPresses(item))
-                pressable.push_back(item);
+                pressable.push_back({item});
             const bool severalLines = text && item->property("lineCount").toInt() > 1;
             checkReach(item, !severalLines);
             if (!pressArea)
@@ -518,6 +551,11 @@ inline QStringList layoutFaults(const QQuickItem &root, const QRectF &bounds, co
                     report(describe(item) + QStringLiteral(": ") + fault);
             }
         }
+        // What takes presses through a tap handler is pressed too: a row
+        // or a card covered by another item would take no click.
+        if (item->isEnabled() && item->width() > 0 && item->height() > 0)
+            for (const QObject *handler : tapHandlers(item))
+                pressable.push_back({item, handler});
         for (const QQuickItem *child : item->childItems())
             walk(child);
     };

@@ -76,6 +76,7 @@ void SettingsScreen::setApp(AppModel *app)
         connect(m_app, &AppModel::authStateChanged, this, &SettingsScreen::viewChanged);
         connect(m_app, &AppModel::themeChanged, this, &SettingsScreen::viewChanged);
         connect(&m_app->host(), &RideHost::coreChanged, this, &SettingsScreen::viewChanged);
+        connect(&m_app->host(), &RideHost::isStartingChanged, this, &SettingsScreen::viewChanged);
         // The account's note and buttons follow a ride as it starts running and ends.
         connect(&m_app->host(), &RideHost::recordingChanged, this, &SettingsScreen::viewChanged);
     }
@@ -87,7 +88,10 @@ bool SettingsScreen::recording() const
 {
     if (m_recording)
         return *m_recording;
-    return m_app && m_app->host().isRecording();
+    // The app model keeps the partition while a ride is attached, running
+    // or not: the account row says so as soon as the ride is on screen,
+    // rather than offer a sign-out that would only wait for its end.
+    return m_app && (m_app->host().rideInProgress() || m_app->host().isRecording());
 }
 
 void SettingsScreen::setRecording(const QVariant &recording)

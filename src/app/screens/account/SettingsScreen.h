@@ -32,7 +32,9 @@ class SettingsScreen : public QObject {
     QML_ELEMENT
 
     Q_PROPERTY(taldo::app::AppModel *app READ app WRITE setApp NOTIFY appChanged)
-    // Null follows the ride host; a test may set it.
+    // A ride holds the account: it records, or it is attached or starting
+    // and not yet running (a sign-out then would wait for its end). Null
+    // follows the ride host; a test may set it.
     Q_PROPERTY(QVariant recording READ recordingValue WRITE setRecording NOTIFY viewChanged)
     Q_PROPERTY(QString accountText READ accountText NOTIFY viewChanged)
     Q_PROPERTY(bool locked READ locked NOTIFY viewChanged)

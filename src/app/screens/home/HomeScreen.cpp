@@ -9,6 +9,7 @@
 #include "runtime/Tasks.h"
 
 #include <chrono>
+#include <utility>
 
 namespace taldo::app {
 
@@ -33,11 +34,7 @@ QVariantList tileList(const std::vector<StatTileText> &list)
 
 HomeScreen::HomeScreen(QObject *parent) : QObject(parent) {}
 
-HomeScreen::~HomeScreen()
-{
-    if (m_reload)
-        m_reload->request_stop();
-}
+HomeScreen::~HomeScreen() { stopLoads(); }
 
 void HomeScreen::setApp(AppModel *app)
 {
@@ -45,15 +42,14 @@ void HomeScreen::setApp(AppModel *app)
         return;
     if (m_app)
         disconnect(m_app, nullptr, this, nullptr);
-    if (m_reload)
-        m_reload->request_stop();
-    m_reload.reset();
+    stopLoads();
     m_app = app;
     m_home.reset();
     if (m_app) {
         m_home = std::make_unique<HomeModel>(m_app->clock().wall());
         connect(m_home.get(), &HomeModel::changed, this, &HomeScreen::viewChanged);
         connect(m_app, &AppModel::athleteIdChanged, this, &HomeScreen::restart);
+        connect(m_app, &AppModel::pullFinished, this, &HomeScreen::pullFinished);
         connect(m_app, &AppModel::authStateChanged, this, &HomeScreen::viewChanged);
     }
     emit appChanged();
@@ -70,33 +66,61 @@ void HomeScreen::shown()
 void HomeScreen::hidden()
 {
     m_shown = false;
-    if (m_reload)
-        m_reload->request_stop();
-    m_reload.reset();
+    stopLoads();
+}
+
+// The stop sources leave their members before they are asked to stop: a
+// stop may resume the loads' task at once, which writes those members. The
+// loads end before their wait does, so that a task resumed at once ends
+// instead of starting another load.
+void HomeScreen::stopLoads()
+{
+    if (auto reload = std::exchange(m_reload, std::nullopt))
+        reload->request_stop();
+    if (auto wait = std::exchange(m_wait, std::nullopt))
+        wait->request_stop();
+    m_loadAgain = false;
+}
+
+// What a pull stored shows at once: the wait for the next load ends now,
+// or, while a load runs (it may have read the cache before the pull wrote
+// it), the next load follows it without a wait. Two loads never overlap.
+void HomeScreen::pullFinished()
+{
+    if (!m_reload)
+        return;
+    if (auto wait = std::exchange(m_wait, std::nullopt))
+        wait->request_stop();
+    else
+        m_loadAgain = true;
 }
 
 // Loads at once, then 30 s after each load ended; the same model stays.
 void HomeScreen::restart()
 {
-    if (m_reload)
-        m_reload->request_stop();
-    m_reload.reset();
+    stopLoads();
     if (!m_app || !m_shown)
         return;
     m_reload.emplace();
     runtime::detach(
-        [home = QPointer<HomeModel>(m_home.get()), app = QPointer<AppModel>(m_app),
+        [self = QPointer(this), home = QPointer<HomeModel>(m_home.get()), app = QPointer<AppModel>(m_app),
          stop = m_reload->get_token()]() -> QCoro::Task<void> {
-            while (home && app && !stop.stop_requested()) {
+            while (self && home && app && !stop.stop_requested()) {
+                self->m_loadAgain = false;
                 auto loading = home->load(*app);
                 co_await std::move(loading);
-                if (!app || stop.stop_requested())
+                if (!self || !app || stop.stop_requested())
                     co_return;
+                if (std::exchange(self->m_loadAgain, false))
+                    continue;
+                self->m_wait.emplace();
                 try {
-                    auto waiting = app->clock().sleep(30s, stop);
+                    auto waiting = app->clock().sleep(30s, self->m_wait->get_token());
                     co_await std::move(waiting);
                 } catch (const runtime::CancelledError &) {
                 }
+                if (self && !stop.stop_requested())
+                    self->m_wait.reset();
             }
         },
         "home.reload");

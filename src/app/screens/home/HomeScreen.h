@@ -22,8 +22,9 @@ namespace taldo::app {
 
 // What the home screen shows and does, for its view: it owns the screen's
 // home model, loads it when shown and 30 s after each load (at once again
-// when the athlete changes), and hands every
-// text, tone and enabled state to the view as plain values. Main thread.
+// when the athlete changes, and as soon as a pull has stored what it
+// fetched), and hands every text, tone and enabled state to the view as
+// plain values. Main thread.
 class HomeScreen : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -162,6 +163,8 @@ signals:
 
 private:
     void restart();
+    void stopLoads();
+    void pullFinished();
     bool signedOut() const;
     core::Instant now() const;
     HomeView::Body bodyKind() const;
@@ -170,6 +173,11 @@ private:
     QPointer<AppModel> m_app;
     std::unique_ptr<HomeModel> m_home;
     std::optional<std::stop_source> m_reload;
+    // The loads' wait between two loads, while it runs: a pull that lands
+    // cuts it short.
+    std::optional<std::stop_source> m_wait;
+    // A pull landed while a load ran: the next load starts as that one ends.
+    bool m_loadAgain = false;
     bool m_shown = false;
 };
 
