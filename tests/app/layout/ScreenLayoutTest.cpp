@@ -431,9 +431,21 @@ protected:
             runtime::syncWait(model->setTheme(look.theme));
             window->resize(look.size);
             settle(ready);
-            const QImage picture = window->grabWindow();
-            EXPECT_TRUE(picture.save(QStringLiteral("%1/layout-%2-%3.png").arg(dir, screen, look.name)));
+            QImage picture = window->grabWindow();
             QStringList faults = taldo::app::test::layoutFaults(*window);
+            if (!faults.isEmpty()) {
+                // Data that lands after the window looked still (a storage
+                // read answering late on a loaded machine) moves it again:
+                // what was read then was a pass half done. The window is
+                // judged once it has stopped moving; faults that stay, stay.
+                const Geometry read = geometryOf(*window);
+                settle(ready);
+                if (!(geometryOf(*window) == read)) {
+                    picture = window->grabWindow();
+                    faults = taldo::app::test::layoutFaults(*window);
+                }
+            }
+            EXPECT_TRUE(picture.save(QStringLiteral("%1/layout-%2-%3.png").arg(dir, screen, look.name)));
             EXPECT_TRUE(faults.isEmpty()) << screen.toStdString() << " at " << look.name << ":\n  "
                                           << faults.join(QStringLiteral("\n  ")).toStdString();
             if (extra) {
