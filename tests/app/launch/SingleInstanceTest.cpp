@@ -57,6 +57,29 @@ public:
     QThread thread;
 };
 
+// A launch made on a thread of its own, so that the test can act while it
+// waits for the lock; `decided` once the launch has its role.
+class WaitingLaunch : public OnThread {
+public:
+    WaitingLaunch(const QString &data, const QString &runtime)
+    {
+        QMetaObject::invokeMethod(
+            &home,
+            [this, data, runtime] {
+                launch = std::make_unique<SingleInstance>(data, runtime);
+                decided = true;
+            },
+            Qt::QueuedConnection);
+    }
+    ~WaitingLaunch()
+    {
+        run([this] { launch.reset(); });
+    }
+
+    std::unique_ptr<SingleInstance> launch;
+    std::atomic<bool> decided = false;
+};
+
 // A running copy of the application, as the socket and the lock see it.
 class RunningCopy : public OnThread {
 public:
@@ -214,18 +237,10 @@ TEST_F(Launches, ALaunchBeforeTheLockHolderListensWaitsAndIsRaised)
     EXPECT_FALSE(QFileInfo::exists(socket())) << "a launch without the lock makes no socket";
 
     taldo::test::LogCapture log;
-    OnThread waiting;
-    std::unique_ptr<SingleInstance> patient;
-    std::atomic<bool> decided = false;
-    QMetaObject::invokeMethod(
-        &waiting.home,
-        [&] {
-            patient = std::make_unique<SingleInstance>(dataFolder(), runtime.path());
-            decided = true;
-        },
-        Qt::QueuedConnection);
+    WaitingLaunch patient(dataFolder(), runtime.path());
+    const std::atomic<bool> &decided = patient.decided;
     ASSERT_TRUE(until([&] { return decided || log.contains("waiting for its lock"); }));
-    ASSERT_FALSE(decided) << "kept out: " << static_cast<int>(patient->keptOut());
+    ASSERT_FALSE(decided) << "kept out: " << static_cast<int>(patient.launch->keptOut());
 
     // The copy listens, as it does once it holds the lock, and answers.
     QLocalServer::removeServer(socket());
@@ -241,9 +256,9 @@ TEST_F(Launches, ALaunchBeforeTheLockHolderListensWaitsAndIsRaised)
         });
     });
     ASSERT_TRUE(until([&] { return decided.load(); }));
-    EXPECT_EQ(patient->role(), SingleInstance::Role::raisedOther);
+    EXPECT_EQ(patient.launch->role(), SingleInstance::Role::raisedOther);
 
-    waiting.run([&] { patient.reset(); });
+    patient.run([&] { patient.launch.reset(); });
     hasty.reset();
     EXPECT_TRUE(QFileInfo::exists(socket())) << "the launches left the copy's socket";
     QLocalSocket asking;
@@ -532,21 +547,13 @@ TEST_F(Launches, ALaunchWaitsForACopyThatEndsSlowly)
 
     // One that may wait does, and starts once the copy has removed its file.
     taldo::test::LogCapture log;
-    OnThread waiting;
-    std::unique_ptr<SingleInstance> patient;
-    std::atomic<bool> decided = false;
-    QMetaObject::invokeMethod(
-        &waiting.home,
-        [&] {
-            patient = std::make_unique<SingleInstance>(dataFolder(), runtime.path());
-            decided = true;
-        },
-        Qt::QueuedConnection);
+    WaitingLaunch patient(dataFolder(), runtime.path());
+    const std::atomic<bool> &decided = patient.decided;
     ASSERT_TRUE(until([&] { return decided || log.contains("waiting for its lock"); }));
     EXPECT_FALSE(decided) << "it took the lock file over";
     ending.step("remove");
     ASSERT_TRUE(until([&] { return decided.load(); }));
-    EXPECT_EQ(patient->role(), SingleInstance::Role::first);
+    EXPECT_EQ(patient.launch->role(), SingleInstance::Role::first);
     qint64 pid = 0;
     QString host;
     QString application;
@@ -554,7 +561,7 @@ TEST_F(Launches, ALaunchWaitsForACopyThatEndsSlowly)
     EXPECT_EQ(pid, QCoreApplication::applicationPid());
     // Its lock file keeps the next launch from making a second copy.
     EXPECT_NE(SingleInstance(dataFolder(), runtime.path(), {5s, 0ms}).role(), SingleInstance::Role::first);
-    waiting.run([&] { patient.reset(); });
+    patient.run([&] { patient.launch.reset(); });
 }
 
 // The copy removes its lock file while it still holds it, and lets go of the
