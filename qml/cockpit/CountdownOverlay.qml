@@ -48,6 +48,9 @@ Item {
                 fontSizeMode: Text.HorizontalFit
                 minimumPixelSize: font.pixelSize > 0 ? font.pixelSize / 2 : 8
                 maximumLineCount: 1
+                // A step's name too long even at half the size gives way
+                // at its end instead of running off both edges.
+                elide: Text.ElideRight
                 color: root.shownFace ? root.shownFace.ink : "transparent"
             }
             Text {
@@ -59,6 +62,7 @@ Item {
                 fontSizeMode: Text.HorizontalFit
                 minimumPixelSize: font.pixelSize > 0 ? font.pixelSize / 2 : 8
                 maximumLineCount: 1
+                elide: Text.ElideRight
                 color: root.shownFace ? root.shownFace.ink : "transparent"
             }
         }

@@ -55,6 +55,11 @@ Item {
                 width: Math.max(0, Math.min(implicitWidth, titleRow.width - trailing.width - 6))
                 text: root.face.title
                 size: root.labelSize
+                // A step's name can be of any length (it is also in the
+                // notice line above): on one line it leaves the figure its
+                // room.
+                maximumLineCount: 1
+                elide: Text.ElideRight
                 clip: true
             }
             Item {

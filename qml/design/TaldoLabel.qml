@@ -8,6 +8,9 @@ Item {
     property string text
     property real size: 11
     property int scheme: Design.scheme
+    // Wraps between words by default; a label kept to some lines elides.
+    property alias maximumLineCount: label.maximumLineCount
+    property alias elide: label.elide
 
     implicitWidth: label.implicitWidth
     implicitHeight: label.implicitHeight

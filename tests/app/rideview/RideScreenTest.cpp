@@ -6,6 +6,7 @@
 #include "app/screens/workout/WorkoutViewState.h"
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QQuickItem>
 
 #include <set>
@@ -482,4 +483,52 @@ TEST_F(RideScreen, TheNextStepNeverCoversTheStepsCountdown)
         }
         save(QStringLiteral("ride-next-step-%1-lines").arg(c.lines));
     }
+}
+
+// A step's name of any length (it comes from workout files and the server)
+// leaves the step tile's countdown its size in the smallest window: the
+// tile's title stays on one line and gives way, as the card that names the
+// step as it begins does within its width.
+TEST_F(RideScreen, ALongStepNameLeavesTheCountdownItsSize)
+{
+    AppModel &app = ready();
+    const auto countdownSize = [&](const std::string &name) {
+        WorkoutViewState &view = show(app);
+        if (session->hasCore())
+            runtime::syncWait(model->discardActive());
+        until([&] { return view.content() == Content::setup; });
+        launch(app, "2' rampa 150-230w -- " + name + "\n1' 110w");
+        until([&] { return view.content() == Content::cockpit; });
+        press(Qt::Key_Space, " ");
+        until([&] { return shown().player.status == core::PlayerStatus::running; });
+        page->view().resize(QSize(975, 655));
+        ride(1s);
+        // The card over the cockpit as the step begins names it within its width.
+        QQuickItem *card = find("overlayCard");
+        EXPECT_TRUE(card && card->isVisible()) << name;
+        for (QQuickItem *line : card ? card->childItems() : QList<QQuickItem *>()) {
+            if (line->isVisible()) {
+                EXPECT_LE(line->property("contentWidth").toReal(), line->width() + 1)
+                    << name << ": " << line->property("text").toString().toStdString();
+            }
+        }
+        ride(2s);
+        QQuickItem *tile = find("stepTile");
+        QQuickItem *figure = tile ? tile->findChild<QQuickItem *>("figureText") : nullptr;
+        EXPECT_TRUE(figure) << name;
+        if (!figure)
+            return 0.0;
+        for (QQuickItem *text : tile->findChildren<QQuickItem *>()) {
+            if (text->inherits("QQuickText") && text->property("text").toString().startsWith(QStringLiteral("PASO"))) {
+                EXPECT_EQ(text->property("lineCount").toInt(), 1) << name;
+            }
+        }
+        save(QStringLiteral("ride-step-name-%1").arg(name.size()));
+        const QFont font = figure->property("font").value<QFont>();
+        return font.pixelSize() > 0 ? font.pixelSize() * 1.0 : font.pointSizeF();
+    };
+    const double shortName = countdownSize("Umbral");
+    EXPECT_GT(shortName, 0);
+    EXPECT_EQ(countdownSize("Bloque de umbral progresivo con cadencia alta en llano y respiración controlada"),
+              shortName);
 }
