@@ -1,10 +1,3 @@
-// UNFINISHED: not yet a test program (no *Test.cpp file here, so CMake does not
-// build it). See the branch report: on the mended code the built-in and
-// step-shape rides pause by themselves at the start of a later ride, the
-// resumed ride offers no INICIAR, and the imported ride's results name
-// another workout; on the code before the mend it does not reach the crash
-// in a plain build.
-
 // Every workout rides from its first step to its last through the real main
 // window, as the athlete rides it: started from the ride screen, INICIAR
 // pressed, every step change ridden through with the window laying itself
@@ -28,6 +21,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
+#include <cctype>
 #include <functional>
 
 namespace taldo::app::test {
@@ -94,12 +88,17 @@ protected:
         }
     }
 
-    // Waits in virtual time until `done` holds, the window drawing meanwhile.
-    void waitFor(const std::function<bool()> &done, const char *what)
+    // Waits until `done` holds, the window drawing meanwhile. What the
+    // athlete waits for between two presses (a ride started, saved, a page
+    // opened) takes the application a few passes of its event loop and
+    // answers of its storage and device threads, not seconds: virtual time
+    // stands still unless `step` moves it on each pass, as moving it on each
+    // pass would make a start that takes milliseconds look like seconds.
+    void waitFor(const std::function<bool()> &done, const char *what, std::chrono::milliseconds step = 10ms)
     {
         const QDeadlineTimer safety(taldo::test::hangGuard);
         while (!done() && !safety.hasExpired()) {
-            clock->advance(100ms);
+            clock->advance(step);
             runtime::runPending();
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -187,28 +186,31 @@ protected:
         app.setRoute(Route::workout);
         pressPlay();
     }
-    void pressPlay()
+    // The cockpit's start button pressed once the ride is there: INICIAR
+    // for a new ride, REANUDAR for a ride taken up paused where it was left.
+    void pressPlay(const QString &title = QStringLiteral("Iniciar"))
     {
-        waitFor([&] { return button(QStringLiteral("Iniciar")) != nullptr; }, "the cockpit offers INICIAR");
+        waitFor([&] { return session->hasCore() && session->snapshot() && button(title) != nullptr; },
+                "the cockpit offers its start button");
         if (HasFatalFailure())
             return;
         frames();
-        click(QStringLiteral("Iniciar"));
+        click(title);
         waitFor([&] { return rolling(); }, "the ride runs");
     }
 
-    // Rides the running ride through every step change to its end, a fifth
+    // Rides the running ride through every step change to its end, a tenth
     // of a virtual second at a time (the ride's once-a-second tick takes a
     // longer silence for a stalled clock and pauses), the window drawing
     // between them and a few frames more at each change; `acts` are done on
-    // the way.
-    // An open step is skipped after a few seconds, as it ends by the athlete.
+    // the way. A step without a duration (open, or measured in distance) is
+    // skipped after a few seconds, as the athlete ends it.
     void rideToEnd(const std::vector<Act> &acts = {})
     {
         const auto &program = *session->program();
         double planned = 0;
         for (const auto &step : program.steps)
-            planned += step.duration_s.value_or(0) + (step.distance_m ? 600 : 0);
+            planned += step.duration_s.value_or(10);
         const auto limit = std::chrono::seconds(static_cast<std::int64_t>(planned) + 600);
         std::vector<bool> done(acts.size(), false);
         std::int64_t step = -1;
@@ -231,7 +233,7 @@ protected:
                 }
             }
             const auto &current = session->snapshot()->current;
-            if (current && !current->duration_s && !current->distance_m && now.stepElapsed >= 3)
+            if (current && !current->duration_s && now.stepElapsed >= 3)
                 click(QStringLiteral("Saltar"));
             clock->advance(100ms);
             runtime::runPending();
@@ -261,6 +263,7 @@ protected:
         startFromRideScreen(app, launchOf(compiled(text, title)));
         if (HasFatalFailure())
             return;
+        EXPECT_TRUE(showing(QString::fromStdString(title))) << "the cockpit names the workout ridden";
         rideToEnd(acts);
         if (HasFatalFailure())
             return;
@@ -281,21 +284,18 @@ std::string inSeconds(std::string text)
     return text;
 }
 
-// Each workout the library brings, its minutes as seconds.
-TEST_F(RideGuard, EveryBuiltInWorkoutRidesToItsResults)
-{
-    AppModel &app = ready();
-    open(app);
-    ASSERT_TRUE(window);
-    for (const auto &seed : core::LibrarySeeds::seeds()) {
-        rides(app, inSeconds(seed.text), seed.name);
-        if (HasFatalFailure())
-            return;
-    }
-}
+// A row of the table: rides in one window, one after the other, each a
+// workout's text and the title it rides under.
+struct Rides {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> rides;
+};
+
+void PrintTo(const Rides &rides, std::ostream *out) { *out << rides.name; }
 
 // A step shape, written as a workout's step: it rides as the first, a middle
-// and the last step of a workout (a one-step workout after them).
+// and the last step of a workout, in one window (so a later ride of the
+// window is ridden too).
 struct Shape {
     const char *name;
     std::string step;
@@ -322,25 +322,53 @@ const Shape shapes[] = {
      "quieto, relaja los hombros y bebe antes del siguiente bloque."},
 };
 
-TEST_F(RideGuard, EveryStepShapeRidesFirstInTheMiddleAndLast)
+// Each workout the library brings (its minutes as seconds), each step shape
+// in its three places, and a one-step workout.
+std::vector<Rides> table()
+{
+    std::vector<Rides> rows;
+    for (const auto &seed : core::LibrarySeeds::seeds())
+        rows.push_back({"built-in " + seed.name, {{inSeconds(seed.text), seed.name}}});
+    for (const Shape &shape : shapes)
+        rows.push_back({shape.name,
+                        {{shape.step + "\n5s 55%", std::string(shape.name) + " first"},
+                         {"5s 55%\n" + shape.step + "\n5s 60%", std::string(shape.name) + " middle"},
+                         {"5s 55%\n" + shape.step, std::string(shape.name) + " last"}}});
+    rows.push_back({"one step", {{"20s rampa 60-95%", "Un solo paso"}}});
+    return rows;
+}
+
+// The row's name as a test name: its letters and digits, words in capitals.
+std::string caseName(const ::testing::TestParamInfo<Rides> &info)
+{
+    std::string name;
+    bool upper = true;
+    for (const unsigned char c : info.param.name) {
+        if (std::isalnum(c) && c < 0x80) {
+            name += static_cast<char>(upper ? std::toupper(c) : c);
+            upper = false;
+        } else {
+            upper = true;
+        }
+    }
+    return std::to_string(info.index) + "_" + name;
+}
+
+class EveryWorkout : public RideGuard, public ::testing::WithParamInterface<Rides> {};
+
+TEST_P(EveryWorkout, RidesToItsResults)
 {
     AppModel &app = ready();
     open(app);
     ASSERT_TRUE(window);
-    for (const Shape &shape : shapes) {
-        const std::vector<std::pair<std::string, std::string>> placed = {
-            {"first", shape.step + "\n5s 55%"},
-            {"middle", "5s 55%\n" + shape.step + "\n5s 60%"},
-            {"last", "5s 55%\n" + shape.step},
-        };
-        for (const auto &[where, text] : placed) {
-            rides(app, text, std::string(shape.name) + " " + where);
-            if (HasFatalFailure())
-                return;
-        }
+    for (const auto &[text, title] : GetParam().rides) {
+        rides(app, text, title);
+        if (HasFatalFailure())
+            return;
     }
-    rides(app, "20s rampa 60-95%", "Un solo paso");
 }
+
+INSTANTIATE_TEST_SUITE_P(RideGuard, EveryWorkout, ::testing::ValuesIn(table()), caseName);
 
 // The ride screen's commands on a ramp: the control modes switched in turn,
 // pause and resume, a lap, "+1 min" and a skip to the next step.
@@ -380,7 +408,7 @@ TEST_F(RideGuard, ARideKilledOnARampIsResumedAndRiddenToItsEnd)
     ASSERT_TRUE(window);
     startFromRideScreen(app, launchOf(compiled("60s rampa 60-95%\n30s 55%", "Rampa interrumpida")));
     ASSERT_FALSE(HasFatalFailure());
-    waitFor([&] { return player().stepElapsed >= 10; }, "ten seconds on the ramp");
+    waitFor([&] { return player().stepElapsed >= 10; }, "ten seconds on the ramp", 100ms);
     ASSERT_FALSE(HasFatalFailure());
     engine.reset();  // the window goes with the process
     window = nullptr;
@@ -393,7 +421,12 @@ TEST_F(RideGuard, ARideKilledOnARampIsResumedAndRiddenToItsEnd)
     waitFor([&] { return button(QStringLiteral("Reanudar")) != nullptr; }, "the unfinished ride offered");
     ASSERT_FALSE(HasFatalFailure());
     click(QStringLiteral("Reanudar"));
-    pressPlay();
+    // The ride comes back paused where it was left: the cockpit's REANUDAR rides on.
+    waitFor([&] { return session->hasCore() && session->snapshot() && player().status == core::PlayerStatus::paused; },
+            "the unfinished ride taken up");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_GE(player().stepElapsed, 9);
+    pressPlay(QStringLiteral("Reanudar"));
     ASSERT_FALSE(HasFatalFailure());
     rideToEnd();
     ASSERT_FALSE(HasFatalFailure());
@@ -428,6 +461,7 @@ TEST_F(RideGuard, AnImportedWarmUpRampRidesFromTheLibrary)
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(session->snapshot()->current);
     EXPECT_EQ(session->snapshot()->current->kind, "warmup");
+    EXPECT_TRUE(showing(QStringLiteral("Calentamiento en rampa"))) << "the cockpit names the imported workout";
     rideToEnd();
     ASSERT_FALSE(HasFatalFailure());
     finishAndSave(app, "Calentamiento en rampa");
