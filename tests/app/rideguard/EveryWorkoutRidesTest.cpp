@@ -139,6 +139,15 @@ protected:
             return item->inherits("QQuickText") && item->property("text").toString().contains(text, Qt::CaseInsensitive);
         });
     }
+    // The cockpit's header names the workout `title`.
+    bool headerNames(const std::string &title) const
+    {
+        return findItem([&](QQuickItem *item) {
+                   return item->objectName() == QStringLiteral("title") && item->inherits("QQuickText") &&
+                          item->property("text").toString().compare(QString::fromStdString(title),
+                                                                    Qt::CaseInsensitive) == 0;
+               }) != nullptr;
+    }
     // A press of the button of that title, as a click gives it.
     void click(const QString &title)
     {
@@ -263,7 +272,7 @@ protected:
         startFromRideScreen(app, launchOf(compiled(text, title)));
         if (HasFatalFailure())
             return;
-        EXPECT_TRUE(showing(QString::fromStdString(title))) << "the cockpit names the workout ridden";
+        EXPECT_TRUE(headerNames(title)) << "the cockpit names the workout ridden";
         rideToEnd(acts);
         if (HasFatalFailure())
             return;
@@ -461,7 +470,8 @@ TEST_F(RideGuard, AnImportedWarmUpRampRidesFromTheLibrary)
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(session->snapshot()->current);
     EXPECT_EQ(session->snapshot()->current->kind, "warmup");
-    EXPECT_TRUE(showing(QStringLiteral("Calentamiento en rampa"))) << "the cockpit names the imported workout";
+    EXPECT_EQ(session->program()->title, "Calentamiento en rampa");
+    EXPECT_TRUE(headerNames("Calentamiento en rampa")) << "the cockpit names the imported workout";
     rideToEnd();
     ASSERT_FALSE(HasFatalFailure());
     finishAndSave(app, "Calentamiento en rampa");
