@@ -311,6 +311,12 @@ QCoro::Task<std::shared_ptr<SessionCore>> SessionCore::create(Options o)
                                                  core->m_lastTickWall});
     core->m_record.state = core->m_rideState;
     core->upsertRecord();
+    // The tick's clock-jump check measures from here, where ticking begins:
+    // opening the journal and asking the devices may take seconds (the
+    // storage thread still writing the ride before), and the first tick
+    // would take that wait for a jump and pause a ride just started.
+    core->m_lastTickWall = core->m_clock->wallMs();
+    core->m_lastTickMono = core->m_clock->now();
     core->m_timer = core->m_clock->schedule(1s, [weak = core->weak_from_this()] {
         if (auto self = weak.lock())
             self->tick();

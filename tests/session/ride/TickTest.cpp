@@ -93,6 +93,22 @@ TEST(SessionTick, AWallClockSetBackPlaysNoSecondTwice)
     EXPECT_EQ(only<store::journal::ClockJump>(f.journal()).size(), 1u);
 }
 
+// Opening the ride may take seconds (the storage thread still busy with the
+// ride before): the first tick after INICIAR counts from where ticking began,
+// so a ride started as soon as it is offered keeps running.
+TEST(SessionTick, ASlowStartIsNoClockJump)
+{
+    RideFixture f;
+    auto task = SessionCore::create(f.options(programOf("1' 200w\n1' 100w")));
+    f.clock->advance(5s); // while the ride's journal is being opened
+    f.core = runtime::syncWait(std::move(task));
+    f.core->start(f.now());
+    f.tick();
+    EXPECT_TRUE(only<store::journal::ClockJump>(f.journal()).empty());
+    EXPECT_FALSE(f.snapshot().clockJumped);
+    EXPECT_EQ(f.snapshot().rideState, RideState::running);
+}
+
 TEST(SessionTick, AJumpWhileNotRunningIsOnlyJournaled)
 {
     RideFixture f;
