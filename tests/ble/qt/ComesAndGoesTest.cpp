@@ -81,6 +81,14 @@ struct World {
         manager.reset();
         runtime::runPending();
         central.reset();
+        // What the manager's tasks still held goes now, while the devices
+        // thread runs: a link's core let go after the thread has ended would
+        // never be deleted there. Each round trip lets the thread delete what
+        // the turn before let go.
+        for (int turn = 0; turn < 3; ++turn) {
+            runtime::runPending();
+            QMetaObject::invokeMethod(onDevices.get(), [] {}, Qt::BlockingQueuedConnection);
+        }
         auto *anchor = onDevices.release();
         QMetaObject::invokeMethod(anchor, [anchor] { delete anchor; }, Qt::BlockingQueuedConnection);
         devices.quit();
