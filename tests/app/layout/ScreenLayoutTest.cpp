@@ -5,6 +5,7 @@
 // design does not cut is cut or broken inside a word. Each look is saved as
 // a picture in snapshots/ beside the test program.
 
+#include "app/ride/MainWindow.h"
 #include "app/rideview/RideScreenFixture.h"
 
 #include "api/models/CalibProtocolsOut.h"
@@ -215,34 +216,14 @@ protected:
     // The application's main window, as main() opens it.
     QQuickWindow &open(AppModel &app)
     {
-        SessionModel::setInstance(session.get());
-        AppModel::setInstance(&app);
-        engine = std::make_unique<QQmlApplicationEngine>();
-        QmlImports::addTo(*engine);
-        QObject::connect(engine.get(), &QQmlEngine::warnings, [](const QList<QQmlError> &warnings) {
-            for (const auto &warning : warnings)
-                ADD_FAILURE() << warning.toString().toStdString();
-        });
-        engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Taldo/App/Main.qml")));
-        window = engine->rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine->rootObjects().first());
-        EXPECT_TRUE(window);
+        window = taldo::app::test::loadMainWindow(app, *session, engine);
         return *window;
     }
 
     // The first visible item under `root` that `match` accepts.
     static QQuickItem *findIn(QQuickItem *root, const std::function<bool(QQuickItem *)> &match)
     {
-        const std::function<QQuickItem *(QQuickItem *)> search = [&](QQuickItem *item) -> QQuickItem * {
-            if (!item->isVisible())
-                return nullptr;
-            if (match(item))
-                return item;
-            for (QQuickItem *child : item->childItems())
-                if (QQuickItem *found = search(child))
-                    return found;
-            return nullptr;
-        };
-        return search(root);
+        return taldo::app::test::findVisible(root, match);
     }
     // The first visible item under the main window that `match` accepts.
     QQuickItem *findItem(const std::function<bool(QQuickItem *)> &match) const

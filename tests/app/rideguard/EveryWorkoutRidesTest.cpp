@@ -8,6 +8,7 @@
 // through the library. Virtual time throughout; the window draws each frame
 // it asks for at the event loop's next pass.
 
+#include "app/ride/MainWindow.h"
 #include "app/rideview/RideScreenFixture.h"
 
 #include "app/models/FakeFileChooser.h"
@@ -56,20 +57,9 @@ protected:
     // The application's main window, as main() opens it, with the ride paced by it.
     QQuickWindow &open(AppModel &app)
     {
-        SessionModel::setInstance(session.get());
-        AppModel::setInstance(&app);
         engine.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        engine = std::make_unique<QQmlApplicationEngine>();
-        QmlImports::addTo(*engine);
-        QObject::connect(engine.get(), &QQmlEngine::warnings, [](const QList<QQmlError> &warnings) {
-            for (const auto &warning : warnings)
-                ADD_FAILURE() << warning.toString().toStdString();
-        });
-        engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Taldo/App/Main.qml")));
-        window = engine->rootObjects().isEmpty() ? nullptr
-                                                 : qobject_cast<QQuickWindow *>(engine->rootObjects().first());
-        EXPECT_TRUE(window);
+        window = loadMainWindow(app, *session, engine);
         if (window) {
             session->useWindow(window);
             window->resize(1024, 680);
@@ -109,17 +99,7 @@ protected:
     // The first visible item under the window that `match` accepts.
     QQuickItem *findItem(const std::function<bool(QQuickItem *)> &match) const
     {
-        const std::function<QQuickItem *(QQuickItem *)> search = [&](QQuickItem *item) -> QQuickItem * {
-            if (!item->isVisible())
-                return nullptr;
-            if (match(item))
-                return item;
-            for (QQuickItem *child : item->childItems())
-                if (QQuickItem *found = search(child))
-                    return found;
-            return nullptr;
-        };
-        return window ? search(window->contentItem()) : nullptr;
+        return window ? findVisible(window->contentItem(), match) : nullptr;
     }
     // The visible, enabled button of that title (in any letter case).
     QQuickItem *button(const QString &title) const

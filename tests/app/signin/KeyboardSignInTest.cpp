@@ -4,6 +4,7 @@
 // The answers are waited for without moving virtual time, in which the
 // requests would time out on a busy machine.
 
+#include "app/ride/MainWindow.h"
 #include "app/ride/RideFixture.h"
 
 #include "app/support/QmlImports.h"
@@ -29,17 +30,7 @@ protected:
 
     QQuickWindow &open(AppModel &app)
     {
-        SessionModel::setInstance(session.get());
-        AppModel::setInstance(&app);
-        engine = std::make_unique<QQmlApplicationEngine>();
-        QmlImports::addTo(*engine);
-        QObject::connect(engine.get(), &QQmlEngine::warnings, [](const QList<QQmlError> &warnings) {
-            for (const auto &warning : warnings)
-                ADD_FAILURE() << warning.toString().toStdString();
-        });
-        engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Taldo/App/Main.qml")));
-        window = engine->rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine->rootObjects().first());
-        EXPECT_TRUE(window);
+        window = loadMainWindow(app, *session, engine);
         window->resize(1024, 680);
         window->requestActivate();
         taldo::test::pumpUntil([&] { return window->isActive(); });
@@ -49,17 +40,7 @@ protected:
     // The visible item of that name in the window, or none.
     QQuickItem *named(const QString &name) const
     {
-        const std::function<QQuickItem *(QQuickItem *)> search = [&](QQuickItem *item) -> QQuickItem * {
-            if (!item->isVisible())
-                return nullptr;
-            if (item->objectName() == name)
-                return item;
-            for (QQuickItem *child : item->childItems())
-                if (QQuickItem *found = search(child))
-                    return found;
-            return nullptr;
-        };
-        return search(window->contentItem());
+        return findVisible(window->contentItem(), [&](QQuickItem *item) { return item->objectName() == name; });
     }
 
     // The key goes where the keyboard is now: the window's focused item.
