@@ -5,8 +5,16 @@
 // the results page showing the ride. The built-in workouts, a table of step
 // shapes each as first, middle and last step, the ride's commands and modes
 // used on a ramp, a ride killed on a ramp and resumed, and a file imported
-// through the library. Virtual time throughout; the window draws each frame
-// it asks for at the event loop's next pass.
+// through the library.
+//
+// Virtual time throughout, for the ride and for the window's animations, and
+// each pass of the event loop ordered as the application's is: the events
+// that came in, then the deletion of what they let go, then the animations'
+// step, then the frame (polish and drawing). The order matters: an item that
+// a layout still listed once it had been deleted brought the application
+// down as soon as the window moved at the ride's start (the sidebar folding
+// away as INICIAR was pressed), and a loop that draws before it deletes never
+// shows it.
 
 #include "app/ride/MainWindow.h"
 #include "app/rideview/RideScreenFixture.h"
@@ -18,6 +26,7 @@
 #include "core/support/RecordCoding.h"
 #include "support/TestPaths.h"
 
+#include <QAnimationDriver>
 #include <QFile>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -29,6 +38,37 @@ namespace taldo::app::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+// Qt Quick's animations (the sidebar folding away as the ride comes up, a
+// card fading) played in the runtime's virtual time: each step() moves them
+// to the clock's time.
+class VirtualAnimations final : public QAnimationDriver {
+public:
+    explicit VirtualAnimations(const runtime::ManualClock &clock) : clock(clock), since(clock.now()) { install(); }
+    ~VirtualAnimations() override { uninstall(); }
+
+    // The time since the driver started (it stops while nothing animates).
+    qint64 elapsed() const override
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(clock.now() - since).count();
+    }
+    void step()
+    {
+        if (isRunning())
+            advance();
+    }
+
+protected:
+    void start() override
+    {
+        since = clock.now();
+        QAnimationDriver::start();
+    }
+
+private:
+    const runtime::ManualClock &clock;
+    runtime::MonotonicTime since;
+};
 
 // Something the athlete does during a ride: in step `step` (counted from 0),
 // `at` seconds into it.
@@ -67,15 +107,31 @@ protected:
         return *window;
     }
 
-    // The event loop's passes, each drawing the frame the window asks for
-    // (polishing what moved), with the objects let go deleted between them.
+    // One pass of the application's event loop, `step` of virtual time on:
+    // what fell due and the events that came in (waiting up to `wait` for
+    // the storage and device threads' answers), the objects they let go
+    // deleted, the animations moved on, and the window's frame, which
+    // polishes what moved and draws.
+    void pass(std::chrono::milliseconds step = 0ms, std::chrono::milliseconds wait = 0ms)
+    {
+        clock->advance(step);
+        runtime::runPending();
+        if (wait > 0ms)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, static_cast<int>(wait.count()));
+        else
+            QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        animations.step();
+        if (window) {
+            QEvent frame(QEvent::UpdateRequest);
+            QCoreApplication::sendEvent(window, &frame);
+        }
+    }
+    // A few passes with time standing still.
     void frames(int count = 3)
     {
-        for (int i = 0; i < count; ++i) {
-            runtime::runPending();
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
+        for (int i = 0; i < count; ++i)
+            pass();
     }
 
     // Waits until `done` holds, the window drawing meanwhile. What the
@@ -87,12 +143,8 @@ protected:
     void waitFor(const std::function<bool()> &done, const char *what, std::chrono::milliseconds step = 10ms)
     {
         const QDeadlineTimer safety(taldo::test::hangGuard);
-        while (!done() && !safety.hasExpired()) {
-            clock->advance(step);
-            runtime::runPending();
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
+        while (!done() && !safety.hasExpired())
+            pass(step, 20ms);
         ASSERT_TRUE(done()) << what;
     }
 
@@ -175,8 +227,10 @@ protected:
         app.setRoute(Route::workout);
         pressPlay();
     }
-    // The cockpit's start button pressed once the ride is there: INICIAR
-    // for a new ride, REANUDAR for a ride taken up paused where it was left.
+    // The cockpit's start button pressed as soon as the ride is there (the
+    // sidebar still folding away, as when the athlete presses Space at once):
+    // INICIAR for a new ride, REANUDAR for a ride taken up paused where it
+    // was left.
     void pressPlay(const QString &title = QStringLiteral("Iniciar"))
     {
         waitFor([&] { return session->hasCore() && session->snapshot() && button(title) != nullptr; },
@@ -224,10 +278,7 @@ protected:
             const auto &current = session->snapshot()->current;
             if (current && !current->duration_s && now.stepElapsed >= 3)
                 click(QStringLiteral("Saltar"));
-            clock->advance(100ms);
-            runtime::runPending();
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            pass(100ms, 5ms);
         }
         ASSERT_TRUE(past(program)) << "the ride stopped at step " << player().step << " of " << program.steps.size()
                                    << ", status " << static_cast<int>(player().status);
@@ -259,6 +310,7 @@ protected:
         finishAndSave(app, title);
     }
 
+    VirtualAnimations animations{*clock};
     FakeFileChooser chooser;
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow *window = nullptr;

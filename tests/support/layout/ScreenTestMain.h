@@ -35,8 +35,10 @@ inline int runScreenTests(int argc, char **argv, int screenWidth, int screenHeig
     qputenv("QT_SCALE_FACTOR", "1");
     // A frame a window asks for is drawn at the event loop's next pass rather
     // than after a few milliseconds of real time: how many frames a test sees
-    // depends on what it did, never on how fast it ran.
-    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    // depends on what it did, never on how fast it ran. A program that draws
+    // its frames itself has set its own.
+    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     ::setenv("LC_ALL", "C.UTF-8", 1);
     std::setlocale(LC_ALL, "C.UTF-8");
     app::Snapshot::useSoftwareRenderer();
