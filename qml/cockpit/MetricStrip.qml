@@ -94,9 +94,11 @@ Rectangle {
                         color: Design.color("ink-200", Design.scheme)
                     }
                 }
+                // Hover alone: a click on the cell is no command.
                 MouseArea {
                     anchors.fill: parent
                     z: -1
+                    acceptedButtons: Qt.NoButton
                     hoverEnabled: modelData.toolTip.length > 0
                     ToolTip.visible: containsMouse
                     ToolTip.text: modelData.toolTip

@@ -2,7 +2,8 @@ import QtQuick
 import Taldo.Design
 
 // A row of options, one drawn as chosen; pressing an option picks it, also
-// the chosen one. Labels come upper-cased.
+// the chosen one. Labels come upper-cased, drawn at `fit` of their size in
+// a row too narrow for them (the paddings keep theirs).
 Rectangle {
     id: root
 
@@ -12,6 +13,17 @@ Rectangle {
     property real minHeight: 28
     property string accessibilityName
     property int scheme: Design.scheme
+    property real fit: 1
+    // The labels' width at their full size, and the picker's with them.
+    readonly property real naturalLabelWidth: {
+        let width = 0
+        for (let i = 0; i < options.length; ++i) {
+            const segment = segments.itemAt(i)
+            width += segment ? segment.naturalLabelWidth : 0
+        }
+        return width
+    }
+    readonly property real naturalWidth: naturalLabelWidth + options.length * 2 * size + Math.max(0, options.length - 1)
     signal picked(int index)
 
     implicitWidth: row.implicitWidth
@@ -28,10 +40,20 @@ Rectangle {
     Row {
         id: row
         Repeater {
+            id: segments
             model: root.options
             Row {
                 required property string modelData
                 required property int index
+                readonly property real naturalLabelWidth: fullLabel.advanceWidth
+                TextMetrics {
+                    id: fullLabel
+                    text: modelData
+                    font.family: Design.mono(root.size, Font.Medium).family
+                    font.pixelSize: root.size
+                    font.weight: Font.Medium
+                    font.letterSpacing: 0.1 * root.size
+                }
                 Rectangle {
                     readonly property bool chosen: index === root.selected
                     width: label.implicitWidth + 2 * root.size
@@ -45,10 +67,10 @@ Rectangle {
                         anchors.centerIn: parent
                         text: modelData
                         textFormat: Text.PlainText
-                        font.family: Design.mono(root.size, Font.Medium).family
-                        font.pixelSize: root.size
+                        font.family: Design.mono(root.fit * root.size, Font.Medium).family
+                        font.pixelSize: root.fit * root.size
                         font.weight: Font.Medium
-                        font.letterSpacing: 0.1 * root.size
+                        font.letterSpacing: 0.1 * root.fit * root.size
                         color: Design.color(parent.chosen ? "pacifico-ink" : "ink-000", root.scheme)
                     }
                     MouseArea {

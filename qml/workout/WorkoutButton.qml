@@ -5,7 +5,9 @@ import Taldo.Design
 // A ride command: its title already upper-cased, in the mono face with wide
 // tracking; normal (outlined), prominent (filled with ink) or danger (filled
 // with the alert colour, larger). Disabled at 40 % opacity; focused by the
-// keyboard, it shows the focus ring.
+// keyboard, it shows the focus ring. A row too narrow for its commands
+// draws their labels at `fit` of their size (down to 0.7), from the width
+// they take at their full size.
 T.AbstractButton {
     id: control
 
@@ -14,7 +16,12 @@ T.AbstractButton {
     property real size: 14
     property real minHeight: 28
     property int scheme: Design.scheme
+    property real fit: 1
     readonly property real fontSize: tone === 2 ? 1.08 * size : size
+    readonly property real labelSize: fit * fontSize
+    // The label's width at its full size, and the button's with it.
+    readonly property real naturalLabelWidth: fullLabel.advanceWidth
+    readonly property real naturalWidth: naturalLabelWidth + leftPadding + rightPadding
 
     text: title
     leftPadding: tone === 2 ? 1.5 * size : size
@@ -29,16 +36,24 @@ T.AbstractButton {
     contentItem: Text {
         text: control.title
         textFormat: Text.PlainText
-        font.family: Design.mono(control.fontSize, Font.Medium).family
-        font.pixelSize: control.fontSize
+        font.family: Design.mono(control.labelSize, Font.Medium).family
+        font.pixelSize: control.labelSize
         font.weight: Font.Medium
-        font.letterSpacing: 0.1 * control.fontSize
+        font.letterSpacing: 0.1 * control.labelSize
         fontSizeMode: Text.HorizontalFit
         minimumPixelSize: Math.max(1, Math.floor(0.7 * control.fontSize))
         maximumLineCount: 1
         color: Design.color(control.tone === 0 ? "ink-000" : "pacifico-ink", control.scheme)
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
+    }
+    TextMetrics {
+        id: fullLabel
+        text: control.title
+        font.family: Design.mono(control.fontSize, Font.Medium).family
+        font.pixelSize: control.fontSize
+        font.weight: Font.Medium
+        font.letterSpacing: 0.1 * control.fontSize
     }
     background: Rectangle {
         radius: 3

@@ -1041,6 +1041,10 @@ TEST_F(MainWindow, TheRideScreenKeepsItsControlsWholeInEveryState)
              assign(crank, ble::SensorSlot::cadence);
          },
          [&] { return rideRunning() && badges() >= 7 && shown().failover.backups.size() >= 2; }},
+        // The sidebar brought back during the ride (its key): the cockpit
+        // keeps what is left of the window, its commands whole.
+        {"ride-sidebar-shown", [&] { QTest::keyClick(window, Qt::Key_Backslash, Qt::ControlModifier); },
+         [&] { return rideRunning() && app.sidebarPeek() && navigationSettled(); }},
     };
 
     // The athlete rides with the hands on the bars: what commands the ride
