@@ -9,10 +9,9 @@
 int main(int argc, char **argv)
 {
     ::setenv("TZ", "Europe/Madrid", 1);
-    // The window never draws on a timer of its own: the guard draws each
-    // frame at the end of a pass of the event loop, after what the pass let
-    // go has been deleted, as the application's event loop orders them.
-    ::setenv("QT_QPA_UPDATE_IDLE_TIME", "86400000", 1);
-    // A screen larger than the largest window the tests open.
-    return taldo::test::runScreenTests(argc, argv, 1600, 1000);
+    // A screen larger than the largest window the tests open. The window
+    // never draws on a timer of its own: the guard draws each frame at the
+    // end of a pass of the event loop, after what the pass let go has been
+    // deleted, as the application's event loop orders them.
+    return taldo::test::runScreenTests(argc, argv, 1600, 1000, taldo::test::Frames::whenTheTestDraws);
 }

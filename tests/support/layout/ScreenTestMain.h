@@ -22,7 +22,12 @@
 
 namespace taldo::test {
 
-inline int runScreenTests(int argc, char **argv, int screenWidth, int screenHeight)
+// When a window's frames are drawn: at the event loop's next pass after the
+// window asks for one, or only when the test sends the window its frame.
+enum class Frames { atNextPass, whenTheTestDraws };
+
+inline int runScreenTests(int argc, char **argv, int screenWidth, int screenHeight,
+                          Frames frames = Frames::atNextPass)
 {
     const std::string screen = (std::filesystem::temp_directory_path() /
                                 ("taldo-screen-" + std::to_string(::getpid()) + ".json"))
@@ -35,10 +40,9 @@ inline int runScreenTests(int argc, char **argv, int screenWidth, int screenHeig
     qputenv("QT_SCALE_FACTOR", "1");
     // A frame a window asks for is drawn at the event loop's next pass rather
     // than after a few milliseconds of real time: how many frames a test sees
-    // depends on what it did, never on how fast it ran. A program that draws
-    // its frames itself has set its own.
-    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
-        qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    // depends on what it did, never on how fast it ran. A test that draws the
+    // frames itself has the window's own timer never fire.
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", frames == Frames::atNextPass ? "0" : "86400000");
     ::setenv("LC_ALL", "C.UTF-8", 1);
     std::setlocale(LC_ALL, "C.UTF-8");
     app::Snapshot::useSoftwareRenderer();
