@@ -27,9 +27,12 @@ Item {
     readonly property real titleFloor: Math.min(title.implicitWidth, 0.25 * width)
     readonly property real titleGap: title.implicitWidth > 0 ? spacing : 0
     // The chips on one line while the title can give them room, else on as
-    // many lines as they need; never narrower than the widest of them.
+    // many lines as they need; never narrower than the widest of them. One
+    // line is given a pixel more than its chips add up to: the flow adds
+    // their fractional widths again as it places them, and a line exactly as
+    // wide as the sum could send its last chip to a second line.
     readonly property real chipsWidth: Math.min(room, Math.max(chips.widest,
-                                                 Math.min(chips.natural, room - titleFloor - titleGap)))
+                                                 Math.min(chips.natural + 1, room - titleFloor - titleGap)))
 
     implicitHeight: Math.max(title.implicitHeight, chips.implicitHeight, settingsButton.implicitHeight)
 

@@ -1076,6 +1076,16 @@ TEST_F(MainWindow, TheRideScreenKeepsItsControlsWholeInEveryState)
                                  named(QStringLiteral("legend")), named(QStringLiteral("banner"))})
             if (part)
                 check(part);
+        // The header's chips take a second line only when one is too narrow for them.
+        if (QQuickItem *chips = named(QStringLiteral("headerChips"));
+            chips && chips->property("natural").toReal() <= chips->width()) {
+            for (QQuickItem *chip : chips->childItems())
+                if (chip->isVisible() && chip->width() > 0 && chip->y() > 0.5)
+                    faults.append(QStringLiteral("%1: on a second line of the header, which holds all its chips on one (%2 of %3)")
+                                      .arg(layoutwalk::describe(chip))
+                                      .arg(chips->property("natural").toReal())
+                                      .arg(chips->width()));
+        }
         return faults;
     };
 
