@@ -73,19 +73,15 @@ void CentralCore::followAdapter()
     if (m_local)
         return; // its own signals tell its power; its removal is watched
     const auto adapters = BluezObjects::adapters();
-    if (adapters.empty()) {
-        if (m_state != CentralState::unsupported)
-            setState(CentralState::unsupported);
-        return;
-    }
-    const auto &adapter = adapters.front();
-    auto *local = new QBluetoothLocalDevice(QBluetoothAddress(adapter.address), this);
-    if (!local->isValid()) {
+    auto *local =
+        adapters.empty() ? nullptr : new QBluetoothLocalDevice(QBluetoothAddress(adapters.front().address), this);
+    if (!local || !local->isValid()) {
         delete local;
         if (m_state != CentralState::unsupported)
             setState(CentralState::unsupported);
         return;
     }
+    const auto &adapter = adapters.front();
     m_local = local;
     m_adapter = adapter.address;
     m_adapterPath = adapter.path;

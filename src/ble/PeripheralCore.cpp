@@ -79,14 +79,14 @@ bool PeripheralCore::connectedNow() const
 runtime::Completion<void> PeripheralCore::connect()
 {
     runtime::Completion<void> done;
-    if (connectedNow() && !m_closing) {
-        done.complete();
-        return done;
-    }
     if (m_closing) {
         // BlueZ would refuse a connect before the disconnect it is working
         // on, and the close would fail it: it waits for the close instead.
         m_afterClose.push_back(done);
+        return done;
+    }
+    if (connectedNow()) {
+        done.complete();
         return done;
     }
     m_disconnectRequested = false;

@@ -45,6 +45,13 @@ protected:
     {
         taldo::test::pumpUntil([&] { return screen.metabolicNote().toStdString() == note; });
     }
+    // The screen over `app` shown, its first load ended with `note`.
+    static void showFirst(HomeScreen &screen, AppModel &app, const std::string &note)
+    {
+        screen.setApp(&app);
+        screen.shown();
+        loadEnded(screen, note);
+    }
 
     std::string day() const { return AppModel::todayISO(clock->wall()); }
     // The wall clock alone moves a day on, so that the next load shows a new day.
@@ -146,9 +153,7 @@ TEST_F(HomeScreenTest, ShowsWhatEachPullStoresAtOnce)
     AppModel &app = started();
     nextNote("guest");
     HomeScreen screen;
-    screen.setApp(&app);
-    screen.shown();
-    loadEnded(screen, "guest");
+    showFirst(screen, app, "guest");
     EXPECT_EQ(runtime::syncWait(app.signIn("ana@example.org", "123456")), std::nullopt);
     loadEnded(screen, "before the pull");
     EXPECT_TRUE(screen.invitationShown());
@@ -206,9 +211,7 @@ TEST_F(HomeScreenTest, ActionsLeaveWhatTheNextScreenReadsThenRoute)
     app.userDefaults().setValue("taldo.plan.tab", "calendar");
 
     HomeScreen screen;
-    screen.setApp(&app);
-    screen.shown();
-    loadEnded(screen, "1");
+    showFirst(screen, app, "1");
     ASSERT_EQ(screen.body().toStdString(), "done");
     ASSERT_TRUE(screen.resultsShown());
 
@@ -248,9 +251,7 @@ TEST_F(HomeScreenTest, NotesFollowWhatThePartitionHolds)
     AppModel &app = started();
     nextNote("Sin visita");
     HomeScreen screen;
-    screen.setApp(&app);
-    screen.shown();
-    loadEnded(screen, "Sin visita");
+    showFirst(screen, app, "Sin visita");
     EXPECT_TRUE(screen.invitationShown());
     EXPECT_FALSE(screen.sessionShown());
     EXPECT_FALSE(screen.programNoteShown()) << "no session, no program note";
