@@ -127,7 +127,7 @@ TEST_F(OutboxLostAnswerTest, ARideSentAgainAfterItsAnswerWasLostIsListedOnce)
 
         EXPECT_EQ(only().state, OutboxState::done);
         EXPECT_EQ(platform.uploadsOf(key(saved)), c.copies);
-        ASSERT_TRUE(original(saved));
+        EXPECT_TRUE(original(saved));
         const auto linked = await(rides.get(saved.id));
         EXPECT_EQ(linked->state, RideState::synced);
         EXPECT_EQ(linked->activityId, original(saved)) << "linked to the first copy, not to a duplicate";
@@ -135,7 +135,9 @@ TEST_F(OutboxLostAnswerTest, ARideSentAgainAfterItsAnswerWasLostIsListedOnce)
         const auto pulled = pull();
         EXPECT_EQ(pulled, (RideMirror::Pass{0, {}}));
         const auto listed = history();
-        ASSERT_EQ(listed.size(), 1u);
+        EXPECT_EQ(listed.size(), 1u);
+        if (listed.size() != 1)
+            continue;
         EXPECT_EQ(listed[0].id, saved.id);
         EXPECT_EQ(listed[0].activityId, original(saved));
         EXPECT_EQ(listed[0].fitPath, saved.fitPath);
@@ -146,7 +148,7 @@ TEST_F(OutboxLostAnswerTest, ARideSentAgainAfterItsAnswerWasLostIsListedOnce)
 // it: the ride recorded here, linked to the duplicate or to the first copy,
 // and the mirror's copy of the first copy. The next pull keeps the ride
 // recorded here, with all of its own, linked to the first copy, and removes
-// the mirror's copy and its file.
+// the mirror's copy and its file; two rides recorded here stay two.
 TEST_F(OutboxLostAnswerTest, ARideMirroredTwiceBeforeIsListedOnceAfterThePull)
 {
     for (const bool linkedToTheDuplicate : {true, false}) {
@@ -196,13 +198,12 @@ TEST_F(OutboxLostAnswerTest, ARideMirroredTwiceBeforeIsListedOnceAfterThePull)
         EXPECT_FALSE(std::filesystem::exists(copyFile));
         EXPECT_EQ(count("GET", "v1/trainer/rides/act-1"), 0u) << "nothing downloaded";
     }
-}
 
-// Two rides recorded here that the server holds as duplicates of each other
-// (made from the same file elsewhere, say) stay two rides: neither is
-// relinked nor removed.
-TEST_F(OutboxLostAnswerTest, TwoRidesRecordedHereAreNeverMerged)
-{
+    // Two rides recorded here that the server holds as duplicates of each
+    // other (made from the same file elsewhere, say) stay two rides: neither
+    // is relinked nor removed.
+    sql("DELETE FROM ride");
+    platform.uploads.clear();
     RideRecord first = ride(8);
     RideRecord second = ride(9);
     platform.store(key(first), fileOf(first));
@@ -218,10 +219,7 @@ TEST_F(OutboxLostAnswerTest, TwoRidesRecordedHereAreNeverMerged)
     await(rides.upsert(first));
     await(rides.upsert(second));
     EXPECT_EQ(pull(), (RideMirror::Pass{0, {}}));
-    const auto listed = history();
-    ASSERT_EQ(listed.size(), 2u);
-    EXPECT_EQ(listed[0], second);
-    EXPECT_EQ(listed[1], first);
+    EXPECT_EQ(history(), (std::vector<RideRecord>{second, first}));
 }
 
 // A success answered with another activity's body: the server never stored
