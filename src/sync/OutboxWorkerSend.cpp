@@ -133,8 +133,8 @@ QCoro::Task<void> OutboxWorker::upload(UploadRidePayload payload, bool sentBefor
         try {
             auto asking = m_client.ride(activityId, stop);
             original = (co_await std::move(asking)).duplicate_of;
-        } catch (const api::Problem &) {
-            original.reset(); // the next pull's mirror links it
+        } catch (const std::exception &) {
+            original.reset(); // unknown (refused, cut short): the next pull's mirror links it
         }
         if (original && *original != activityId) {
             bool free = false;
