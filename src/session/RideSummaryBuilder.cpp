@@ -36,15 +36,25 @@ std::optional<std::int64_t> midpoint(double a, double b)
     return static_cast<std::int64_t>(std::clamp(mid, -9.0e18, 9.0e18));
 }
 
-std::optional<std::int64_t> targetOf(const core::TrainerProgram &program, std::int64_t stepIndex)
+// The step's target over the seconds ridden in it.
+std::optional<std::int64_t> targetOf(const core::TrainerProgram &program, std::int64_t stepIndex,
+                                     std::int64_t secondsRidden)
 {
     for (const auto &step : program.steps) {
         if (step.index != stepIndex)
             continue;
-        // A ramp's set point moves evenly from its start to its end: ridden
-        // as planned, its mean is the midpoint of the two.
-        if (step.erg_w && step.ramp_to_w)
-            return midpoint(static_cast<double>(*step.erg_w), static_cast<double>(*step.ramp_to_w));
+        // A ramp's set point moves evenly from its start to its end: its
+        // mean over the seconds ridden is the midpoint of where it started
+        // and where it had got to, the whole ramp's midpoint when ridden to
+        // its end. A ramp cut short is judged on the part ridden.
+        if (step.erg_w && step.ramp_to_w) {
+            const double from = static_cast<double>(*step.erg_w);
+            double to = static_cast<double>(*step.ramp_to_w);
+            if (step.duration_s && *step.duration_s > 0 && secondsRidden >= 0 &&
+                static_cast<double>(secondsRidden) < *step.duration_s)
+                to = from + (to - from) * (static_cast<double>(secondsRidden) / *step.duration_s);
+            return midpoint(from, to);
+        }
         if (step.erg_w)
             return step.erg_w;
         if (step.target_lo_w && step.target_hi_w)
@@ -82,19 +92,23 @@ store::RideSummary build(const core::TrainerProgram &program, const std::vector<
         out.distanceM = *maxDistance - *minDistance;
 
     std::map<std::int64_t, Mean> pools;
+    std::map<std::int64_t, std::int64_t> secondsRidden; // one sample a second
     for (const auto &lap : laps) {
         if (!lap.step_index)
             continue;
         auto &pool = pools[*lap.step_index];
+        auto &seconds = secondsRidden[*lap.step_index];
         for (const auto &s : samples)
-            if (s.t >= lap.start && s.t < lap.end)
+            if (s.t >= lap.start && s.t < lap.end) {
                 pool.add(s.power_w);
+                ++seconds;
+            }
     }
     for (const auto &[index, pool] : pools) {
         store::StepAverage avg;
         avg.stepIndex = index;
         avg.avgPowerW = pool.value();
-        avg.targetW = targetOf(program, index);
+        avg.targetW = targetOf(program, index, secondsRidden[index]);
         if (avg.avgPowerW && avg.targetW && *avg.targetW >= 1)
             avg.compliancePct = *avg.avgPowerW / static_cast<double>(*avg.targetW) * 100.0;
         out.stepAverages.push_back(avg);

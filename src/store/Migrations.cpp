@@ -63,6 +63,20 @@ void v2(SQLite::Database &db)
     db.exec("ALTER TABLE ride ADD COLUMN sourceEvents TEXT NOT NULL DEFAULT '[]'");
 }
 
+// The outbox's order is the order its items were queued in, kept by the
+// database itself: a clock set back between two queueings, or two items of
+// the same second, must not let a later change overtake an earlier one.
+// Items already queued are numbered in the order they were read so far
+// (creation time, then id); every new row takes the next number.
+void v3(SQLite::Database &db)
+{
+    db.exec("ALTER TABLE outbox ADD COLUMN seq INTEGER NOT NULL DEFAULT 0");
+    db.exec("UPDATE outbox SET seq = (SELECT count(*) FROM outbox AS o WHERE o.createdAt < outbox.createdAt OR "
+            "(o.createdAt = outbox.createdAt AND o.id <= outbox.id))");
+    db.exec("CREATE TRIGGER outbox_takes_next_seq AFTER INSERT ON outbox WHEN NEW.seq = 0 BEGIN "
+            "UPDATE outbox SET seq = (SELECT max(seq) FROM outbox) + 1 WHERE rowid = NEW.rowid; END");
+}
+
 namespace {
 
 Migrator build()
@@ -70,6 +84,7 @@ Migrator build()
     Migrator m;
     m.registerMigration("v1", v1);
     m.registerMigration("v2", v2);
+    m.registerMigration("v3", v3);
     return m;
 }
 

@@ -16,7 +16,7 @@ QCoro::Task<bool> OutboxRepository::enqueueIfNone(OutboxItem item,
                                                  std::function<bool(const OutboxItem &)> sameWork) const
 {
     auto work = [item = std::move(item), sameWork = std::move(sameWork)](SQLite::Database &db) {
-        SQLite::Statement s(db, "SELECT * FROM outbox ORDER BY createdAt, id");
+        SQLite::Statement s(db, "SELECT * FROM outbox ORDER BY seq, id");
         for (const auto &stored : sql::readAll<OutboxItem>(s))
             if (sameWork(stored))
                 return false;
@@ -30,7 +30,7 @@ QCoro::Task<bool> OutboxRepository::enqueueIfNone(OutboxItem item,
 QCoro::Task<std::vector<OutboxItem>> OutboxRepository::due(core::Instant now) const
 {
     auto work = [now](SQLite::Database &db) {
-        SQLite::Statement s(db, "SELECT * FROM outbox WHERE state = ? AND nextAttempt <= ? ORDER BY createdAt, id");
+        SQLite::Statement s(db, "SELECT * FROM outbox WHERE state = ? AND nextAttempt <= ? ORDER BY seq, id");
         sql::bindValue(s, 1, OutboxState::pending);
         sql::bindValue(s, 2, now);
         return sql::readAll<OutboxItem>(s);
@@ -67,7 +67,7 @@ QCoro::Task<bool> OutboxRepository::replacePayload(core::Uuid id, sql::Bytes pay
 QCoro::Task<std::vector<OutboxItem>> OutboxRepository::all() const
 {
     auto work = [](SQLite::Database &db) {
-        SQLite::Statement s(db, "SELECT * FROM outbox ORDER BY createdAt, id");
+        SQLite::Statement s(db, "SELECT * FROM outbox ORDER BY seq, id");
         return sql::readAll<OutboxItem>(s);
     };
     auto task = readAsync(m_writer, std::move(work));

@@ -28,7 +28,7 @@ public:
     // insert it once. `sameWork` runs on the storage thread and must only
     // look at the item it is given. Answers whether the item was inserted.
     QCoro::Task<bool> enqueueIfNone(OutboxItem item, std::function<bool(const OutboxItem &)> sameWork) const;
-    // Pending items whose next attempt has come, by creation time then id bytes.
+    // Pending items whose next attempt has come, in the order they were queued.
     QCoro::Task<std::vector<OutboxItem>> due(core::Instant now) const;
     // Overwrites the stored item; an unknown id fails with RecordNotFound.
     QCoro::Task<> update(OutboxItem item) const;
@@ -36,7 +36,7 @@ public:
     // other column alone, in one statement, so that an item the worker took
     // meanwhile is never put back to waiting. Answers whether a row changed.
     QCoro::Task<bool> replacePayload(core::Uuid id, sql::Bytes payload, core::Instant updatedAt) const;
-    // Every item, by creation time then id bytes.
+    // Every item, in the order they were queued (whatever the clock said).
     QCoro::Task<std::vector<OutboxItem>> all() const;
     QCoro::Task<> remove(core::Uuid id) const;
 

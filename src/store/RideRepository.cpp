@@ -224,6 +224,17 @@ QCoro::Task<std::optional<RideRecord>> RideRepository::get(core::Uuid id) const
     co_return co_await std::move(task);
 }
 
+QCoro::Task<std::vector<RideRecord>> RideRepository::linkedTo(std::string activityId) const
+{
+    auto work = [activityId = std::move(activityId)](SQLite::Database &db) {
+        SQLite::Statement s(db, "SELECT * FROM ride WHERE activityId = ? ORDER BY startedAtMs DESC, updatedAt DESC");
+        s.bind(1, activityId);
+        return sql::readAll<RideRecord>(s);
+    };
+    auto task = readAsync(m_writer, std::move(work));
+    co_return co_await std::move(task);
+}
+
 QCoro::Task<std::vector<RideRecord>> RideRepository::list(std::int64_t limit) const
 {
     auto work = [limit](SQLite::Database &db) {

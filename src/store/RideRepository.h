@@ -55,6 +55,8 @@ public:
     QCoro::Task<std::vector<RideRecord>> list(std::int64_t limit) const;
     // The rides in any of the given states, in no particular order.
     QCoro::Task<std::vector<RideRecord>> list(std::vector<RideState> states) const;
+    // The rides linked to the server activity `activityId`, as list(limit) orders them.
+    QCoro::Task<std::vector<RideRecord>> linkedTo(std::string activityId) const;
     // Updates the row with the record's id, or inserts it when there is none.
     // A new row, or a change of its state or start time, survives a power
     // cut once the task ends (ConnectionPool::checkpoint); other updates are

@@ -37,8 +37,15 @@ class Reachability;
 
 // Sends the athlete's queued changes (ride uploads, planned-session
 // creations, edits and deletions) to the training platform, one item at a
-// time, oldest first, with backoff, blocking on account problems and the
-// retention of finished rides. One per open partition.
+// time, in the order they were queued (never by the clock), with backoff,
+// blocking on account problems and the retention of finished rides. One per
+// open partition.
+//
+// A success answered about something else (an upload answered with the
+// activity of another ride of the partition, an edit answered with another
+// session) is a failure to retry. A ride sent again after its answer was lost
+// is linked to the server's first copy of it, not to the duplicate the
+// server made of the second.
 //
 // An edit or a deletion of a planned session waits while an earlier one of
 // the same session waits (backing off, blocked, or in flight): sent ahead of
@@ -81,6 +88,9 @@ public:
     static constexpr std::chrono::seconds retentionPeriod{3600};
 
     static constexpr std::string_view sessionExpired = "Sesión expirada; inicia sesión de nuevo";
+    // A success answered for something else than what was sent: sent again.
+    static constexpr std::string_view otherActivityAnswer = "El servidor respondió con otra actividad; se reintentará";
+    static constexpr std::string_view otherSessionAnswer = "El servidor respondió con otra sesión; se reintentará";
 
     // "planned.created." + the creation's local key: the server id made for it.
     static std::string createdKey(std::string_view localKey);
@@ -189,7 +199,10 @@ private:
     QCoro::Task<bool> process(store::OutboxItem item, std::stop_token stop);
     QCoro::Task<Outcome> perform(store::OutboxItem item, std::stop_token stop);
     QCoro::Task<void> send(store::OutboxItem item, std::stop_token stop);
-    QCoro::Task<void> upload(UploadRidePayload payload, std::stop_token stop);
+    QCoro::Task<void> upload(UploadRidePayload payload, bool sentBefore, std::stop_token stop);
+    // Whether a ride of the partition other than `rideId` (and other than the
+    // mirror's copy of it) is linked to the activity.
+    QCoro::Task<bool> standsForAnotherRide(core::Uuid rideId, std::string activityId);
     QCoro::Task<void> markPlannedDone(UploadRidePayload payload, std::string activityId,
                                       std::optional<store::RideRecord> ride);
     QCoro::Task<void> create(CreatePlannedPayload payload, std::stop_token stop);

@@ -270,6 +270,12 @@ QCoro::Task<void> OutboxWorker::outboxHousekeeping()
             item.nextAttempt = now;
             item.updatedAt = now;
             co_await save(std::move(item));
+        } else if (item.state == OutboxState::pending && item.nextAttempt - now > maxBackoff + 1) {
+            // No backoff waits this long: the clock was set back since the
+            // item was queued or tried. It is due now, not when the clock
+            // has caught up with the time it read then.
+            item.nextAttempt = now;
+            co_await save(std::move(item));
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "sync/LogPrivacy.h"
 #include "sync/OutboxPayload.h"
 #include "sync/PatchPlannedPayload.h"
+#include "sync/RideMirror.h"
 #include "sync/RideFiles.h"
 #include "sync/TextLines.h"
 
@@ -45,7 +46,10 @@ QCoro::Task<void> OutboxWorker::send(OutboxItem item, std::stop_token stop)
 {
     switch (item.kind) {
     case OutboxKind::uploadRide: {
-        auto uploading = upload(decodePayload<UploadRidePayload>(item), stop);
+        // An item tried before may have reached the server with its answer
+        // lost; a fresh one cannot have.
+        const bool sentBefore = item.attempts > 0 || item.lastError.has_value();
+        auto uploading = upload(decodePayload<UploadRidePayload>(item), sentBefore, stop);
         co_await std::move(uploading);
         co_return;
     }
@@ -55,14 +59,20 @@ QCoro::Task<void> OutboxWorker::send(OutboxItem item, std::stop_token stop)
     case OutboxKind::patchPlanned: {
         const auto patch = decodePayload<PatchPlannedPayload>(item);
         std::optional<api::Problem> refusal;
+        std::optional<api::PlanSession> changed;
         try {
             auto patching = m_client.patchPlanned(patch.id, patch.body, stop);
-            co_await std::move(patching);
+            changed = co_await std::move(patching);
         } catch (const api::Problem &problem) {
             refusal = problem;
         }
         if (refusal)
             throw SendError::problem(*refusal);
+        // An answer about another session says nothing of this change.
+        if (changed->id != patch.id) {
+            qCDebug(runtime::lcOutbox, "patch of %s answered with another session", privateArgument);
+            throw SendError::retry(std::string(otherSessionAnswer));
+        }
         co_return;
     }
     case OutboxKind::deletePlanned: {
@@ -81,7 +91,7 @@ QCoro::Task<void> OutboxWorker::send(OutboxItem item, std::stop_token stop)
     }
 }
 
-QCoro::Task<void> OutboxWorker::upload(UploadRidePayload payload, std::stop_token stop)
+QCoro::Task<void> OutboxWorker::upload(UploadRidePayload payload, bool sentBefore, std::stop_token stop)
 {
     auto reading = FileThread::run(m_files, [file = std::filesystem::path(payload.fitPath)] { return RideFiles::read(file); });
     std::optional<std::vector<std::uint8_t>> fit = co_await std::move(reading);
@@ -95,6 +105,49 @@ QCoro::Task<void> OutboxWorker::upload(UploadRidePayload payload, std::stop_toke
     } catch (const api::Problem &problem) {
         throw SendError::problem(problem);
     }
+    std::string activityId = answer->activity.id;
+    const auto failedBookkeeping = [] {
+        qCCritical(runtime::lcOutbox, "ride %s bookkeeping failed: %s", privateArgument, privateArgument);
+        return SendError::retry("No se pudo actualizar la sesión local; se reintentará");
+    };
+    // An activity that another ride of the partition stands for is not the
+    // one made of this file: the server may not hold this ride at all, and
+    // taking the answer would let its files be purged. Sent again later.
+    std::optional<bool> ofAnotherRide;
+    try {
+        auto holding = standsForAnotherRide(payload.rideId, activityId);
+        ofAnotherRide = co_await std::move(holding);
+    } catch (const std::exception &) {
+        ofAnotherRide.reset();
+    }
+    if (!ofAnotherRide)
+        throw failedBookkeeping();
+    if (*ofAnotherRide) {
+        qCDebug(runtime::lcOutbox, "upload of %s answered with another activity", privateArgument);
+        throw SendError::retry(std::string(otherActivityAnswer));
+    }
+    // A file sent again after its answer was lost is kept by the server as
+    // a duplicate of the first copy: the ride is the first copy.
+    if (sentBefore) {
+        std::optional<std::string> original;
+        try {
+            auto asking = m_client.ride(activityId, stop);
+            original = (co_await std::move(asking)).duplicate_of;
+        } catch (const std::exception &) {
+            original.reset(); // unknown (refused, cut short): the next pull's mirror links it
+        }
+        if (original && *original != activityId) {
+            bool free = false;
+            try {
+                auto holding = standsForAnotherRide(payload.rideId, *original);
+                free = !co_await std::move(holding);
+            } catch (const std::exception &) {
+                free = false;
+            }
+            if (free)
+                activityId = *original;
+        }
+    }
     // From here on the server holds the ride: a failure of the local
     // bookkeeping sends the same file again at the next attempt.
     const core::Instant now = m_clock->wall();
@@ -107,7 +160,6 @@ QCoro::Task<void> OutboxWorker::upload(UploadRidePayload payload, std::stop_toke
             keep = static_cast<double>(defaultRetentionDays) * 86400;
         }
     }
-    const std::string activityId = answer->activity.id;
     bool bookkept = true;
     try {
         auto changing = m_rides.change(payload.rideId, [activityId, now, keep](store::RideRecord &ride) {
@@ -121,10 +173,8 @@ QCoro::Task<void> OutboxWorker::upload(UploadRidePayload payload, std::stop_toke
     } catch (const std::exception &) {
         bookkept = false;
     }
-    if (!bookkept) {
-        qCCritical(runtime::lcOutbox, "ride %s bookkeeping failed: %s", privateArgument, privateArgument);
-        throw SendError::retry("No se pudo actualizar la sesión local; se reintentará");
-    }
+    if (!bookkept)
+        throw failedBookkeeping();
     std::optional<store::RideRecord> ride;
     try {
         ride = co_await m_rides.get(payload.rideId);
@@ -133,6 +183,24 @@ QCoro::Task<void> OutboxWorker::upload(UploadRidePayload payload, std::stop_toke
     }
     auto marking = markPlannedDone(std::move(payload), activityId, std::move(ride));
     co_await std::move(marking);
+}
+
+QCoro::Task<bool> OutboxWorker::standsForAnotherRide(core::Uuid rideId, std::string activityId)
+{
+    auto holding = m_rides.linkedTo(activityId);
+    const std::vector<store::RideRecord> holders = co_await std::move(holding);
+    if (holders.empty())
+        co_return false;
+    for (const auto &holder : holders)
+        if (holder.id == rideId)
+            co_return false;
+    auto reading = m_rides.get(rideId);
+    const std::optional<store::RideRecord> ours = co_await std::move(reading);
+    // The mirror's copy of this very ride (its start is the ride's) is this ride.
+    for (const auto &holder : holders)
+        if (!RideMirror::mirrored(holder) || !ours || !RideMirror::sameStart(holder, *ours))
+            co_return true;
+    co_return false;
 }
 
 QCoro::Task<void> OutboxWorker::markPlannedDone(UploadRidePayload payload, std::string activityId,

@@ -211,6 +211,10 @@ QCoro::Task<RideMirror::Pass> RideMirror::pass(std::stop_token stop) const
     } catch (const api::Problem &problem) {
         co_return Pass{0, {"rides: " + problem.description()}};
     }
+    std::map<std::string, std::string> originalOf;
+    for (const auto &entry : entries)
+        if (entry.duplicate_of && *entry.duplicate_of != entry.id)
+            originalOf.emplace(entry.id, *entry.duplicate_of);
     if (entries.size() > static_cast<std::size_t>(maxRides))
         entries.resize(static_cast<std::size_t>(maxRides));
 
@@ -222,6 +226,12 @@ QCoro::Task<RideMirror::Pass> RideMirror::pass(std::stop_token stop) const
     }
 
     PassState state;
+    state.retention = co_await retentionSeconds();
+    state.now = m_clock->wall();
+    if (!originalOf.empty()) {
+        auto linking = linkToOriginals(originalOf, locals, state, stop);
+        co_await std::move(linking);
+    }
     for (auto &local : locals) {
         state.localIds.insert(local.id);
         if (local.activityId) {
@@ -230,8 +240,6 @@ QCoro::Task<RideMirror::Pass> RideMirror::pass(std::stop_token stop) const
             state.unlinkedStarts.push_back(*local.startedAtMs);
         }
     }
-    state.retention = co_await retentionSeconds();
-    state.now = m_clock->wall();
 
     for (const auto &entry : entries) {
         if (entry.duplicate_of)
@@ -326,6 +334,90 @@ QCoro::Task<void> RideMirror::mirror(const api::TrainerRideOut &entry, Start sta
     } catch (const std::exception &e) {
         note(state, entry.id, describe(e), stop);
     }
+}
+
+bool RideMirror::mirrored(const store::RideRecord &ride)
+{
+    if (ride.sampleCount != 0 || !ride.uploadedAt || !ride.startedAtMs)
+        return false;
+    const double gap = *ride.uploadedAt - core::Instant::fromUnixMilliseconds(*ride.startedAtMs);
+    return gap > -0.001 && gap < 0.001;
+}
+
+bool RideMirror::sameStart(const store::RideRecord &a, const store::RideRecord &b)
+{
+    if (!a.startedAtMs || !b.startedAtMs)
+        return false;
+    const auto gap = *a.startedAtMs > *b.startedAtMs ? *a.startedAtMs - *b.startedAtMs : *b.startedAtMs - *a.startedAtMs;
+    return gap <= sameStartMs;
+}
+
+QCoro::Task<void> RideMirror::linkToOriginals(const std::map<std::string, std::string> &originalOf,
+                                              std::vector<store::RideRecord> &locals, PassState &state,
+                                              const std::stop_token &stop) const
+{
+    // A ride sent again after its answer was lost is linked to the server's
+    // duplicate: the first copy, the one the server lists, is this ride.
+    for (auto &local : locals) {
+        if (!local.activityId)
+            continue;
+        const auto found = originalOf.find(*local.activityId);
+        if (found == originalOf.end())
+            continue;
+        const std::string duplicate = found->first;
+        const std::string original = found->second;
+        // Another ride recorded here stands for the original: two rides, both kept as they are.
+        const bool taken = std::any_of(locals.begin(), locals.end(), [&](const store::RideRecord &other) {
+            return other.id != local.id && other.activityId == original && !mirrored(other);
+        });
+        if (taken)
+            continue;
+        try {
+            auto changing = m_rides.change(local.id, [duplicate, original, now = state.now](store::RideRecord &ride) {
+                if (ride.activityId != duplicate)
+                    return;
+                ride.activityId = original;
+                ride.updatedAt = now;
+            });
+            if (co_await std::move(changing)) {
+                local.activityId = original;
+                local.updatedAt = state.now;
+            }
+        } catch (const std::exception &e) {
+            note(state, duplicate, describe(e), stop);
+        }
+    }
+    // The mirror's copy of a ride recorded here (mirrored while the ride was
+    // linked to the duplicate, or before its upload was answered) is that
+    // ride once more: the row and the file the mirror made of it go, the
+    // ride recorded here keeps everything of its own.
+    std::set<core::Uuid> removed;
+    for (const auto &kept : locals) {
+        if (!kept.activityId || mirrored(kept) || removed.contains(kept.id))
+            continue;
+        for (const auto &copy : locals) {
+            if (copy.id == kept.id || copy.activityId != kept.activityId || !mirrored(copy) ||
+                removed.contains(copy.id))
+                continue;
+            try {
+                auto removing = m_rides.remove(copy.id);
+                co_await std::move(removing);
+                removed.insert(copy.id);
+            } catch (const std::exception &e) {
+                note(state, *copy.activityId, describe(e), stop);
+                continue;
+            }
+            if (copy.fitPath) {
+                auto deleting = FileThread::run(m_files, [file = std::filesystem::path(*copy.fitPath)] {
+                    std::error_code ignored;
+                    std::filesystem::remove(file, ignored);
+                    return true;
+                });
+                co_await std::move(deleting);
+            }
+        }
+    }
+    std::erase_if(locals, [&](const store::RideRecord &ride) { return removed.contains(ride.id); });
 }
 
 void RideMirror::note(PassState &state, const std::string &rideId, const std::string &description,

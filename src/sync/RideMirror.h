@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -75,11 +76,24 @@ public:
                                     Start start, const std::string &athleteId, core::Instant uploadedAt,
                                     core::Instant discardAfter, core::Instant updatedAt);
 
+    // Whether the row is the mirror's copy of a server ride (no samples, and
+    // "uploaded" at its start, as the mirror stores it), not a ride recorded here.
+    static bool mirrored(const store::RideRecord &ride);
+    // Whether the two rides start within sameStartMs of each other.
+    static bool sameStart(const store::RideRecord &a, const store::RideRecord &b);
+
 private:
     struct PassState;
 
     QCoro::Task<Pass> pass(std::stop_token stop) const;
     QCoro::Task<double> retentionSeconds() const;
+    // Links the local rides whose activity the server holds as a duplicate
+    // (`originalOf`: duplicate id to original id) to the original, and
+    // removes the mirror's copies of rides recorded here from the table and
+    // from `locals`.
+    QCoro::Task<void> linkToOriginals(const std::map<std::string, std::string> &originalOf,
+                                      std::vector<store::RideRecord> &locals, PassState &state,
+                                      const std::stop_token &stop) const;
     QCoro::Task<void> complete(const api::TrainerRideOut &entry, const store::RideRecord &local, PassState &state,
                                const std::stop_token &stop) const;
     QCoro::Task<void> mirror(const api::TrainerRideOut &entry, Start start, PassState &state,

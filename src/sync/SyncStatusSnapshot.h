@@ -12,7 +12,7 @@ namespace taldo::sync {
 
 // What the interface shows of synchronisation at one read.
 struct SyncStatusSnapshot {
-    // Every outbox item whatever its state, oldest first.
+    // Every outbox item whatever its state, in the order they were queued.
     std::vector<store::OutboxItem> pending;
     // The last-pull stamp of each resource that has one, by bare resource name.
     std::map<std::string, core::Instant> lastPull;

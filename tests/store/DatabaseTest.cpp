@@ -53,7 +53,7 @@ TEST(Database, CreatesFolderAndFullSchema)
     const auto file = dir / "a/b/c/taldo-trainer.sqlite";
     Database db(file);
     EXPECT_TRUE(std::filesystem::exists(file));
-    EXPECT_EQ(Migrator::appliedMigrations(*db.writer()), (std::vector<std::string>{"v1", "v2"}));
+    EXPECT_EQ(Migrator::appliedMigrations(*db.writer()), (std::vector<std::string>{"v1", "v2", "v3"}));
 
     EXPECT_EQ(columnsOf(*db.writer(), "ride"),
               (std::vector<std::string>{"id BLOB NOT NULL PK1", "athleteId TEXT NOT NULL", "state TEXT NOT NULL",
@@ -75,7 +75,7 @@ TEST(Database, CreatesFolderAndFullSchema)
               (std::vector<std::string>{"id BLOB NOT NULL PK1", "kind TEXT NOT NULL", "payload BLOB NOT NULL",
                                         "attempts INTEGER NOT NULL", "nextAttempt DOUBLE NOT NULL", "lastError TEXT",
                                         "state TEXT NOT NULL", "createdAt DOUBLE NOT NULL",
-                                        "updatedAt DOUBLE NOT NULL"}));
+                                        "updatedAt DOUBLE NOT NULL", "seq INTEGER NOT NULL DEFAULT 0"}));
     EXPECT_EQ(columnsOf(*db.writer(), "setting"),
               (std::vector<std::string>{"key TEXT NOT NULL PK1", "value BLOB NOT NULL"}));
 
@@ -140,7 +140,7 @@ TEST(Database, ReopeningAppliesNothingAndKeepsSchema)
     }
     Database again(file);
     EXPECT_EQ(schemaOf(*again.writer()), before);
-    EXPECT_EQ(Migrator::appliedMigrations(*again.writer()), (std::vector<std::string>{"v1", "v2"}));
+    EXPECT_EQ(Migrator::appliedMigrations(*again.writer()), (std::vector<std::string>{"v1", "v2", "v3"}));
     EXPECT_EQ(again.writer()->read([](SQLite::Database &c) { return c.execAndGet("SELECT count(*) FROM setting").getInt(); }), 1);
 }
 
@@ -162,10 +162,49 @@ TEST(Database, FileWithOnlyV1GetsSourceEventsDefault)
         ASSERT_EQ(columnsOf(*pool, "ride").size(), 20u);
     }
     Database db(file);
-    EXPECT_EQ(Migrator::appliedMigrations(*db.writer()), (std::vector<std::string>{"v1", "v2"}));
+    EXPECT_EQ(Migrator::appliedMigrations(*db.writer()), (std::vector<std::string>{"v1", "v2", "v3"}));
     EXPECT_EQ(columnsOf(*db.writer(), "ride").size(), 21u);
     EXPECT_EQ(db.writer()->read([](SQLite::Database &c) { return c.execAndGet("SELECT sourceEvents FROM ride").getString(); }),
               "[]");
+}
+
+// A file as the second release left it, with items queued: they keep
+// every column and are numbered in the order they were read until then
+// (creation time, then id), and a new item comes after them.
+TEST(Database, FileWithV2NumbersItsOutboxInItsOrder)
+{
+    TempDir dir;
+    const auto file = dir / "old.sqlite";
+    {
+        auto pool = ConnectionPool::openFile(file, {});
+        Migrator upToV2;
+        upToV2.registerMigration("v1", Migrations::v1);
+        upToV2.registerMigration("v2", Migrations::v2);
+        upToV2.migrate(*pool);
+        pool->write([](SQLite::Database &c) {
+            for (const char *row : {"(x'03', 'patchPlanned', x'7B7D', 2, 50, 'Sin conexión', 'pending', 20, 30)",
+                                    "(x'01', 'uploadRide', x'7B7D', 0, 5, NULL, 'done', 5, 6)",
+                                    "(x'02', 'patchPlanned', x'7B7D', 0, 20, NULL, 'pending', 20, 20)"})
+                c.exec(std::string("INSERT INTO outbox (id, kind, payload, attempts, nextAttempt, lastError, state, "
+                                   "createdAt, updatedAt) VALUES ") + row);
+        });
+    }
+    Database db(file);
+    EXPECT_EQ(Migrator::appliedMigrations(*db.writer()), (std::vector<std::string>{"v1", "v2", "v3"}));
+    db.writer()->write([](SQLite::Database &c) {
+        c.exec("INSERT INTO outbox (id, kind, payload, attempts, nextAttempt, state, createdAt, updatedAt) "
+               "VALUES (x'00', 'patchPlanned', x'7B7D', 0, 1, 'pending', 1, 1)");
+    });
+    const auto rows = db.writer()->read([](SQLite::Database &c) {
+        std::vector<std::string> out;
+        SQLite::Statement s(c, "SELECT hex(id), seq, attempts, lastError, createdAt FROM outbox ORDER BY seq");
+        while (s.executeStep())
+            out.push_back(s.getColumn(0).getString() + " " + s.getColumn(1).getString() + " " +
+                          s.getColumn(2).getString() + " " + s.getColumn(3).getString() + " " +
+                          s.getColumn(4).getString());
+        return out;
+    });
+    EXPECT_EQ(rows, (std::vector<std::string>{"01 1 0  5.0", "02 2 0  20.0", "03 3 2 Sin conexión 20.0", "00 4 0  1.0"}));
 }
 
 TEST(Database, ChunkKeysAndNoForeignKey)
@@ -187,7 +226,7 @@ TEST(Database, InMemoryDatabasesShareNothing)
     auto b = Database::inMemory();
     a.writer()->write([](SQLite::Database &c) { c.exec("INSERT INTO setting (key, value) VALUES ('k', x'01')"); });
     EXPECT_EQ(b.writer()->read([](SQLite::Database &c) { return c.execAndGet("SELECT count(*) FROM setting").getInt(); }), 0);
-    EXPECT_EQ(Migrator::appliedMigrations(*b.writer()), (std::vector<std::string>{"v1", "v2"}));
+    EXPECT_EQ(Migrator::appliedMigrations(*b.writer()), (std::vector<std::string>{"v1", "v2", "v3"}));
 }
 
 TEST(Database, FailingMigrationRollsBackAndKeepsEarlierOnes)

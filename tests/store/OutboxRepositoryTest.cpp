@@ -76,22 +76,31 @@ TEST(OutboxRepository, DueSelectsPendingItemsWhoseTimeHasCome)
     await(repo.enqueue(item(6, Instant{4}, OutboxState::pending)));                       // due since creation
     const auto due = await(repo.due(now));
     ASSERT_EQ(due.size(), 2u);
-    EXPECT_EQ(due[0].id, uuidEndingIn(6));
-    EXPECT_EQ(due[1].id, uuidEndingIn(1));
+    EXPECT_EQ(due[0].id, uuidEndingIn(1)); // queued first, though created "later"
+    EXPECT_EQ(due[1].id, uuidEndingIn(6));
 }
 
-TEST(OutboxRepository, EqualCreationOrdersByIdBytes)
+// The order is the order of queueing, whatever the clock said then: equal
+// creation times, a clock set back, ids that sort the other way.
+TEST(OutboxRepository, ItemsComeInTheOrderTheyWereQueued)
 {
     auto db = Database::inMemory();
     OutboxRepository repo(db);
     await(repo.enqueue(item(0x20, Instant{7})));
     await(repo.enqueue(item(0x03, Instant{7})));
-    await(repo.enqueue(item(0xF0, Instant{7})));
+    await(repo.enqueue(item(0xF0, Instant{2})));
+    await(repo.enqueue(item(0x01, Instant{9})));
+    await(repo.remove(uuidEndingIn(0x01))); // the last one gone: its place is not given to an earlier item
+    await(repo.enqueue(item(0x02, Instant{1})));
+    OutboxItem changed = item(0x20, Instant{7});
+    changed.attempts = 3;
+    await(repo.update(changed)); // an update keeps the item's place
     for (const auto &list : {await(repo.due(Instant{7})), await(repo.all())}) {
-        ASSERT_EQ(list.size(), 3u);
-        EXPECT_EQ(list[0].id, uuidEndingIn(0x03));
-        EXPECT_EQ(list[1].id, uuidEndingIn(0x20));
+        ASSERT_EQ(list.size(), 4u);
+        EXPECT_EQ(list[0].id, uuidEndingIn(0x20));
+        EXPECT_EQ(list[1].id, uuidEndingIn(0x03));
         EXPECT_EQ(list[2].id, uuidEndingIn(0xF0));
+        EXPECT_EQ(list[3].id, uuidEndingIn(0x02));
     }
 }
 

@@ -72,7 +72,8 @@ QCoro::Task<void> ResultsModel::retry(AppModel &app)
         co_await refreshUploadState(app);
         if (!self)
             co_return;
-        if (m_uploadState.kind == UploadState::queued || m_uploadState.kind == UploadState::uploading)
+        if (m_uploadState.kind == UploadState::queued || m_uploadState.kind == UploadState::retrying ||
+            m_uploadState.kind == UploadState::uploading)
             startLivePolling(app);
         if (m_uploadState.kind == UploadState::uploaded && !m_remote) {
             co_await fetchRemote(app);

@@ -8,9 +8,14 @@ UploadState UploadState::of(const store::RideRecord &record, const std::optional
     using store::OutboxState;
     if (record.state == store::RideState::synced)
         return {uploaded, {}};
+    if (record.state == store::RideState::aborted)
+        return {discarded, {}};
     if (item) {
         switch (item->state) {
         case OutboxState::pending:
+            // Waiting after a failed attempt: the outbox says why.
+            if (item->lastError)
+                return {retrying, *item->lastError, item->attempts};
             return {queued, {}};
         case OutboxState::inFlight:
             return {uploading, {}};
@@ -31,6 +36,7 @@ bool UploadState::keepsPolling(bool retrying) const
 {
     switch (kind) {
     case queued:
+    case Kind::retrying:
     case uploading:
         return true;
     case failed:
@@ -39,6 +45,7 @@ bool UploadState::keepsPolling(bool retrying) const
     case none:
     case uploaded:
     case local:
+    case discarded:
         return false;
     }
     return false;

@@ -9,7 +9,7 @@
 
 namespace taldo::app {
 
-QCoro::Task<void> revealFile(std::filesystem::path file, QDBusConnection bus)
+QCoro::Task<bool> revealFile(std::filesystem::path file, QDBusConnection bus)
 {
     const QString path = QString::fromStdString(file.string());
     if (bus.isConnected()) {
@@ -26,9 +26,9 @@ QCoro::Task<void> revealFile(std::filesystem::path file, QDBusConnection bus)
                          });
         auto waiting = shown.wait();
         if (co_await std::move(waiting))
-            co_return;
+            co_return true;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.parent_path().string())));
+    co_return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.parent_path().string())));
 }
 
 } // namespace taldo::app

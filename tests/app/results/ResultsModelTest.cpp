@@ -1,5 +1,7 @@
 #include "app/models/ResultsModel.h"
 #include "app/screens/results/ResultsScreen.h"
+#include "app/screens/results/ResultsView.h"
+#include "app/screens/results/UploadCard.h"
 
 #include "ResultsFixtures.h"
 #include "api/models/MetabolicJson.h"
@@ -141,6 +143,30 @@ TEST_F(ResultsModelTest, HistoryHoldsFinishedStartedRidesNewestFirst)
     load(results);
     EXPECT_FALSE(results.record()) << "a selected ride that is gone shows the history";
     EXPECT_EQ(results.history().size(), 2u);
+}
+
+// A ride discarded at its end keeps its row for its day, as the ride's end
+// says, and opened it is never called pending upload nor offered DESCARTAR
+// again, signed in or not.
+TEST_F(ResultsModelTest, ADiscardedRideKeepsItsRowAndIsNeverCalledPending)
+{
+    const auto discarded = put(finished(1'000, RideState::aborted));
+    ResultsModel results;
+    load(results);
+    ASSERT_EQ(results.history().size(), 1u);
+    EXPECT_EQ(ResultsView::historyRow(results.history()[0], clock->wall()).chip,
+              (ChipText{"Interrumpida", design::ChipTone::bad}));
+
+    app().setSelectedRideId(discarded.id);
+    load(results);
+    ASSERT_TRUE(results.record());
+    EXPECT_EQ(results.uploadState().kind, UploadState::discarded);
+    const UploadCard::Inputs in{results.uploadState(), false, results.uploadBusy(), true};
+    EXPECT_EQ(UploadCard::chip(in.state), (ChipText{"Descartada", design::ChipTone::neutral}));
+    const auto buttons = UploadCard::buttons(*results.record(), in);
+    EXPECT_FALSE(buttons.upload.shown);
+    EXPECT_FALSE(buttons.discard.shown);
+    EXPECT_FALSE(UploadCard::confirmationShown(*results.record(), in));
 }
 
 TEST_F(ResultsModelTest, SummaryFromSamplesWhenNoneIsStored)

@@ -127,5 +127,35 @@ TEST(UploadCard, DiscardOnlyForRidesThePlatformDoesNotHave)
     EXPECT_TRUE(UploadCard::canDiscard(record));
 }
 
+// An upload the platform keeps refusing says so and counts its attempts; a
+// discarded ride is called discarded and cannot be discarded again.
+TEST(UploadCard, ARetryingUploadAndADiscardedRideSayWhatHappened)
+{
+    const UploadState retrying{UploadState::retrying, "Error del servidor (503)", 2};
+    EXPECT_EQ(UploadCard::chip(retrying), (ChipText{"Reintentando", ChipTone::warn}));
+    EXPECT_EQ(UploadCard::failureLine(retrying), "Error del servidor (503)");
+    const auto pending = ride(RideState::syncPending);
+    EXPECT_EQ(UploadCard::lines(pending, {retrying, false, true}),
+              (std::vector<std::string>{"Espera a que termine la subida.",
+                                        "Se reintenta sola (2 intentos fallidos). Revisa Sincronización si tarda."}));
+    EXPECT_EQ(UploadCard::retryingLine(1), "Se reintenta sola (1 intento fallido). Revisa Sincronización si tarda.");
+    EXPECT_EQ(UploadCard::retryingLine(0), "Se reintenta ahora. Revisa Sincronización si tarda.");
+    const auto buttons = UploadCard::buttons(pending, {retrying, false, true});
+    EXPECT_FALSE(buttons.upload.shown);
+    EXPECT_FALSE(buttons.retry.shown);
+
+    const auto discarded = ride(RideState::aborted);
+    const UploadState state = UploadState::of(discarded, std::nullopt, true);
+    EXPECT_EQ(UploadCard::chip(state), (ChipText{"Descartada", ChipTone::neutral}));
+    EXPECT_NE(UploadCard::chip(state).text, "Pendiente de subir");
+    EXPECT_FALSE(UploadCard::canDiscard(discarded));
+    const UploadCard::Inputs in{state, false, false, true};
+    const auto offered = UploadCard::buttons(discarded, in);
+    EXPECT_FALSE(offered.upload.shown);
+    EXPECT_FALSE(offered.discard.shown);
+    EXPECT_FALSE(UploadCard::confirmationShown(discarded, in));
+    EXPECT_EQ(UploadCard::lines(discarded, in), std::vector<std::string>{});
+}
+
 } // namespace
 } // namespace taldo::app::test

@@ -46,6 +46,29 @@ TEST(UploadState, FirstRuleThatApplies)
         EXPECT_EQ(UploadState::of(ride(row.ride), row.item, row.signedIn), row.state) << row.name;
 }
 
+// What the outbox knows reaches the card: an upload waiting to repeat a
+// failed attempt is not "uploading", and a ride the athlete discarded is not
+// pending upload, whatever else is recorded.
+TEST(UploadState, SaysWhatTheOutboxKnowsAndNeverCallsADiscardedRidePending)
+{
+    auto failedTwice = outboxItem(OutboxState::pending, "Error del servidor (503)");
+    failedTwice.attempts = 2;
+    auto retriedByHand = outboxItem(OutboxState::pending, "Error del servidor (503)");
+    EXPECT_EQ(UploadState::of(ride(RideState::syncPending), failedTwice, true),
+              (UploadState{UploadState::retrying, "Error del servidor (503)", 2}));
+    EXPECT_EQ(UploadState::of(ride(RideState::syncPending), retriedByHand, true),
+              (UploadState{UploadState::retrying, "Error del servidor (503)", 0}));
+    EXPECT_EQ(UploadState::of(ride(RideState::syncPending), outboxItem(OutboxState::pending), true),
+              (UploadState{UploadState::queued, ""}));
+    for (const bool signedIn : {true, false}) {
+        EXPECT_EQ(UploadState::of(ride(RideState::aborted), std::nullopt, signedIn), (UploadState{UploadState::discarded, ""}));
+        EXPECT_EQ(UploadState::of(ride(RideState::aborted), outboxItem(OutboxState::done), signedIn),
+                  (UploadState{UploadState::discarded, ""}));
+    }
+    EXPECT_TRUE((UploadState{UploadState::retrying, "x", 2}).keepsPolling(false));
+    EXPECT_FALSE((UploadState{UploadState::discarded, ""}).keepsPolling(true));
+}
+
 TEST(UploadState, TextsTellFailuresApart)
 {
     EXPECT_NE((UploadState{UploadState::failed, "a"}), (UploadState{UploadState::failed, "b"}));

@@ -251,6 +251,16 @@ TEST_F(FitExport, RevealWithoutAFileManagerOpensTheFolder)
               (BannerLine{"No se encuentra el archivo FIT de esta actividad.", ChipTone::bad}));
 }
 
+// A desktop where nothing answers, neither a file manager on the bus nor a
+// handler of folders: the row says so, and where the file is.
+TEST_F(FitExport, RevealWhereNothingCanShowTheFolderSaysWhereItIs)
+{
+    std::ofstream(at("ride.fit"), std::ios::binary) << "FIT";
+    EXPECT_EQ(runtime::syncWait(OutboxRow::reveal(at("ride.fit"), QDBusConnection(QString()))),
+              (BannerLine{"No se pudo abrir el gestor de archivos. El archivo está en " + dir.path().toStdString() + ".",
+                          ChipTone::bad}));
+}
+
 TEST(SyncViewRules, LockBannerAndResume)
 {
     const std::string rest =

@@ -98,5 +98,42 @@ TEST(RideSummaryBuilder, MidpointTargetRoundsHalfUp)
     EXPECT_EQ(s.stepAverages[2].targetW, std::nullopt);
 }
 
+// A ramp is judged on the seconds ridden in it: its target is the mean of
+// the set points of those seconds, the whole ramp's midpoint when ridden to
+// its end (or past it), its start when not ridden at all.
+TEST(RideSummaryBuilder, ARampCutShortIsJudgedOnThePartRidden)
+{
+    struct Case {
+        const char *what;
+        int ridden; // seconds of the 300 s ramp from 150 to 240 W
+        std::optional<std::int64_t> target;
+    };
+    const std::vector<Case> cases{{"ridden to its end", 300, 195},
+                                  {"ridden past its end", 320, 195},
+                                  {"skipped after 34 s", 34, 155}, // 150 to 160.2 W
+                                  {"skipped after a tenth", 30, 155},
+                                  {"skipped after half", 150, 173}, // 150 to 195 W: 172.5 rounds up
+                                  {"skipped at once", 0, 150}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        core::TrainerProgram program;
+        core::ProgramStep ramp = step(0, 150);
+        ramp.ramp_to_w = 240;
+        ramp.duration_s = 300;
+        program.steps = {ramp, step(1, 200)};
+        std::vector<core::FitSample> samples;
+        for (int i = 0; i < c.ridden + 10; ++i)
+            samples.push_back(second(i, 152));
+        const auto s =
+            RideSummaryBuilder::build(program, samples, {lap(0, c.ridden, 0), lap(c.ridden, c.ridden + 10, 1)}, {});
+        ASSERT_EQ(s.stepAverages.size(), 2u);
+        EXPECT_EQ(s.stepAverages[0].targetW, c.target);
+        if (c.ridden > 0) {
+            EXPECT_DOUBLE_EQ(*s.stepAverages[0].compliancePct, 152.0 / static_cast<double>(*c.target) * 100);
+        }
+        EXPECT_EQ(s.stepAverages[1].targetW, 200);
+    }
+}
+
 } // namespace
 } // namespace taldo::session

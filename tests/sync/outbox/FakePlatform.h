@@ -4,6 +4,8 @@
 #include "api/models/PlanSession.h"
 #include "api/models/PlanSessionIn.h"
 #include "api/models/PlanSessionPatch.h"
+#include "api/models/TrainerRideDetailOut.h"
+#include "api/models/TrainerRidesOut.h"
 #include "api/models/TrainerUploadOut.h"
 #include "core/fit/FitCRC.h"
 #include "sync/SyncFixture.h"
@@ -21,16 +23,22 @@ class FakePlatform {
 public:
     // What the server does with one call of an operation.
     struct Step {
-        enum class Kind { act, refuse, drop, actThenReset, actThenHold };
+        enum class Kind { act, refuse, drop, actThenReset, actThenHold, actThenAnswer };
         Kind kind = Kind::act;
         int status = 200;
         QByteArray body;
+        Reply answer; // of actThenAnswer
 
-        static Step refuse(int status, QByteArray body = R"({"title":"Refused"})") { return {Kind::refuse, status, std::move(body)}; }
+        // Answers without acting (a status of 2xx and another body: an
+        // answer about something else).
+        static Step refuse(int status, QByteArray body = R"({"title":"Refused"})") { return {Kind::refuse, status, std::move(body), {}}; }
         // The connection ends before the server acts (the network went away).
-        static Step drop() { return {Kind::drop, 0, {}}; }
-        static Step actThenReset() { return {Kind::actThenReset, 0, {}}; }
-        static Step actThenHold() { return {Kind::actThenHold, 0, {}}; }
+        static Step drop() { return {Kind::drop, 0, {}, {}}; }
+        static Step actThenReset() { return {Kind::actThenReset, 0, {}, {}}; }
+        static Step actThenHold() { return {Kind::actThenHold, 0, {}, {}}; }
+        // The server acts, and answers this instead of its own answer (a cut
+        // answer, one that is not JSON, another body).
+        static Step actThen(Reply answer) { return {Kind::actThenAnswer, 0, {}, std::move(answer)}; }
     };
 
     struct Upload {
@@ -42,6 +50,8 @@ public:
     };
 
     std::vector<Upload> uploads; // every upload the server stored, in order
+    // The start the server reads from a ride's file, by ride id (lower case).
+    std::map<std::string, std::string> starts;
     std::map<std::string, api::PlanSession> sessions;
     std::vector<std::string> deleted;
     // By operation: "upload " + ride id (lower case), "create", "patch " + id,
@@ -56,6 +66,7 @@ public:
         server.route("POST", api("v1/trainer/activities"), [this](const auto &r) { return upload(r); });
         server.route("POST", api("v1/planning/sessions"), [this](const auto &r) { return create(r); });
         server.route("GET", api("v1/planning/calendar"), [this](const auto &r) { return calendar(r); });
+        server.route("GET", api("v1/trainer/rides"), [this](const auto &) { return rides(); });
     }
 
     // A session the server holds already (made elsewhere).
@@ -75,6 +86,19 @@ public:
         sessions[id] = session;
         routeSession(id);
         return sessions[id];
+    }
+
+    // Stores an upload as the server does: a ride sent again (same ride id)
+    // is kept as a duplicate of its first copy.
+    Upload store(const std::string &rideId, std::vector<std::uint8_t> fit, std::optional<std::string> plannedId = std::nullopt)
+    {
+        Upload stored{rideId, std::move(fit), std::move(plannedId), "act-" + std::to_string(uploads.size() + 1), std::nullopt};
+        for (const auto &earlier : uploads)
+            if (earlier.rideId == rideId && !earlier.duplicateOf)
+                stored.duplicateOf = earlier.activityId;
+        uploads.push_back(stored);
+        routeRide(stored);
+        return stored;
     }
 
     std::size_t uploadsOf(const std::string &rideId) const
@@ -105,6 +129,8 @@ private:
 
     static Reply finish(const Step &step, Reply answer)
     {
+        if (step.kind == Step::Kind::actThenAnswer)
+            return step.answer;
         if (step.kind == Step::Kind::actThenReset)
             return Reply::resetting(Reply::Reset::afterReading);
         if (step.kind == Step::Kind::actThenHold)
@@ -144,13 +170,10 @@ private:
         const std::vector<std::uint8_t> fit(file.begin(), file.end());
         if (fit.size() < 14 || core::FitCRC::crc(fit) != 0)
             return Reply::json(422, R"({"title":"Unprocessable Entity"})");
-        Upload stored{rideId, fit, std::nullopt, "act-" + std::to_string(uploads.size() + 1), std::nullopt};
+        std::optional<std::string> plannedId;
         if (parts.contains("planned_id"))
-            stored.plannedId = parts["planned_id"].toStdString();
-        for (const auto &earlier : uploads)
-            if (earlier.rideId == rideId && !earlier.duplicateOf)
-                stored.duplicateOf = earlier.activityId;
-        uploads.push_back(stored);
+            plannedId = parts["planned_id"].toStdString();
+        const Upload stored = store(rideId, fit, plannedId);
         api::TrainerUploadOut answer;
         answer.activity.id = stored.activityId;
         answer.activity.source = "trainer";
@@ -193,6 +216,39 @@ private:
             out.planned.push_back(planned);
         }
         return finish(step, ok(out));
+    }
+
+    // A stored upload as the server lists its trainer rides.
+    template <class Out>
+    Out rideOut(const Upload &upload) const
+    {
+        Out out;
+        out.id = upload.activityId;
+        out.kind = "free";
+        out.on = "2024-01-01";
+        const auto start = starts.find(upload.rideId);
+        out.start_time = start == starts.end() ? "2024-01-01T07:00:00Z" : start->second;
+        out.duplicate_of = upload.duplicateOf;
+        out.elapsed_s = 60;
+        return out;
+    }
+
+    Reply rides() const
+    {
+        api::TrainerRidesOut out;
+        for (auto at = uploads.rbegin(); at != uploads.rend(); ++at) // newest first
+            out.items.push_back(rideOut<api::TrainerRideOut>(*at));
+        return ok(out);
+    }
+
+    void routeRide(const Upload &upload)
+    {
+        m_server.route("GET", api("v1/trainer/rides/" + upload.activityId), [this, id = upload.activityId](const auto &) {
+            for (const auto &stored : uploads)
+                if (stored.activityId == id)
+                    return ok(rideOut<api::TrainerRideDetailOut>(stored));
+            return Reply::json(404, R"({"title":"Not Found"})");
+        });
     }
 
     void routeSession(const std::string &id)

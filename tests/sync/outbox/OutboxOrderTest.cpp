@@ -149,6 +149,39 @@ TEST_F(OutboxOrderTest, ALaterChangeOfASessionWaitsForTheEarlierOne)
     }
 }
 
+// Edits of one session, the clock set back between them (a correction of the
+// time service, a laptop waking with a wrong clock) or reading the same
+// instant: the server is asked in the order the athlete made them, in the
+// next pass (not once the clock has caught up), and keeps the last one.
+TEST_F(OutboxOrderTest, EditsGoInTheOrderTheyWereMadeWhateverTheClockSays)
+{
+    struct Case {
+        const char *what;
+        std::chrono::seconds stepBack;
+    };
+    const std::vector<Case> cases{{"the clock set back an hour", 3600s}, {"the clock set back ten minutes", 600s},
+                                  {"the same instant", 0s}};
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        sql("DELETE FROM outbox");
+        const std::string id = "ps-clock-" + std::to_string(++n);
+        platform.add(id, "2024-03-05", "Umbral").name = "Umbral";
+        for (const char *name : {"Umbral cinco", "Umbral seis", "Umbral siete"}) {
+            if (std::string(name) != "Umbral cinco")
+                clock.setWall(clock.wall() - std::chrono::duration<double>(c.stepBack).count());
+            PatchPlannedPayload patch{id, {}};
+            patch.body.name = name;
+            await(worker->enqueue(OutboxKind::patchPlanned, OutboxPayload::encode(patch)));
+        }
+        EXPECT_EQ(pass(), 3);
+        EXPECT_EQ(asked(id), (std::vector<std::string>{id + " PATCH Umbral cinco", id + " PATCH Umbral seis",
+                                                       id + " PATCH Umbral siete"}));
+        EXPECT_EQ(platform.sessions.at(id).name, "Umbral siete");
+        EXPECT_EQ(states(), (std::vector<std::string>{"done", "done", "done"}));
+    }
+}
+
 // Only the changes of the session whose earlier change waits are held back:
 // another session's, an upload, and a change behind one that was refused for
 // good go in their turn.

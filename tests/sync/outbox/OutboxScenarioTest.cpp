@@ -123,15 +123,19 @@ TEST_F(OutboxScenarioTest, EveryChangeReachesTheServerOnceThroughFaults)
             EXPECT_TRUE(r.body.contains(bytes)); // every send carries the same file
         }
         EXPECT_EQ(attempts, ride == &c ? 2u : 3u); // B's lost attempt was sent twice by Qt
-        // The server kept the same bytes; its last copy is the one recorded.
-        std::optional<std::string> last;
+        // The server kept the same bytes; its first copy is the one
+        // recorded, the later ones being duplicates of it.
+        std::optional<std::string> first;
         for (const auto &upload : platform.uploads) {
             if (upload.rideId != rideId)
                 continue;
             EXPECT_EQ(upload.fit, file);
-            last = upload.activityId;
+            if (!first)
+                first = upload.activityId;
+            else
+                EXPECT_EQ(upload.duplicateOf, first);
         }
-        EXPECT_EQ(stored->activityId, last);
+        EXPECT_EQ(stored->activityId, first);
     }
     std::vector<FakePlatform::Upload> ofB;
     for (const auto &upload : platform.uploads)

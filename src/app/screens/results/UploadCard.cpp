@@ -20,8 +20,12 @@ ChipText UploadCard::chip(const UploadState &state)
     case UploadState::queued:
     case UploadState::uploading:
         return {"Subiendo a TALDO…", ChipTone::accent};
+    case UploadState::retrying:
+        return {"Reintentando", ChipTone::warn};
     case UploadState::uploaded:
         return {"Subida", ChipTone::good};
+    case UploadState::discarded:
+        return {"Descartada", ChipTone::neutral};
     case UploadState::local:
         break;
     }
@@ -30,7 +34,7 @@ ChipText UploadCard::chip(const UploadState &state)
 
 std::optional<std::string> UploadCard::failureLine(const UploadState &state)
 {
-    if (state.kind == UploadState::failed || state.kind == UploadState::blocked)
+    if (state.kind == UploadState::failed || state.kind == UploadState::blocked || state.kind == UploadState::retrying)
         return state.text;
     return std::nullopt;
 }
@@ -79,6 +83,8 @@ std::vector<std::string> UploadCard::lines(const store::RideRecord &record, cons
         out.emplace_back("Disponible al terminar el entrenamiento.");
     if (in.state.kind == UploadState::queued)
         out.emplace_back("En cola: se sube sola cuando haya conexión. Revisa Sincronización si tarda.");
+    if (in.state.kind == UploadState::retrying)
+        out.emplace_back(retryingLine(in.state.attempts));
     if (in.state.kind == UploadState::local)
         out.emplace_back("Sin cuenta: la sesión queda en este equipo.");
     return out;
@@ -91,7 +97,17 @@ bool UploadCard::confirmationShown(const store::RideRecord &record, const Inputs
 
 bool UploadCard::canDiscard(const store::RideRecord &record)
 {
-    return !record.activityId && !(record.state == store::RideState::synced && record.sampleCount == 0);
+    // A discarded ride is discarded once: its row stays for its day only.
+    return !record.activityId && record.state != store::RideState::aborted &&
+           !(record.state == store::RideState::synced && record.sampleCount == 0);
+}
+
+std::string UploadCard::retryingLine(std::int64_t attempts)
+{
+    const std::string count = attempts == 1 ? "1 intento fallido" : std::to_string(attempts) + " intentos fallidos";
+    if (attempts <= 0)
+        return "Se reintenta ahora. Revisa Sincronización si tarda.";
+    return "Se reintenta sola (" + count + "). Revisa Sincronización si tarda.";
 }
 
 } // namespace taldo::app

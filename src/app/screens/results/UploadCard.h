@@ -47,18 +47,22 @@ public:
     };
 
     static ChipText chip(const UploadState &state);
-    // The outbox's text of a failed or blocked upload.
+    // The outbox's text of a failed or blocked upload, or of the failed
+    // attempt an upload waits to repeat.
     static std::optional<std::string> failureLine(const UploadState &state);
     static std::vector<StatTileText> tiles(const store::RideRecord &record, core::Instant now);
     static Buttons buttons(const store::RideRecord &record, const Inputs &in);
     // The lines under the buttons, in order: upload running, export waiting
-    // for the ride, queued, no account.
+    // for the ride, queued or retrying, no account.
     static std::vector<std::string> lines(const store::RideRecord &record, const Inputs &in);
     // The confirmation shows only while the ride may still be discarded.
     static bool confirmationShown(const store::RideRecord &record, const Inputs &in);
 
-    // Neither a ride the platform already has nor one recorded elsewhere.
+    // Neither a ride the platform already has, one recorded elsewhere, nor
+    // one already discarded.
     static bool canDiscard(const store::RideRecord &record);
+    // What an upload waiting to repeat a failed attempt says of its attempts.
+    static std::string retryingLine(std::int64_t attempts);
 };
 
 } // namespace taldo::app

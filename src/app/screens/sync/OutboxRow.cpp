@@ -53,6 +53,11 @@ ChipText OutboxRow::stateChip(store::OutboxState state)
     return {"Error", ChipTone::bad};
 }
 
+std::string OutboxRow::notRevealed(const fs::path &fit)
+{
+    return "No se pudo abrir el gestor de archivos. El archivo está en " + fit.parent_path().string() + ".";
+}
+
 std::string OutboxRow::attemptsText(std::int64_t attempts)
 {
     return attempts == 1 ? "1 intento" : std::to_string(attempts) + " intentos";
@@ -115,8 +120,9 @@ QCoro::Task<std::optional<BannerLine>> OutboxRow::reveal(fs::path fit, QDBusConn
     if (!fileExists(fit))
         co_return BannerLine{std::string(missingFit), ChipTone::bad};
     auto revealing = revealFile(fit, bus);
-    co_await std::move(revealing);
-    co_return std::nullopt;
+    if (co_await std::move(revealing))
+        co_return std::nullopt;
+    co_return BannerLine{notRevealed(fit), ChipTone::bad};
 }
 
 } // namespace taldo::app

@@ -52,7 +52,10 @@ public:
     // Copies the FIT file where the athlete chooses, replacing a file there
     // only once the copy is whole. The message to show; none when cancelled.
     static QCoro::Task<std::optional<BannerLine>> exportFit(std::filesystem::path fit, ChooseFile chooser);
-    // Shows the FIT file in the file manager; a message only when it is missing.
+    // What the row says when no file manager could show the file: where it is.
+    static std::string notRevealed(const std::filesystem::path &fit);
+    // Shows the FIT file in the file manager; a message when it is missing,
+    // or when neither the file manager nor the desktop could show it.
     static QCoro::Task<std::optional<BannerLine>> reveal(std::filesystem::path fit, QDBusConnection bus);
 };
 
