@@ -3,21 +3,23 @@ import QtQuick.Layouts
 import Taldo.Design
 import Taldo.App
 
-// Lines behind a middle dot, one row each, in the order given.
-ColumnLayout {
+// Lines behind a middle dot, one row each, in the order given, in a column
+// rather than a layout: the lines come and go with the data.
+Column {
     id: root
 
     property var lines: []
     property int scheme: Design.scheme
 
     Layout.fillWidth: true
+    width: parent ? parent.width : 0
     spacing: 4
 
     Repeater {
         model: root.lines
         RowLayout {
             required property string modelData
-            Layout.fillWidth: true
+            width: parent ? parent.width : 0
             spacing: 6
             BodyText {
                 Layout.fillWidth: false

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import QtQuick.Templates as T
 import Taldo.Design
 
@@ -39,7 +38,11 @@ Rectangle {
     Accessible.role: Accessible.Grouping
     Accessible.name: accessibleName
 
-    RowLayout {
+    // A row rather than a layout, each segment given its share of it: a
+    // layout that still listed a segment its options had dropped read it
+    // after it was freed when its width moved before its next polish.
+    Row {
+        id: well
         anchors.fill: parent
         anchors.margins: Design.segmentInset
         spacing: Design.segmentInset
@@ -52,9 +55,8 @@ Rectangle {
                 required property int index
                 readonly property bool chosen: index === root.currentIndex
                 objectName: root.segmentNames[index] || ""
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                Layout.preferredWidth: root.segmentWidth
+                width: segments.count > 0 ? (well.width - (segments.count - 1) * well.spacing) / segments.count : 0
+                height: well.height
                 text: String(modelData)
                 checked: chosen
                 leftPadding: Design.segmentPadding

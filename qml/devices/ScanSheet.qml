@@ -69,13 +69,17 @@ Sheet {
             Layout.fillHeight: true
             ScrollBar.vertical.policy: ScrollBar.AlwaysOn
             clip: true
-            ColumnLayout {
+            // A column, not a layout: the rows come and go as the scan
+            // hears devices, and a layout that still listed a row the scan
+            // had dropped read it after it was freed.
+            Column {
                 width: sheet.availableWidth - 16
                 spacing: 8
                 Repeater {
                     model: scan.results
                     Card {
                         objectName: "result-" + modelData.name
+                        width: parent ? parent.width : 0
                         scheme: sheet.scheme
                         RowLayout {
                             width: parent.width

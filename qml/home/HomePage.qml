@@ -17,11 +17,13 @@ VerticalScrollView {
     contentHeight: page.implicitHeight + 64
     ScrollBar.vertical.policy: ScrollBar.AlwaysOn
 
-    component ChipRow: RowLayout {
+    // A row, not a layout: the chips come and go with the data.
+    component ChipRow: Row {
+        id: chipRow
         property var chips: []
         spacing: 8
         Repeater {
-            model: parent.chips
+            model: chipRow.chips
             Chip {
                 required property var modelData
                 text: modelData.text
@@ -143,16 +145,15 @@ VerticalScrollView {
                         }
                         ChipRow { objectName: "sessionChips"; chips: root.screen.chips }
                     }
-                    RowLayout {
+                    FillRow {
                         objectName: "tiles"
                         visible: root.screen.sessionShown
                         Layout.fillWidth: true
+                        width: parent ? parent.width : 0
                         spacing: 24
-                        Repeater {
-                            model: root.screen.tiles
-                            StatTile {
+                        model: root.screen.tiles
+                        delegate: StatTile {
                                 required property var modelData
-                                Layout.alignment: Qt.AlignTop
                                 label: modelData.label
                                 value: modelData.value
                                 unit: modelData.unit
@@ -160,7 +161,6 @@ VerticalScrollView {
                                 size: 24
                                 scheme: root.scheme
                             }
-                        }
                     }
                     WorkoutBlocksView {
                         visible: root.screen.blocksShown
@@ -319,43 +319,52 @@ VerticalScrollView {
                             ink: "ink-200"
                             scheme: root.scheme
                         }
-                        Repeater {
-                            model: root.screen.deviceRows
-                            // Anchored rather than laid out: the names wrap in
-                            // what the badge and the chip leave of the row.
-                            Item {
-                                id: deviceRow
-                                required property var modelData
-                                Layout.fillWidth: true
-                                implicitHeight: Math.max(names.implicitHeight, trailing.implicitHeight)
-                                Column {
-                                    id: names
-                                    anchors.left: parent.left
-                                    anchors.right: trailing.left
-                                    anchors.rightMargin: 8
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    spacing: 2
-                                    BodyText { width: parent.width; text: deviceRow.modelData.name; size: 13; ink: "ink-000"; scheme: root.scheme }
-                                    BodyText { width: parent.width; text: deviceRow.modelData.slot; size: 11; ink: "ink-200"; scheme: root.scheme }
-                                }
-                                Row {
-                                    id: trailing
-                                    anchors.right: parent.right
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    spacing: 8
-                                    BatteryBadge {
+                        // The rows in a column, not the card's layout: the
+                        // devices come and go.
+                        Column {
+                            Layout.fillWidth: true
+                            width: parent ? parent.width : 0
+                            visible: deviceRows.count > 0
+                            spacing: 10
+                            Repeater {
+                                id: deviceRows
+                                model: root.screen.deviceRows
+                                // Anchored rather than laid out: the names wrap in
+                                // what the badge and the chip leave of the row.
+                                Item {
+                                    id: deviceRow
+                                    required property var modelData
+                                    width: parent ? parent.width : 0
+                                    implicitHeight: Math.max(names.implicitHeight, trailing.implicitHeight)
+                                    Column {
+                                        id: names
+                                        anchors.left: parent.left
+                                        anchors.right: trailing.left
+                                        anchors.rightMargin: 8
                                         anchors.verticalCenter: parent.verticalCenter
-                                        visible: deviceRow.modelData.batteryShown
-                                        percent: visible ? deviceRow.modelData.battery : 0
-                                        size: 11
-                                        scheme: root.scheme
+                                        spacing: 2
+                                        BodyText { width: parent.width; text: deviceRow.modelData.name; size: 13; ink: "ink-000"; scheme: root.scheme }
+                                        BodyText { width: parent.width; text: deviceRow.modelData.slot; size: 11; ink: "ink-200"; scheme: root.scheme }
                                     }
-                                    Chip {
+                                    Row {
+                                        id: trailing
+                                        anchors.right: parent.right
                                         anchors.verticalCenter: parent.verticalCenter
-                                        text: deviceRow.modelData.chip.text
-                                        tone: deviceRow.modelData.chip.tone
-                                        size: 11
-                                        scheme: root.scheme
+                                        spacing: 8
+                                        BatteryBadge {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            visible: deviceRow.modelData.batteryShown
+                                            percent: visible ? deviceRow.modelData.battery : 0
+                                            size: 11
+                                            scheme: root.scheme
+                                        }
+                                        Chip {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            text: deviceRow.modelData.chip.text
+                                            tone: deviceRow.modelData.chip.tone
+                                            size: 11
+                                            scheme: root.scheme
+                                        }
                                     }
                                 }
                             }
@@ -380,14 +389,13 @@ VerticalScrollView {
                     Item { Layout.fillWidth: true }
                     Chip { visible: root.screen.metabolicShown; text: root.screen.metabolicChip; size: 11; scheme: root.scheme }
                 }
-                RowLayout {
+                Row {
                     visible: root.screen.metabolicShown
                     spacing: 24
                     Repeater {
                         model: root.screen.metabolicTiles
                         StatTile {
                             required property var modelData
-                            Layout.alignment: Qt.AlignTop
                             label: modelData.label
                             value: modelData.value
                             unit: modelData.unit

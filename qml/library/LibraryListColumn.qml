@@ -71,45 +71,51 @@ Rectangle {
                 size: 11
                 scheme: root.scheme
             }
-            Repeater {
-                model: root.screen.folderRows
-                delegate: T.AbstractButton {
-                    id: folderRow
-                    required property var modelData
-                    objectName: "folder-" + modelData.title
-                    Layout.fillWidth: true
-                    implicitHeight: 26
-                    leftPadding: 8
-                    rightPadding: 8
-                    Accessible.name: modelData.title
-                    background: Rectangle {
-                        radius: 3
-                        color: folderRow.modelData.chosen ? root.token("pacifico-soft") : "transparent"
-                    }
-                    contentItem: RowLayout {
-                        spacing: 8
-                        Item {
-                            Layout.preferredWidth: 18
-                            Layout.preferredHeight: 18
-                            TaldoIcon {
-                                anchors.centerIn: parent
-                                width: 16
-                                height: 16
-                                glyph: folderRow.modelData.icon
-                                color: root.token(folderRow.modelData.chosen ? "pacifico" : "ink-100")
+            // The rows in a column, not the layout: folders come and go.
+            Column {
+                Layout.fillWidth: true
+                width: parent ? parent.width : 0
+                spacing: 2
+                Repeater {
+                    model: root.screen.folderRows
+                    delegate: T.AbstractButton {
+                        id: folderRow
+                        required property var modelData
+                        objectName: "folder-" + modelData.title
+                        width: parent ? parent.width : 0
+                        implicitHeight: 26
+                        leftPadding: 8
+                        rightPadding: 8
+                        Accessible.name: modelData.title
+                        background: Rectangle {
+                            radius: 3
+                            color: folderRow.modelData.chosen ? root.token("pacifico-soft") : "transparent"
+                        }
+                        contentItem: RowLayout {
+                            spacing: 8
+                            Item {
+                                Layout.preferredWidth: 18
+                                Layout.preferredHeight: 18
+                                TaldoIcon {
+                                    anchors.centerIn: parent
+                                    width: 16
+                                    height: 16
+                                    glyph: folderRow.modelData.icon
+                                    color: root.token(folderRow.modelData.chosen ? "pacifico" : "ink-100")
+                                }
+                            }
+                            Text {
+                                Layout.fillWidth: true
+                                text: folderRow.modelData.title
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                font: Design.text(13, folderRow.modelData.chosen ? Font.DemiBold : Font.Normal)
+                                color: root.token("ink-000")
                             }
                         }
-                        Text {
-                            Layout.fillWidth: true
-                            text: folderRow.modelData.title
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            font: Design.text(13, folderRow.modelData.chosen ? Font.DemiBold : Font.Normal)
-                            color: root.token("ink-000")
-                        }
+                        onClicked: root.screen.chooseFolder(modelData.folder)
+                        FocusRing { shown: folderRow.visualFocus; radius: 3; scheme: root.scheme }
                     }
-                    onClicked: root.screen.chooseFolder(modelData.folder)
-                    FocusRing { shown: folderRow.visualFocus; radius: 3; scheme: root.scheme }
                 }
             }
         }
@@ -118,11 +124,16 @@ Rectangle {
             size: 11
             scheme: root.scheme
         }
+        // The list fills a cell of its own, as every list that makes its
+        // rows does here: the layout never holds what makes and drops items.
+        Item {
+            Layout.fillWidth: true
+            width: parent ? parent.width : 0
+            Layout.fillHeight: true
         ListView {
             id: list
             objectName: "workouts"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
+            anchors.fill: parent
             clip: true
             spacing: 4
             model: root.screen.rows
@@ -190,6 +201,7 @@ Rectangle {
                 font: Design.text(13, Font.Normal)
                 color: root.token("ink-100")
             }
+        }
         }
     }
 }

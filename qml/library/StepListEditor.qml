@@ -42,27 +42,37 @@ ColumnLayout {
         }
     }
 
-    Repeater {
-        model: steps
-        delegate: Loader {
-            id: row
-            required property var model
-            required property bool isRepeat
-            Layout.fillWidth: true
-            sourceComponent: isRepeat ? repeatGroup : plainStep
+    // The forms in a column, not the editor's layout: steps come and go as
+    // the athlete adds and removes them, and a layout that still listed a
+    // form the list had dropped read it after it was freed.
+    Column {
+        Layout.fillWidth: true
+        width: parent ? parent.width : 0
+        visible: stepForms.count > 0
+        spacing: root.spacing
+        Repeater {
+            id: stepForms
+            model: steps
+            delegate: Loader {
+                id: row
+                required property var model
+                required property bool isRepeat
+                width: parent ? parent.width : 0
+                sourceComponent: isRepeat ? repeatGroup : plainStep
 
-            Component {
-                id: plainStep
-                StepFormRow {
-                    values: row.model
-                    list: steps
-                    scheme: root.scheme
+                Component {
+                    id: plainStep
+                    StepFormRow {
+                        values: row.model
+                        list: steps
+                        scheme: root.scheme
+                    }
                 }
-            }
-            Component {
-                id: repeatGroup
-                RepeatGroup {
-                    values: row.model
+                Component {
+                    id: repeatGroup
+                    RepeatGroup {
+                        values: row.model
+                    }
                 }
             }
         }
@@ -185,15 +195,22 @@ ColumnLayout {
                 }
             }
 
-            Repeater {
-                model: group.values.inner
-                delegate: StepFormRow {
-                    required property var model
-                    Layout.fillWidth: true
-                    values: model
-                    list: steps
-                    inner: true
-                    scheme: root.scheme
+            Column {
+                Layout.fillWidth: true
+                width: parent ? parent.width : 0
+                visible: innerForms.count > 0
+                spacing: groupColumn.spacing
+                Repeater {
+                    id: innerForms
+                    model: group.values.inner
+                    delegate: StepFormRow {
+                        required property var model
+                        width: parent ? parent.width : 0
+                        values: model
+                        list: steps
+                        inner: true
+                        scheme: root.scheme
+                    }
                 }
             }
 

@@ -54,6 +54,7 @@ ColumnLayout {
         id: grid
         readonly property real cellWidth: (width - 6 * columnSpacing) / 7
         Layout.fillWidth: true
+        width: parent ? parent.width : 0
         Layout.preferredWidth: 1
         columns: 7
         rowSpacing: 4
@@ -98,25 +99,33 @@ ColumnLayout {
                         font: Design.mono(11, cell.modelData.isToday ? Font.DemiBold : Font.Normal)
                         color: Design.color(cell.modelData.numberColor, root.scheme)
                     }
-                    Repeater {
-                        model: cell.modelData.bars
-                        Rectangle {
-                            required property var modelData
-                            Layout.fillWidth: true
-                            implicitHeight: barText.implicitHeight + 2
-                            radius: 2
-                            color: Design.color(modelData.fill, root.scheme)
-                            Text {
-                                id: barText
-                                x: 3
-                                y: 1
-                                width: parent.width - 6
-                                text: parent.modelData.title
-                                textFormat: Text.PlainText
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                                font: Design.text(10, Font.Normal)
-                                color: Design.color("ink-000", root.scheme)
+                    // A column, not the layout, holds what the list makes: its
+                    // items come and go with the data.
+                    Column {
+                        Layout.fillWidth: true
+                        width: parent ? parent.width : 0
+                        visible: children.length > 1
+                        spacing: parent ? parent.spacing : 0
+                        Repeater {
+                            model: cell.modelData.bars
+                            Rectangle {
+                                required property var modelData
+                                width: parent ? parent.width : 0
+                                implicitHeight: barText.implicitHeight + 2
+                                radius: 2
+                                color: Design.color(modelData.fill, root.scheme)
+                                Text {
+                                    id: barText
+                                    x: 3
+                                    y: 1
+                                    width: parent.width - 6
+                                    text: parent.modelData.title
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    font: Design.text(10, Font.Normal)
+                                    color: Design.color("ink-000", root.scheme)
+                                }
                             }
                         }
                     }

@@ -206,10 +206,14 @@ ColumnLayout {
                     readonly property real contentMinimum: {
                         let widest = Math.max(dateMetrics.advanceWidth + 1,
                                               empty.visible ? empty.implicitWidth : 0)
-                        const held = cards.children
-                        for (let i = 0; i < held.length; ++i) {
-                            if (held[i].contentMinimum !== undefined)
-                                widest = Math.max(widest, held[i].contentMinimum)
+                        // The cards lie in the columns of the planned and
+                        // the done sessions.
+                        for (const list of [plannedCards, doneCards]) {
+                            const held = list.children
+                            for (let i = 0; i < held.length; ++i) {
+                                if (held[i].contentMinimum !== undefined)
+                                    widest = Math.max(widest, held[i].contentMinimum)
+                            }
                         }
                         return widest + 16
                     }
@@ -247,99 +251,115 @@ ColumnLayout {
                             color: Design.color(column.modelData.dateColor, root.scheme)
                         }
 
-                        Repeater {
-                            model: column.modelData.planned
-                            Rectangle {
-                                id: card
-                                required property var modelData
-                                readonly property real contentMinimum: 12 + Math.max(
-                                    root.widestWord(titleMetrics, modelData.title),
-                                    root.widestWord(smallMetrics, modelData.detail),
-                                    chipList.implicitWidth,
-                                    status.visible ? status.implicitWidth : 0)
-                                objectName: "card-" + modelData.id
-                                Layout.fillWidth: true
-                                implicitHeight: cardContent.implicitHeight + 12
-                                radius: 3
-                                clip: true
-                                color: Design.color(modelData.fill, root.scheme)
+                        // The cards in columns, not the day's layout: they
+                        // come and go with the calendar.
+                        Column {
+                            id: plannedCards
+                            Layout.fillWidth: true
+                            width: parent ? parent.width : 0
+                            visible: children.length > 1
+                            spacing: parent ? parent.spacing : 0
+                            Repeater {
+                                model: column.modelData.planned
+                                Rectangle {
+                                    id: card
+                                    required property var modelData
+                                    readonly property real contentMinimum: 12 + Math.max(
+                                        root.widestWord(titleMetrics, modelData.title),
+                                        root.widestWord(smallMetrics, modelData.detail),
+                                        chipList.implicitWidth,
+                                        status.visible ? status.implicitWidth : 0)
+                                    objectName: "card-" + modelData.id
+                                    width: parent ? parent.width : 0
+                                    implicitHeight: cardContent.implicitHeight + 12
+                                    radius: 3
+                                    clip: true
+                                    color: Design.color(modelData.fill, root.scheme)
 
-                                ColumnLayout {
-                                    id: cardContent
-                                    x: 6
-                                    y: 6
-                                    width: card.width - 12
-                                    spacing: 4
-                                    Text {
-                                        Layout.fillWidth: true
-                                        text: card.modelData.title
-                                        textFormat: Text.PlainText
-                                        wrapMode: Text.Wrap
-                                        maximumLineCount: 2
-                                        elide: Text.ElideRight
-                                        font: titleMetrics.font
-                                        color: Design.color("ink-000", root.scheme)
+                                    ColumnLayout {
+                                        id: cardContent
+                                        x: 6
+                                        y: 6
+                                        width: card.width - 12
+                                        spacing: 4
+                                        Text {
+                                            Layout.fillWidth: true
+                                            text: card.modelData.title
+                                            textFormat: Text.PlainText
+                                            wrapMode: Text.Wrap
+                                            maximumLineCount: 2
+                                            elide: Text.ElideRight
+                                            font: titleMetrics.font
+                                            color: Design.color("ink-000", root.scheme)
+                                        }
+                                        BodyText {
+                                            text: card.modelData.detail
+                                            size: 11
+                                            ink: "ink-200"
+                                            scheme: root.scheme
+                                        }
+                                        FlowChips {
+                                            id: chipList
+                                            chips: card.modelData.chips
+                                            scheme: root.scheme
+                                        }
+                                        // At its natural size, never squeezed.
+                                        Chip {
+                                            id: status
+                                            objectName: "status-" + card.modelData.id
+                                            visible: card.modelData.status !== undefined && card.modelData.status !== null
+                                            Layout.minimumWidth: implicitWidth
+                                            Layout.maximumWidth: implicitWidth
+                                            text: visible ? card.modelData.status.text : ""
+                                            tone: visible ? card.modelData.status.tone : Design.Neutral
+                                            size: 11
+                                            scheme: root.scheme
+                                        }
                                     }
-                                    BodyText {
-                                        text: card.modelData.detail
-                                        size: 11
-                                        ink: "ink-200"
-                                        scheme: root.scheme
+                                    TapHandler {
+                                        onTapped: week.select(card.modelData.id)
                                     }
-                                    FlowChips {
-                                        id: chipList
-                                        chips: card.modelData.chips
-                                        scheme: root.scheme
-                                    }
-                                    // At its natural size, never squeezed.
-                                    Chip {
-                                        id: status
-                                        objectName: "status-" + card.modelData.id
-                                        visible: card.modelData.status !== undefined && card.modelData.status !== null
-                                        Layout.minimumWidth: implicitWidth
-                                        Layout.maximumWidth: implicitWidth
-                                        text: visible ? card.modelData.status.text : ""
-                                        tone: visible ? card.modelData.status.tone : Design.Neutral
-                                        size: 11
-                                        scheme: root.scheme
-                                    }
-                                }
-                                TapHandler {
-                                    onTapped: week.select(card.modelData.id)
                                 }
                             }
                         }
 
-                        Repeater {
-                            model: column.modelData.done
-                            Rectangle {
-                                id: doneCard
-                                required property var modelData
-                                readonly property real contentMinimum: 12 + Math.max(
-                                    root.widestWord(bodyMetrics, modelData.title),
-                                    root.widestWord(smallMetrics, modelData.detail))
-                                Layout.fillWidth: true
-                                implicitHeight: doneContent.implicitHeight + 12
-                                radius: 3
-                                color: "transparent"
-                                border.color: Design.color("line-100", root.scheme)
-                                border.width: 1
-                                ColumnLayout {
-                                    id: doneContent
-                                    x: 6
-                                    y: 6
-                                    width: doneCard.width - 12
-                                    spacing: 2
-                                    BodyText {
-                                        text: doneCard.modelData.title
-                                        size: 12
-                                        scheme: root.scheme
-                                    }
-                                    BodyText {
-                                        text: doneCard.modelData.detail
-                                        size: 11
-                                        ink: "ink-200"
-                                        scheme: root.scheme
+                        Column {
+                            id: doneCards
+                            Layout.fillWidth: true
+                            width: parent ? parent.width : 0
+                            visible: children.length > 1
+                            spacing: parent ? parent.spacing : 0
+                            Repeater {
+                                model: column.modelData.done
+                                Rectangle {
+                                    id: doneCard
+                                    required property var modelData
+                                    readonly property real contentMinimum: 12 + Math.max(
+                                        root.widestWord(bodyMetrics, modelData.title),
+                                        root.widestWord(smallMetrics, modelData.detail))
+                                    width: parent ? parent.width : 0
+                                    implicitHeight: doneContent.implicitHeight + 12
+                                    radius: 3
+                                    color: "transparent"
+                                    border.color: Design.color("line-100", root.scheme)
+                                    border.width: 1
+                                    ColumnLayout {
+                                        id: doneContent
+                                        x: 6
+                                        y: 6
+                                        width: doneCard.width - 12
+                                        spacing: 2
+                                        BodyText {
+                                            text: doneCard.modelData.title
+                                            size: 12
+                                            scheme: root.scheme
+                                        }
+                                        BodyText {
+                                            text: doneCard.modelData.detail
+                                            size: 11
+                                            ink: "ink-200"
+                                            scheme: root.scheme
+                                        }
                                     }
                                 }
                             }

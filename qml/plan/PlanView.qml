@@ -151,20 +151,26 @@ Item {
                 }
             }
 
-            Repeater {
-                // One pane per selected session: another selection builds a
-                // new pane, whose load starts afresh.
-                model: screen.selectedItemId === "" ? [] : [screen.selectedItemId]
-                SessionDetailView {
-                    required property string modelData
-                    objectName: "detail-" + modelData
-                    Layout.fillWidth: false
-                    Layout.preferredWidth: 380
-                    Layout.fillHeight: true
-                    Layout.alignment: Qt.AlignTop
-                    plan: screen.plan
-                    itemId: modelData
-                    scheme: root.scheme
+            // The pane's cell, which the layout sees instead of the panes
+            // made and dropped in it.
+            Item {
+                visible: screen.selectedItemId !== ""
+                Layout.fillWidth: false
+                Layout.preferredWidth: 380
+                Layout.fillHeight: true
+                Layout.alignment: Qt.AlignTop
+                Repeater {
+                    // One pane per selected session: another selection builds a
+                    // new pane, whose load starts afresh.
+                    model: screen.selectedItemId === "" ? [] : [screen.selectedItemId]
+                    SessionDetailView {
+                        required property string modelData
+                        objectName: "detail-" + modelData
+                        anchors.fill: parent
+                        plan: screen.plan
+                        itemId: modelData
+                        scheme: root.scheme
+                    }
                 }
             }
         }

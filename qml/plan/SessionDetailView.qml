@@ -91,14 +91,20 @@ Card {
                 }
                 RowLayout {
                     spacing: 4
-                    Repeater {
-                        model: detail.chips
-                        Chip {
-                            required property var modelData
-                            text: modelData.text
-                            tone: modelData.tone
-                            size: 11
-                            scheme: root.scheme
+                    // A row, not the layout, holds what the list makes: its
+                    // items come and go with the data.
+                    Row {
+                        visible: children.length > 1
+                        spacing: parent ? parent.spacing : 0
+                        Repeater {
+                            model: detail.chips
+                            Chip {
+                                required property var modelData
+                                text: modelData.text
+                                tone: modelData.tone
+                                size: 11
+                                scheme: root.scheme
+                            }
                         }
                     }
                     Spinner {
@@ -173,14 +179,23 @@ Card {
                     lines: detail.estimateLines
                     scheme: root.scheme
                 }
-                Repeater {
-                    model: detail.missingInputs
-                    BodyText {
-                        required property string modelData
-                        text: modelData
-                        size: 12
-                        ink: "villarrica"
-                        scheme: root.scheme
+                // A column, not the layout, holds what the list makes: its
+                // items come and go with the data.
+                Column {
+                    Layout.fillWidth: true
+                    width: parent ? parent.width : 0
+                    visible: children.length > 1
+                    spacing: parent ? parent.spacing : 0
+                    Repeater {
+                        model: detail.missingInputs
+                        BodyText {
+                            required property string modelData
+                            width: parent ? parent.width : 0
+                            text: modelData
+                            size: 12
+                            ink: "villarrica"
+                            scheme: root.scheme
+                        }
                     }
                 }
             }
@@ -195,30 +210,38 @@ Card {
                     size: 11
                     scheme: root.scheme
                 }
-                Repeater {
-                    model: detail.thresholds
-                    RowLayout {
-                        required property var modelData
-                        Layout.fillWidth: true
-                        Text {
-                            text: modelData.metric
-                            textFormat: Text.PlainText
-                            font: Design.mono(12, Font.Normal)
-                            color: Design.color("ink-100", root.scheme)
-                        }
-                        Item { Layout.fillWidth: true }
-                        Text {
-                            text: modelData.value
-                            textFormat: Text.PlainText
-                            font: Design.mono(13, Font.Normal)
-                            color: Design.color("ink-000", root.scheme)
-                        }
-                        BodyText {
-                            Layout.fillWidth: false
-                            text: modelData.detail
-                            size: 11
-                            ink: "ink-200"
-                            scheme: root.scheme
+                // A column, not the layout, holds what the list makes: its
+                // items come and go with the data.
+                Column {
+                    Layout.fillWidth: true
+                    width: parent ? parent.width : 0
+                    visible: children.length > 1
+                    spacing: parent ? parent.spacing : 0
+                    Repeater {
+                        model: detail.thresholds
+                        RowLayout {
+                            required property var modelData
+                            width: parent ? parent.width : 0
+                            Text {
+                                text: modelData.metric
+                                textFormat: Text.PlainText
+                                font: Design.mono(12, Font.Normal)
+                                color: Design.color("ink-100", root.scheme)
+                            }
+                            Item { Layout.fillWidth: true }
+                            Text {
+                                text: modelData.value
+                                textFormat: Text.PlainText
+                                font: Design.mono(13, Font.Normal)
+                                color: Design.color("ink-000", root.scheme)
+                            }
+                            BodyText {
+                                Layout.fillWidth: false
+                                text: modelData.detail
+                                size: 11
+                                ink: "ink-200"
+                                scheme: root.scheme
+                            }
                         }
                     }
                 }
@@ -259,22 +282,30 @@ Card {
                     size: 11
                     scheme: root.scheme
                 }
-                Repeater {
-                    model: detail.steps
-                    RowLayout {
-                        required property var modelData
-                        Layout.fillWidth: true
-                        BodyText {
-                            text: modelData.title
-                            size: 13
-                            ink: "ink-000"
-                            scheme: root.scheme
-                        }
-                        Text {
-                            text: modelData.label
-                            textFormat: Text.PlainText
-                            font: Design.mono(12, Font.Normal)
-                            color: Design.color("ink-100", root.scheme)
+                // A column, not the layout, holds what the list makes: its
+                // items come and go with the data.
+                Column {
+                    Layout.fillWidth: true
+                    width: parent ? parent.width : 0
+                    visible: children.length > 1
+                    spacing: parent ? parent.spacing : 0
+                    Repeater {
+                        model: detail.steps
+                        RowLayout {
+                            required property var modelData
+                            width: parent ? parent.width : 0
+                            BodyText {
+                                text: modelData.title
+                                size: 13
+                                ink: "ink-000"
+                                scheme: root.scheme
+                            }
+                            Text {
+                                text: modelData.label
+                                textFormat: Text.PlainText
+                                font: Design.mono(12, Font.Normal)
+                                color: Design.color("ink-100", root.scheme)
+                            }
                         }
                     }
                 }

@@ -1,9 +1,9 @@
 import QtQuick
-import QtQuick.Layouts
 import Taldo.Design
 
-// Chips given as { text, tone }, side by side.
-RowLayout {
+// Chips given as { text, tone }, side by side, each at its natural size: a
+// row, not a layout, so that no layout lists a chip its list has dropped.
+Row {
     id: root
 
     property var chips: []

@@ -36,14 +36,22 @@ Card {
             onClicked: root.screen.previewProfile()
         }
         TaldoLabel { visible: root.trial.section >= 2; text: "Vista previa"; size: 11; scheme: root.scheme }
-        Repeater {
-            model: root.trial.section >= 2 ? root.trial.changes : []
-            RowLayout {
-                required property var modelData
-                Layout.fillWidth: true
-                BodyText { Layout.fillWidth: false; text: modelData.label; size: 13; ink: "ink-100"; scheme: root.scheme }
-                Item { Layout.fillWidth: true }
-                Text { text: modelData.text; font: Design.mono(12, Font.Normal); color: Design.color("ink-000", root.scheme) }
+        // A column, not the layout, holds what the list makes: its
+        // items come and go with the data.
+        Column {
+            Layout.fillWidth: true
+            width: parent ? parent.width : 0
+            visible: children.length > 1
+            spacing: parent ? parent.spacing : 0
+            Repeater {
+                model: root.trial.section >= 2 ? root.trial.changes : []
+                RowLayout {
+                    required property var modelData
+                    width: parent ? parent.width : 0
+                    BodyText { Layout.fillWidth: false; text: modelData.label; size: 13; ink: "ink-100"; scheme: root.scheme }
+                    Item { Layout.fillWidth: true }
+                    Text { text: modelData.text; font: Design.mono(12, Font.Normal); color: Design.color("ink-000", root.scheme) }
+                }
             }
         }
         PrimaryButton {

@@ -51,13 +51,22 @@ VerticalScrollView {
                     PrimaryButton { title: "Ir a Entrenar"; scheme: root.scheme; onClicked: results.goTrain() }
                 }
             }
-            Repeater {
-                model: results.showsDetail ? [] : results.historyRows
-                HistoryRow {
-                    required property var modelData
-                    row: modelData
-                    scheme: root.scheme
-                    onClicked: results.select(modelData.id)
+            // A column, not the layout, holds what the list makes: its
+            // items come and go with the data.
+            Column {
+                Layout.fillWidth: true
+                width: parent ? parent.width : 0
+                visible: children.length > 1
+                spacing: parent ? parent.spacing : 0
+                Repeater {
+                    model: results.showsDetail ? [] : results.historyRows
+                    HistoryRow {
+                        width: parent ? parent.width : 0
+                        required property var modelData
+                        row: modelData
+                        scheme: root.scheme
+                        onClicked: results.select(modelData.id)
+                    }
                 }
             }
         }
@@ -109,36 +118,45 @@ VerticalScrollView {
                     width: parent.width
                     spacing: 8
                     TaldoLabel { text: "Tiempo en zonas"; size: 11; scheme: root.scheme }
-                    Repeater {
-                        model: results.zoneRows
-                        RowLayout {
-                            required property var modelData
-                            Layout.fillWidth: true
-                            spacing: 10
-                            Text {
-                                Layout.preferredWidth: 60
-                                text: modelData.name
-                                elide: Text.ElideRight
-                                font: Design.mono(12, Font.Normal)
-                                color: Design.color("ink-100", root.scheme)
-                            }
-                            Item {
-                                id: area
-                                Layout.fillWidth: true
-                                Layout.preferredHeight: 12
-                                Rectangle {
-                                    width: results.zoneBarWidth(modelData.fraction, area.width)
-                                    height: parent.height
-                                    radius: 2
-                                    color: root.scheme === Design.Dark ? modelData.darkColor : modelData.lightColor
+                    // A column, not the layout, holds what the list makes: its
+                    // items come and go with the data.
+                    Column {
+                        Layout.fillWidth: true
+                        width: parent ? parent.width : 0
+                        visible: children.length > 1
+                        spacing: parent ? parent.spacing : 0
+                        Repeater {
+                            model: results.zoneRows
+                            RowLayout {
+                                required property var modelData
+                                width: parent ? parent.width : 0
+                                spacing: 10
+                                Text {
+                                    Layout.preferredWidth: 60
+                                    text: modelData.name
+                                    elide: Text.ElideRight
+                                    font: Design.mono(12, Font.Normal)
+                                    color: Design.color("ink-100", root.scheme)
                                 }
-                            }
-                            Text {
-                                Layout.preferredWidth: 70
-                                horizontalAlignment: Text.AlignRight
-                                text: modelData.time
-                                font: Design.mono(12, Font.Normal)
-                                color: Design.color("ink-000", root.scheme)
+                                Item {
+                                    id: area
+                                    Layout.fillWidth: true
+                                    width: parent ? parent.width : 0
+                                    Layout.preferredHeight: 12
+                                    Rectangle {
+                                        width: results.zoneBarWidth(modelData.fraction, area.width)
+                                        height: parent.height
+                                        radius: 2
+                                        color: root.scheme === Design.Dark ? modelData.darkColor : modelData.lightColor
+                                    }
+                                }
+                                Text {
+                                    Layout.preferredWidth: 70
+                                    horizontalAlignment: Text.AlignRight
+                                    text: modelData.time
+                                    font: Design.mono(12, Font.Normal)
+                                    color: Design.color("ink-000", root.scheme)
+                                }
                             }
                         }
                     }

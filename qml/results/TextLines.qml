@@ -3,8 +3,9 @@ import QtQuick.Layouts
 import Taldo.Design
 import Taldo.App
 
-// Paragraphs, one per text, in one ink.
-ColumnLayout {
+// Paragraphs, one per text, in one ink, in a column rather than a layout:
+// the texts come and go with the data.
+Column {
     id: root
 
     property var lines: []
@@ -13,6 +14,7 @@ ColumnLayout {
     property int scheme: Design.scheme
 
     Layout.fillWidth: true
+    width: parent ? parent.width : 0
     spacing: 4
     visible: !!lines && lines.length > 0
 
@@ -20,6 +22,7 @@ ColumnLayout {
         model: root.lines
         BodyText {
             required property string modelData
+            width: parent ? parent.width : 0
             text: modelData
             size: root.size
             ink: root.ink

@@ -258,23 +258,41 @@ VerticalScrollView {
 
         Section {
             title: "Atajos"
-            Repeater {
-                // The rows are read by index, so an edit does not rebuild the
-                // field being typed in.
-                model: root.screen.shortcutRows.length
-                SettingRow {
-                    id: shortcutRow
-                    required property int index
-                    readonly property var row: root.screen.shortcutRows[index]
-                    label: row.label
-                    TaldoField {
-                        objectName: "shortcut-" + shortcutRow.row.action
-                        Layout.preferredWidth: 120
-                        mono: true
-                        placeholderText: shortcutRow.row.placeholder
-                        text: shortcutRow.row.text
-                        scheme: root.scheme
-                        onTextEdited: root.screen.setShortcut(shortcutRow.row.action, text)
+            // The rows one under another in a plain item, not the section's
+            // layout, which would list what the list makes. Not a column
+            // either: a column works out its height only at its next polish,
+            // after the section's layouts have laid themselves out, and the
+            // card then kept the height it had without the rows. The rows
+            // are alike, so each lies at its index times a row's height.
+            Item {
+                id: shortcuts
+                readonly property real rowHeight: shortcutRows.count > 0 && shortcutRows.itemAt(0)
+                                                  ? shortcutRows.itemAt(0).height : 0
+                readonly property real gap: 12
+                Layout.fillWidth: true
+                implicitHeight: Math.max(0, shortcutRows.count * (rowHeight + gap) - gap)
+                Repeater {
+                    id: shortcutRows
+                    // The rows are read by index, so an edit does not rebuild the
+                    // field being typed in.
+                    model: root.screen.shortcutRows.length
+                    SettingRow {
+                        id: shortcutRow
+                        required property int index
+                        readonly property var row: root.screen.shortcutRows[index]
+                        y: index * (shortcuts.rowHeight + shortcuts.gap)
+                        width: shortcuts.width
+                        height: Math.max(implicitHeight, Layout.minimumHeight)
+                        label: row.label
+                        TaldoField {
+                            objectName: "shortcut-" + shortcutRow.row.action
+                            Layout.preferredWidth: 120
+                            mono: true
+                            placeholderText: shortcutRow.row.placeholder
+                            text: shortcutRow.row.text
+                            scheme: root.scheme
+                            onTextEdited: root.screen.setShortcut(shortcutRow.row.action, text)
+                        }
                     }
                 }
             }

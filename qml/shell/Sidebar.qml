@@ -56,10 +56,13 @@ Rectangle {
             }
         }
 
-        ColumnLayout {
+        // A column, not a layout, of the rows the routes make: the sidebar's
+        // width moves as it folds, and no layout may list what a list makes.
+        Column {
             Layout.leftMargin: 8
             Layout.rightMargin: 8
             Layout.fillWidth: true
+            width: parent ? parent.width - 16 : 0
             spacing: 2
 
             Repeater {
@@ -70,7 +73,7 @@ Rectangle {
                     readonly property bool selected: AppModel.route === modelData.route
 
                     objectName: "route-" + modelData.route
-                    Layout.fillWidth: true
+                    width: parent ? parent.width : 0
                     implicitHeight: 34
                     text: modelData.label
                     Accessible.role: Accessible.Button

@@ -116,9 +116,20 @@ VerticalScrollView {
 
         Section {
             title: "Sincronización"
-            Repeater {
-                model: root.screen.syncRows
-                Pair { required property var modelData; label: modelData.label; value: modelData.value }
+            // A column, not the section's layout: the rows come with the facts.
+            Column {
+                Layout.fillWidth: true
+                width: parent ? parent.width : 0
+                spacing: 10
+                Repeater {
+                    model: root.screen.syncRows
+                    Pair {
+                        required property var modelData
+                        width: parent ? parent.width : 0
+                        label: modelData.label
+                        value: modelData.value
+                    }
+                }
             }
         }
 
@@ -132,13 +143,26 @@ VerticalScrollView {
                 font: Design.text(14, Font.Normal)
                 color: Design.color("ink-200", root.scheme)
             }
-            GridLayout {
+            // A grid, not a layout: its cells come and go with the session.
+            // Each cell takes its column's width, that of the widest cell in
+            // it, the first column's cells aligned left and the others right.
+            Grid {
+                id: latencyTable
                 objectName: "latencyTable"
                 visible: root.screen.latencyShown
                 columns: 6
                 columnSpacing: 16
                 rowSpacing: 6
+                function columnWidth(column) {
+                    let widest = 0
+                    for (let i = column; i < latencyCells.count; i += columns) {
+                        const cell = latencyCells.itemAt(i)
+                        widest = Math.max(widest, cell ? cell.implicitWidth : 0)
+                    }
+                    return widest
+                }
                 Repeater {
+                    id: latencyCells
                     model: {
                         const cells = ["Tramo", "p50", "p95", "p99", "máx", "n"].map(
                                           (text, i) => ({ text: text, head: true, first: i === 0 }))
@@ -151,7 +175,9 @@ VerticalScrollView {
                     }
                     Text {
                         required property var modelData
-                        Layout.alignment: modelData.first ? Qt.AlignLeft : Qt.AlignRight
+                        required property int index
+                        width: latencyTable.columnWidth(index % latencyTable.columns)
+                        horizontalAlignment: modelData.first ? Text.AlignLeft : Text.AlignRight
                         text: modelData.text
                         textFormat: Text.PlainText
                         font: modelData.head ? Design.mono(11, Font.Normal)

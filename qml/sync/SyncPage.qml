@@ -122,16 +122,25 @@ VerticalScrollView {
                     color: Design.color("ink-100", root.scheme)
                 }
             }
-            Repeater {
-                objectName: "activeRows"
-                model: root.screen.activeRows
-                OutboxRow {
-                    required property var modelData
-                    row: modelData
-                    scheme: root.scheme
-                    onRetry: root.screen.retry(modelData.id)
-                    onExportFit: root.screen.exportFit(modelData.id)
-                    onReveal: root.screen.reveal(modelData.id)
+            // A column, not the layout, holds what the list makes: its
+            // items come and go with the data.
+            Column {
+                Layout.fillWidth: true
+                width: parent ? parent.width : 0
+                visible: children.length > 1
+                spacing: parent ? parent.spacing : 0
+                Repeater {
+                    objectName: "activeRows"
+                    model: root.screen.activeRows
+                    OutboxRow {
+                        width: parent ? parent.width : 0
+                        required property var modelData
+                        row: modelData
+                        scheme: root.scheme
+                        onRetry: root.screen.retry(modelData.id)
+                        onExportFit: root.screen.exportFit(modelData.id)
+                        onReveal: root.screen.reveal(modelData.id)
+                    }
                 }
             }
         }
@@ -142,15 +151,24 @@ VerticalScrollView {
             visible: root.screen.doneShown
             spacing: 8
             TaldoLabel { text: "Enviados (24 h)"; size: 11; scheme: root.scheme }
-            Repeater {
-                model: root.screen.doneRows
-                OutboxRow {
-                    required property var modelData
-                    row: modelData
-                    scheme: root.scheme
-                    onRetry: root.screen.retry(modelData.id)
-                    onExportFit: root.screen.exportFit(modelData.id)
-                    onReveal: root.screen.reveal(modelData.id)
+            // A column, not the layout, holds what the list makes: its
+            // items come and go with the data.
+            Column {
+                Layout.fillWidth: true
+                width: parent ? parent.width : 0
+                visible: children.length > 1
+                spacing: parent ? parent.spacing : 0
+                Repeater {
+                    model: root.screen.doneRows
+                    OutboxRow {
+                        width: parent ? parent.width : 0
+                        required property var modelData
+                        row: modelData
+                        scheme: root.scheme
+                        onRetry: root.screen.retry(modelData.id)
+                        onExportFit: root.screen.exportFit(modelData.id)
+                        onReveal: root.screen.reveal(modelData.id)
+                    }
                 }
             }
         }
@@ -162,19 +180,27 @@ VerticalScrollView {
             Card {
                 id: pullCard
                 scheme: root.scheme
-                GridLayout {
+                // A grid, not a layout, whose cells share its width evenly as
+                // a layout's filling columns do: the cells come and go with
+                // each pull.
+                Grid {
+                    id: pullGrid
                     objectName: "pullGrid"
                     width: parent.width
                     columns: root.screen.pullColumns(width)
                     columnSpacing: 12
                     rowSpacing: 10
+                    // The columns the cells fill: fewer than asked when the
+                    // cells are fewer.
+                    readonly property int filled: Math.max(1, Math.min(columns, pullCells.count))
+                    readonly property real cellWidth:
+                        Math.max(220, (width - (filled - 1) * columnSpacing) / filled)
                     Repeater {
+                        id: pullCells
                         model: root.screen.pullCells
                         RowLayout {
                             required property var modelData
-                            Layout.fillWidth: true
-                            Layout.minimumWidth: 220
-                            Layout.preferredWidth: 220
+                            width: pullGrid.cellWidth
                             spacing: 0
                             Text {
                                 text: modelData.label

@@ -22,14 +22,16 @@ Card {
             scheme: root.scheme
         }
         BodyText { text: root.card.purpose ?? ""; size: 13; ink: "ink-100"; scheme: root.scheme }
-        ColumnLayout {
+        // The visits in a column, not a layout: they come with the card.
+        Column {
             Layout.fillWidth: true
+            width: parent ? parent.width : 0
             spacing: 4
             Repeater {
                 model: root.card.visits
                 RowLayout {
                     required property var modelData
-                    Layout.fillWidth: true
+                    width: parent ? parent.width : 0
                     BodyText { Layout.fillWidth: false; text: modelData.name; size: 13; ink: "ink-000"; scheme: root.scheme }
                     Item { Layout.fillWidth: true }
                     Text { text: modelData.detail; font: Design.mono(12, Font.Normal); color: Design.color("ink-100", root.scheme) }
@@ -44,18 +46,26 @@ Card {
         BulletList { visible: root.expanded; lines: root.card.acceptance; scheme: root.scheme }
         BodyText { visible: root.expanded; text: root.card.retest ?? ""; size: 12; ink: "ink-200"; scheme: root.scheme }
         TaldoLabel { visible: root.card.planned.length > 0; text: "Visitas programadas"; size: 11; scheme: root.scheme }
-        Repeater {
-            model: root.card.planned
-            RowLayout {
-                required property var modelData
-                Layout.fillWidth: true
-                BodyText { Layout.fillWidth: false; text: modelData.text; size: 13; ink: "ink-000"; scheme: root.scheme }
-                Item { Layout.fillWidth: true }
-                LinkButton {
-                    title: "Hacer ahora"
-                    enabled: modelData.enabled
-                    scheme: root.scheme
-                    onClicked: root.doVisit(modelData.id)
+        // A column, not the layout, holds what the list makes: its
+        // items come and go with the data.
+        Column {
+            Layout.fillWidth: true
+            width: parent ? parent.width : 0
+            visible: children.length > 1
+            spacing: parent ? parent.spacing : 0
+            Repeater {
+                model: root.card.planned
+                RowLayout {
+                    required property var modelData
+                    width: parent ? parent.width : 0
+                    BodyText { Layout.fillWidth: false; text: modelData.text; size: 13; ink: "ink-000"; scheme: root.scheme }
+                    Item { Layout.fillWidth: true }
+                    LinkButton {
+                        title: "Hacer ahora"
+                        enabled: modelData.enabled
+                        scheme: root.scheme
+                        onClicked: root.doVisit(modelData.id)
+                    }
                 }
             }
         }

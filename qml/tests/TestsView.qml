@@ -29,9 +29,14 @@ VerticalScrollView {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            Repeater {
-                model: tests.freshness
-                Chip { required property var modelData; text: modelData.text; tone: modelData.tone; size: 11; scheme: root.scheme }
+            // A row, not the layout: the chips come and go with the data.
+            Row {
+                visible: children.length > 1
+                spacing: parent ? parent.spacing : 0
+                Repeater {
+                    model: tests.freshness
+                    Chip { required property var modelData; text: modelData.text; tone: modelData.tone; size: 11; scheme: root.scheme }
+                }
             }
             BodyText {
                 objectName: "hint"
@@ -52,9 +57,12 @@ VerticalScrollView {
             scheme: root.scheme
             action: ({ title: "Cerrar", run: function () { tests.closeMessage() } })
         }
-        GridLayout {
+        // A grid, not a layout, of cells of one width, top-aligned: the
+        // catalogue's cards come and go with the data.
+        Grid {
             objectName: "grid"
             Layout.fillWidth: true
+            width: parent ? parent.width : 0
             columns: root.grid.columns
             columnSpacing: 16
             rowSpacing: 16
@@ -63,9 +71,7 @@ VerticalScrollView {
                 model: tests.testCards
                 TestCard {
                     required property var modelData
-                    Layout.fillWidth: false
-                    Layout.preferredWidth: root.grid.cellWidth
-                    Layout.alignment: Qt.AlignTop
+                    width: root.grid.cellWidth
                     card: modelData
                     scheme: root.scheme
                     onSchedule: tests.openSchedule(modelData.id)
@@ -74,9 +80,7 @@ VerticalScrollView {
             }
             MetabolicTestCard {
                 visible: tests.metabolicCard.shown
-                Layout.fillWidth: false
-                Layout.preferredWidth: root.grid.cellWidth
-                Layout.alignment: Qt.AlignTop
+                width: root.grid.cellWidth
                 card: tests.metabolicCard.shown ? tests.metabolicCard
                                                 : ({ visits: [], planned: [], standardize: [], safety: [], acceptance: [] })
                 scheme: root.scheme
@@ -85,9 +89,7 @@ VerticalScrollView {
             }
             Card {
                 objectName: "hrCalibration"
-                Layout.fillWidth: false
-                Layout.preferredWidth: root.grid.cellWidth
-                Layout.alignment: Qt.AlignTop
+                width: root.grid.cellWidth
                 scheme: root.scheme
                 ColumnLayout {
                     width: parent.width

@@ -91,37 +91,46 @@ VerticalScrollView {
                     color: Design.color("ink-100", root.scheme)
                 }
             }
-            Repeater {
-                model: state_.sessions
-                Card {
-                    required property var modelData
-                    required property int index
-                    scheme: root.scheme
-                    RowLayout {
-                        width: parent.width
-                        spacing: 16
-                        ColumnLayout {
-                            spacing: 4
-                            Text {
-                                text: modelData.title
-                                textFormat: Text.PlainText
-                                font: Design.text(16, Font.DemiBold)
-                                color: Design.color("ink-000", root.scheme)
+            // A column, not the layout, holds what the list makes: its
+            // items come and go with the data.
+            Column {
+                Layout.fillWidth: true
+                width: parent ? parent.width : 0
+                visible: children.length > 1
+                spacing: parent ? parent.spacing : 0
+                Repeater {
+                    model: state_.sessions
+                    Card {
+                        width: parent ? parent.width : 0
+                        required property var modelData
+                        required property int index
+                        scheme: root.scheme
+                        RowLayout {
+                            width: parent.width
+                            spacing: 16
+                            ColumnLayout {
+                                spacing: 4
+                                Text {
+                                    text: modelData.title
+                                    textFormat: Text.PlainText
+                                    font: Design.text(16, Font.DemiBold)
+                                    color: Design.color("ink-000", root.scheme)
+                                }
+                                Text {
+                                    text: modelData.summary
+                                    textFormat: Text.PlainText
+                                    font: modelData.mono ? Design.mono(12, Font.Normal) : Design.text(13, Font.Normal)
+                                    color: Design.color(modelData.ink, root.scheme)
+                                }
                             }
-                            Text {
-                                text: modelData.summary
-                                textFormat: Text.PlainText
-                                font: modelData.mono ? Design.mono(12, Font.Normal) : Design.text(13, Font.Normal)
-                                color: Design.color(modelData.ink, root.scheme)
+                            Item { Layout.fillWidth: true }
+                            PrimaryButton {
+                                visible: modelData.startShown
+                                title: "Entrenar"
+                                enabled: state_.canStart
+                                scheme: root.scheme
+                                onClicked: state_.startSession(index)
                             }
-                        }
-                        Item { Layout.fillWidth: true }
-                        PrimaryButton {
-                            visible: modelData.startShown
-                            title: "Entrenar"
-                            enabled: state_.canStart
-                            scheme: root.scheme
-                            onClicked: state_.startSession(index)
                         }
                     }
                 }

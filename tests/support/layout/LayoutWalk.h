@@ -18,6 +18,9 @@
 #include <QMouseEvent>
 #include <QPointingDevice>
 #include <QPointer>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlInfo>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -26,6 +29,7 @@
 #include <QTextLayout>
 #include <QTextOption>
 #include <QTest>
+#include <QUrl>
 
 #include <algorithm>
 #include <functional>
@@ -350,7 +354,91 @@ inline QStringList reachFaults(const std::vector<Pressable> &controls, const QRe
     return faults;
 }
 
+// Where QML declared the object: its file and line ("HomePage.qml:151").
+// The line is known only to the engine, which puts it in each warning it
+// writes about an object it made: one is written and read back, its signal
+// held so that no listener takes it for a fault of the screen. The file
+// alone, from the object's context, when no line comes; "?" for an object
+// QML did not make.
+inline QString declaredAt(const QObject *object)
+{
+    QQmlEngine *engine = qmlEngine(object);
+    const QQmlContext *context = qmlContext(object);
+    if (!engine || !context)
+        return QStringLiteral("?");
+    static QString heard;
+    heard.clear();
+    const bool printed = engine->outputWarningsToStandardError();
+    const bool blocked = engine->blockSignals(true);
+    engine->setOutputWarningsToStandardError(true);
+    const QtMessageHandler before = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &message) { heard = message; });
+    qmlWarning(object) << "declared here";
+    qInstallMessageHandler(before);
+    engine->setOutputWarningsToStandardError(printed);
+    engine->blockSignals(blocked);
+    // "qrc:/qt/qml/Taldo/App/home/HomePage.qml:151:25: declared here"
+    static const QRegularExpression located(QStringLiteral("^(\\S+?):(\\d+)(:\\d+)?: "));
+    const QRegularExpressionMatch match = located.match(heard);
+    if (match.hasMatch())
+        return QStringLiteral("%1:%2").arg(QUrl(match.captured(1)).fileName(), match.captured(2));
+    return context->baseUrl().fileName();
+}
+
+// The object makes items from a list and destroys them as the list changes:
+// a repeater, a list or grid view, a path view, a table view, an instantiator.
+inline bool makesItemsFromAList(const QObject *object)
+{
+    for (const char *type : {"QQuickRepeater", "QQuickItemView", "QQuickPathView", "QQuickTableView",
+                             "QQmlInstantiator"})
+        if (object->inherits(type))
+            return true;
+    return false;
+}
+
 } // namespace layoutwalk
+
+// Every object under `root`, shown or hidden, that makes items from a list
+// and is held directly by a Quick Layout (a row, column, grid or stack
+// layout), one line for each place QML declared one, naming that place, the
+// first layout found holding one made there, where that layout was declared,
+// and how many more were found: the items such an object destroys as its
+// list changes stay listed in the layout until its next polish, and a width
+// that moves before then has the layout read them freed (Qt 6.4). A
+// positioner or a plain item between the two keeps them from the layout.
+inline QStringList listsInLayouts(const QQuickItem &root)
+{
+    using namespace layoutwalk;
+    QStringList places;
+    std::vector<std::pair<QString, int>> found;  // the first one's line, and how many
+    const std::function<void(const QQuickItem *)> walk = [&](const QQuickItem *item) {
+        if (item->inherits("QQuickLayout")) {
+            for (const QObject *child : item->children()) {
+                if (!makesItemsFromAList(child))
+                    continue;
+                const QString place = declaredAt(child);
+                if (const qsizetype at = places.indexOf(place); at >= 0) {
+                    ++found[static_cast<std::size_t>(at)].second;
+                    continue;
+                }
+                places.append(place);
+                found.emplace_back(
+                    QStringLiteral("%1: %2 %3 is held by the layout %4 (%5), which lists what it makes")
+                        .arg(place, typeName(child),
+                             child->objectName().isEmpty() ? QStringLiteral("(no name)") : u'#' + child->objectName(),
+                             describe(item), declaredAt(item)),
+                    0);
+            }
+        }
+        for (const QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(&root);
+    QStringList faults;
+    for (const auto &[line, more] : found)
+        faults.append(more > 0 ? QStringLiteral("%1 (and %2 more made there)").arg(line).arg(more) : line);
+    return faults;
+}
 
 // What is wrong with a text's lines (a Text's or a TextEdit's), or nothing. A text that the design
 // elides may be cut; `mustStayWhole` overrides that for texts whose eliding
