@@ -170,7 +170,9 @@ QCoro::Task<void> OutboxWorker::retryNow(core::Uuid id)
         co_return;
     OutboxItem item = *found;
     item.state = OutboxState::pending;
-    item.attempts = 0;
+    // The count of failed attempts stays what it is: the sync screen and the
+    // results card show it, and an item failing again after the athlete's
+    // retry has failed that many times more.
     item.nextAttempt = m_clock->wall();
     item.updatedAt = m_clock->wall();
     co_await save(std::move(item));

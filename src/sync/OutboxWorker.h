@@ -170,7 +170,8 @@ public:
     // Returns at once, unless the loop was never started: then it runs a
     // pass and returns when it ends.
     QCoro::Task<void> kick();
-    // Makes a pending, blocked or failed item due with no attempts and runs a pass.
+    // Makes a pending, blocked or failed item due now, keeping its count of
+    // failed attempts, and runs a pass.
     QCoro::Task<void> retryNow(core::Uuid id);
     // Returns every blocked item to the queue; runs no pass.
     QCoro::Task<void> resumeBlocked();

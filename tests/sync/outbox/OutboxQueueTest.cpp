@@ -107,8 +107,32 @@ TEST_F(OutboxQueueTest, RetryNowSendsAStuckItemAtOnce)
     clock.advance(3s);
     await(worker->retryNow(failed.id));
     EXPECT_EQ(only().state, OutboxState::done);
-    EXPECT_EQ(only().attempts, 0);
+    EXPECT_EQ(only().attempts, 5); // the failed attempts are still counted
     EXPECT_EQ(platform.deleted, std::vector<std::string>{"ps-1"});
+}
+
+// The platform answers 503 again and again: after two failed attempts and
+// the athlete's retry, the item has failed three times, not once (nor zero
+// times while the retry runs).
+TEST_F(OutboxQueueTest, ARetryByTheAthleteKeepsTheCountOfFailedAttempts)
+{
+    platform.add("ps-1", "2024-03-05", "a");
+    platform.script["delete ps-1"] = {FakePlatform::Step::refuse(503), FakePlatform::Step::refuse(503),
+                                      FakePlatform::Step::refuse(503)};
+    enqueueDeletion("ps-1");
+    pass();
+    clock.advance(3s);
+    pass();
+    EXPECT_EQ(only().attempts, 2);
+    EXPECT_EQ(only().lastError, "Error del servidor (503)");
+    await(worker->retryNow(only().id));
+    EXPECT_EQ(only().state, OutboxState::pending);
+    EXPECT_EQ(only().attempts, 3);
+    EXPECT_EQ(server.count("DELETE", api("v1/planning/sessions/ps-1")), 3u);
+    clock.advance(10s);
+    pass();
+    EXPECT_EQ(only().state, OutboxState::done);
+    EXPECT_EQ(only().attempts, 3);
 }
 
 TEST_F(OutboxQueueTest, ResumedItemsKeepTheirAttemptsAndError)

@@ -44,7 +44,8 @@ TEST_F(SyncStatusTest, ReadsTheOutboxTheStampsTheNetworkAndTheAccount)
     pipe.first.send(false);
     runtime::runPending();
     const auto snapshot = await(status.snapshot());
-    EXPECT_EQ(snapshot, (SyncStatusSnapshot{{blocked, done},
+    // The items in the order they were queued, whatever their creation times.
+    EXPECT_EQ(snapshot, (SyncStatusSnapshot{{done, blocked},
                                             {{"calendar", core::Instant{100}}, {"rides", core::Instant{200}}},
                                             false,
                                             Locked{402}}));
