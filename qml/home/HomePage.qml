@@ -153,14 +153,14 @@ VerticalScrollView {
                         spacing: 24
                         model: root.screen.tiles
                         delegate: StatTile {
-                                required property var modelData
-                                label: modelData.label
-                                value: modelData.value
-                                unit: modelData.unit
-                                note: modelData.note
-                                size: 24
-                                scheme: root.scheme
-                            }
+                            required property var modelData
+                            label: modelData.label
+                            value: modelData.value
+                            unit: modelData.unit
+                            note: modelData.note
+                            size: 24
+                            scheme: root.scheme
+                        }
                     }
                     WorkoutBlocksView {
                         visible: root.screen.blocksShown

@@ -91,8 +91,8 @@ Card {
                 }
                 RowLayout {
                     spacing: 4
-                    // A row, not the layout, holds what the list makes: its
-                    // items come and go with the data.
+                    // A row, not the layout, holds what the list makes: its items
+                    // come and go with the data.
                     Row {
                         visible: children.length > 1
                         spacing: parent ? parent.spacing : 0
@@ -179,8 +179,9 @@ Card {
                     lines: detail.estimateLines
                     scheme: root.scheme
                 }
-                // A column, not the layout, holds what the list makes: its
-                // items come and go with the data.
+                // A column, not the layout, holds what the list makes: its items
+                // come and go with the data. It takes the cell's width itself: a
+                // layout sizing it from its items, which take its width, gives it none.
                 Column {
                     Layout.fillWidth: true
                     width: parent ? parent.width : 0
@@ -210,8 +211,9 @@ Card {
                     size: 11
                     scheme: root.scheme
                 }
-                // A column, not the layout, holds what the list makes: its
-                // items come and go with the data.
+                // A column, not the layout, holds what the list makes: its items
+                // come and go with the data. It takes the cell's width itself: a
+                // layout sizing it from its items, which take its width, gives it none.
                 Column {
                     Layout.fillWidth: true
                     width: parent ? parent.width : 0
@@ -282,8 +284,9 @@ Card {
                     size: 11
                     scheme: root.scheme
                 }
-                // A column, not the layout, holds what the list makes: its
-                // items come and go with the data.
+                // A column, not the layout, holds what the list makes: its items
+                // come and go with the data. It takes the cell's width itself: a
+                // layout sizing it from its items, which take its width, gives it none.
                 Column {
                     Layout.fillWidth: true
                     width: parent ? parent.width : 0

@@ -28,8 +28,9 @@ RowLayout {
             // Measures the widest trigger chip: every row's chip takes that
             // column, so the times of a row stand where the others have them.
             Chip { id: widestTrigger; visible: false; text: root.ride.longestTrigger || ""; size: 11; scheme: root.scheme }
-            // A column, not the layout, holds what the list makes: its
-            // items come and go with the data.
+            // A column, not the layout, holds what the list makes: its items
+            // come and go with the data. It takes the cell's width itself: a
+            // layout sizing it from its items, which take its width, gives it none.
             Column {
                 Layout.fillWidth: true
                 width: parent ? parent.width : 0
@@ -103,8 +104,9 @@ RowLayout {
                 spacing: 6
                 TaldoLabel { text: "Pausas"; size: 11; scheme: root.scheme }
                 BodyText { visible: root.ride.pauses.length === 0; text: "Sin pausas."; size: 13; ink: "ink-200"; scheme: root.scheme }
-                // A column, not the layout, holds what the list makes: its
-                // items come and go with the data.
+                // A column, not the layout, holds what the list makes: its items
+                // come and go with the data. It takes the cell's width itself: a
+                // layout sizing it from its items, which take its width, gives it none.
                 Column {
                     Layout.fillWidth: true
                     width: parent ? parent.width : 0
@@ -136,8 +138,9 @@ RowLayout {
                     ink: "ink-200"
                     scheme: root.scheme
                 }
-                // A column, not the layout, holds what the list makes: its
-                // items come and go with the data.
+                // A column, not the layout, holds what the list makes: its items
+                // come and go with the data. It takes the cell's width itself: a
+                // layout sizing it from its items, which take its width, gives it none.
                 Column {
                     Layout.fillWidth: true
                     width: parent ? parent.width : 0

@@ -36,8 +36,9 @@ Card {
             onClicked: root.screen.previewProfile()
         }
         TaldoLabel { visible: root.trial.section >= 2; text: "Vista previa"; size: 11; scheme: root.scheme }
-        // A column, not the layout, holds what the list makes: its
-        // items come and go with the data.
+        // A column, not the layout, holds what the list makes: its items
+        // come and go with the data. It takes the cell's width itself: a
+        // layout sizing it from its items, which take its width, gives it none.
         Column {
             Layout.fillWidth: true
             width: parent ? parent.width : 0

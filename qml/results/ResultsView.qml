@@ -51,8 +51,9 @@ VerticalScrollView {
                     PrimaryButton { title: "Ir a Entrenar"; scheme: root.scheme; onClicked: results.goTrain() }
                 }
             }
-            // A column, not the layout, holds what the list makes: its
-            // items come and go with the data.
+            // A column, not the layout, holds what the list makes: its items
+            // come and go with the data. It takes the cell's width itself: a
+            // layout sizing it from its items, which take its width, gives it none.
             Column {
                 Layout.fillWidth: true
                 width: parent ? parent.width : 0
@@ -118,8 +119,9 @@ VerticalScrollView {
                     width: parent.width
                     spacing: 8
                     TaldoLabel { text: "Tiempo en zonas"; size: 11; scheme: root.scheme }
-                    // A column, not the layout, holds what the list makes: its
-                    // items come and go with the data.
+                    // A column, not the layout, holds what the list makes: its items
+                    // come and go with the data. It takes the cell's width itself: a
+                    // layout sizing it from its items, which take its width, gives it none.
                     Column {
                         Layout.fillWidth: true
                         width: parent ? parent.width : 0

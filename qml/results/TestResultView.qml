@@ -19,8 +19,9 @@ Card {
             Item { Layout.fillWidth: true }
             ChipRow { chips: root.result.chips; scheme: root.scheme }
         }
-        // A column, not the layout, holds what the list makes: its
-        // items come and go with the data.
+        // A column, not the layout, holds what the list makes: its items
+        // come and go with the data. It takes the cell's width itself: a
+        // layout sizing it from its items, which take its width, gives it none.
         Column {
             Layout.fillWidth: true
             width: parent ? parent.width : 0
@@ -39,8 +40,9 @@ Card {
             }
         }
         TaldoLabel { visible: (root.result.issues || []).length > 0; text: "Observaciones"; size: 11; scheme: root.scheme }
-        // A column, not the layout, holds what the list makes: its
-        // items come and go with the data.
+        // A column, not the layout, holds what the list makes: its items
+        // come and go with the data. It takes the cell's width itself: a
+        // layout sizing it from its items, which take its width, gives it none.
         Column {
             Layout.fillWidth: true
             width: parent ? parent.width : 0
@@ -59,8 +61,9 @@ Card {
             }
         }
         TaldoLabel { visible: (root.result.segments || []).length > 0; text: "Segmentos"; size: 11; scheme: root.scheme }
-        // A column, not the layout, holds what the list makes: its
-        // items come and go with the data.
+        // A column, not the layout, holds what the list makes: its items
+        // come and go with the data. It takes the cell's width itself: a
+        // layout sizing it from its items, which take its width, gives it none.
         Column {
             Layout.fillWidth: true
             width: parent ? parent.width : 0

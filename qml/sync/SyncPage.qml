@@ -122,8 +122,9 @@ VerticalScrollView {
                     color: Design.color("ink-100", root.scheme)
                 }
             }
-            // A column, not the layout, holds what the list makes: its
-            // items come and go with the data.
+            // A column, not the layout, holds what the list makes: its items
+            // come and go with the data. It takes the cell's width itself: a
+            // layout sizing it from its items, which take its width, gives it none.
             Column {
                 Layout.fillWidth: true
                 width: parent ? parent.width : 0
@@ -151,8 +152,9 @@ VerticalScrollView {
             visible: root.screen.doneShown
             spacing: 8
             TaldoLabel { text: "Enviados (24 h)"; size: 11; scheme: root.scheme }
-            // A column, not the layout, holds what the list makes: its
-            // items come and go with the data.
+            // A column, not the layout, holds what the list makes: its items
+            // come and go with the data. It takes the cell's width itself: a
+            // layout sizing it from its items, which take its width, gives it none.
             Column {
                 Layout.fillWidth: true
                 width: parent ? parent.width : 0

@@ -46,8 +46,9 @@ Card {
         BulletList { visible: root.expanded; lines: root.card.acceptance; scheme: root.scheme }
         BodyText { visible: root.expanded; text: root.card.retest ?? ""; size: 12; ink: "ink-200"; scheme: root.scheme }
         TaldoLabel { visible: root.card.planned.length > 0; text: "Visitas programadas"; size: 11; scheme: root.scheme }
-        // A column, not the layout, holds what the list makes: its
-        // items come and go with the data.
+        // A column, not the layout, holds what the list makes: its items
+        // come and go with the data. It takes the cell's width itself: a
+        // layout sizing it from its items, which take its width, gives it none.
         Column {
             Layout.fillWidth: true
             width: parent ? parent.width : 0

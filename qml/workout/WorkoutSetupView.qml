@@ -91,8 +91,9 @@ VerticalScrollView {
                     color: Design.color("ink-100", root.scheme)
                 }
             }
-            // A column, not the layout, holds what the list makes: its
-            // items come and go with the data.
+            // A column, not the layout, holds what the list makes: its items
+            // come and go with the data. It takes the cell's width itself: a
+            // layout sizing it from its items, which take its width, gives it none.
             Column {
                 Layout.fillWidth: true
                 width: parent ? parent.width : 0
