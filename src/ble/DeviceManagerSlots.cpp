@@ -78,7 +78,9 @@ QCoro::Task<void> DeviceManager::assign(core::Uuid id, SensorSlot slot, std::set
     }
 
     const auto token = core::Uuid::random();
-    auto traced = std::make_shared<TracingLink>(link, slot, token, m_traces);
+    auto traced = std::make_shared<TracingLink>(
+        link, slot, token, m_traces,
+        [sink = m_sink, slot](std::uint64_t count) { sink.publish(DeviceEvent::dropped(slot, count)); });
     auto driver = makeDriver(slot);
     if (auto *trainer = dynamic_cast<TrainerDriver *>(driver.get())) {
         if (quirks.contains(std::string(Capabilities::resistanceUInt8)))

@@ -117,6 +117,12 @@ std::vector<runtime::MonotonicTime> SessionCore::drain()
                     journalStatus(e.slot, "unassigned");
                 },
                 [&](const ble::DeviceEvent::Replaced &) {},
+                [&](const ble::DeviceEvent::Dropped &e) {
+                    // Lost on the link before the device layer read them:
+                    // counted with the ring's own losses.
+                    m_telemetryDropped += e.count;
+                    m_meter->add(LatencyMeter::Stage::droppedSamples, static_cast<std::int64_t>(e.count));
+                },
             },
             event.value);
     }
