@@ -212,13 +212,17 @@ QCoro::Task<void> DeviceManager::assignRemembered(RememberedDevice device, std::
     const Self self(this);
     const auto wait = core::Uuid::random();
     m_radioWaits[device.slot] = wait;
+    // The caller's stop ends the wait (the app stops it with the athlete's
+    // partition), and nothing is assigned after it.
     const bool on = co_await untilPoweredOn(stop);
     if (!self)
         co_return;
     const auto it = m_radioWaits.find(device.slot);
-    if (!on || it == m_radioWaits.end() || it->second != wait)
+    if (it == m_radioWaits.end() || it->second != wait)
         co_return;
     m_radioWaits.erase(it);
+    if (!on || stop.stop_requested())
+        co_return;
 
     std::set<std::string> quirks;
     std::optional<HiddenField> hidden;
