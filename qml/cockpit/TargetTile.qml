@@ -51,6 +51,7 @@ WorkoutTile {
         anchors.bottom: parent.bottom
         spacing: 6
         Rectangle {
+            objectName: "mismatchDot"
             visible: root.tile.mismatchDot
             anchors.verticalCenter: parent.verticalCenter
             width: root.tile.dotSize

@@ -1,4 +1,5 @@
 #include "app/models/AppModel.h"
+#include "app/models/SimulatedControlSignals.h"
 #include "app/screens/workout/FullScreen.h"
 #include "app/session/SessionModel.h"
 #include "app/support/AppEnvironment.h"
@@ -20,6 +21,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <memory>
 #include <utility>
 
 int main(int argc, char *argv[])
@@ -63,6 +65,11 @@ int main(int argc, char *argv[])
     app::AppModel model(std::move(env), session);
     app::SessionModel::setInstance(&session);
     app::AppModel::setInstance(&model);
+    // Simulation mode: SIGUSR1 and SIGUSR2 take the simulated trainer's
+    // control away and give it back, for trying a ride by hand.
+    std::unique_ptr<app::SimulatedControlSignals> controlSignals;
+    if (model.simulated())
+        controlSignals = std::make_unique<app::SimulatedControlSignals>(model.simulated()->trainer);
 
     // A logout or shutdown of the desktop asks too: it is refused during a ride.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &model, [&model](QSessionManager &manager) {

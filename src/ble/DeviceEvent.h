@@ -65,6 +65,14 @@ struct DeviceEvent {
         SensorSlot slot;
         friend bool operator==(const Unassigned &, const Unassigned &) = default;
     };
+    // Values of the slot's device that were received and then lost before
+    // they were read: a link that keeps only the newest notifications for a
+    // slow reader dropped `count` of them.
+    struct Dropped {
+        SensorSlot slot;
+        std::uint64_t count = 0;
+        friend bool operator==(const Dropped &, const Dropped &) = default;
+    };
     // The slot is now served by another peripheral.
     struct Replaced {
         SensorSlot slot;
@@ -74,7 +82,7 @@ struct DeviceEvent {
     };
 
     using Value = std::variant<Telemetry, Status, MachineStatus, Capabilities, Rssi, Battery, CommandResult,
-                               Unassigned, Replaced>;
+                               Unassigned, Replaced, Dropped>;
     Value value;
 
     static DeviceEvent telemetry(SensorSlot slot, SensorField field, double value, runtime::MonotonicTime at)
@@ -98,6 +106,7 @@ struct DeviceEvent {
         return {CommandResult{std::move(command), result, latency}};
     }
     static DeviceEvent unassigned(SensorSlot slot) { return {Unassigned{slot}}; }
+    static DeviceEvent dropped(SensorSlot slot, std::uint64_t count) { return {Dropped{slot, count}}; }
     static DeviceEvent replaced(SensorSlot slot, core::Uuid id, std::string name)
     {
         return {Replaced{slot, id, std::move(name)}};

@@ -78,7 +78,9 @@ QCoro::Task<void> DeviceManager::assign(core::Uuid id, SensorSlot slot, std::set
     }
 
     const auto token = core::Uuid::random();
-    auto traced = std::make_shared<TracingLink>(link, slot, token, m_traces);
+    auto traced = std::make_shared<TracingLink>(
+        link, slot, token, m_traces,
+        [sink = m_sink, slot](std::uint64_t count) { sink.publish(DeviceEvent::dropped(slot, count)); });
     auto driver = makeDriver(slot);
     if (auto *trainer = dynamic_cast<TrainerDriver *>(driver.get())) {
         if (quirks.contains(std::string(Capabilities::resistanceUInt8)))
@@ -210,13 +212,17 @@ QCoro::Task<void> DeviceManager::assignRemembered(RememberedDevice device, std::
     const Self self(this);
     const auto wait = core::Uuid::random();
     m_radioWaits[device.slot] = wait;
+    // The caller's stop ends the wait (the app stops it with the athlete's
+    // partition), and nothing is assigned after it.
     const bool on = co_await untilPoweredOn(stop);
     if (!self)
         co_return;
     const auto it = m_radioWaits.find(device.slot);
-    if (!on || it == m_radioWaits.end() || it->second != wait)
+    if (it == m_radioWaits.end() || it->second != wait)
         co_return;
     m_radioWaits.erase(it);
+    if (!on || stop.stop_requested())
+        co_return;
 
     std::set<std::string> quirks;
     std::optional<HiddenField> hidden;

@@ -11,13 +11,23 @@ namespace {
 
 QCoro::Task<void> pump(runtime::Channel<Notification> inner, runtime::Sender<Notification> outer,
                        std::shared_ptr<std::stop_source> leave, std::shared_ptr<TraceStore> store, SensorSlot slot,
-                       core::Uuid token, BLEUUID characteristic)
+                       core::Uuid token, BLEUUID characteristic, TracingLink::DropReport onDropped)
 {
+    std::uint64_t told = 0;
+    const auto tell = [&] {
+        if (const auto dropped = inner.dropped(); dropped > told) {
+            if (onDropped)
+                onDropped(dropped - told);
+            told = dropped;
+        }
+    };
     try {
         while (auto element = co_await inner.next(leave->get_token())) {
+            tell();
             store->record(slot, token, characteristic, element->data, element->at);
             outer.send(std::move(*element));
         }
+        tell();
         outer.finish();
     } catch (const runtime::CancelledError &) {
         // The consumer left.
@@ -29,8 +39,9 @@ QCoro::Task<void> pump(runtime::Channel<Notification> inner, runtime::Sender<Not
 } // namespace
 
 TracingLink::TracingLink(std::shared_ptr<PeripheralLink> base, SensorSlot slot, core::Uuid token,
-                         std::shared_ptr<TraceStore> store)
-    : m_base(std::move(base)), m_slot(slot), m_token(token), m_store(std::move(store))
+                         std::shared_ptr<TraceStore> store, DropReport onDropped)
+    : m_base(std::move(base)), m_slot(slot), m_token(token), m_store(std::move(store)),
+      m_onDropped(std::move(onDropped))
 {
 }
 
@@ -70,10 +81,13 @@ QCoro::Task<runtime::Channel<Notification>> TracingLink::notifications(BLEUUID s
                                                                        std::stop_token stop)
 {
     auto inner = co_await m_base->notifications(service, characteristic, std::move(stop));
-    auto [sender, traced] = runtime::Channel<Notification>::make(runtime::Buffering::newest(256));
+    // Every value taken is kept: the base link's buffering is the only one
+    // that may drop, and its drops are told.
+    auto [sender, traced] = runtime::Channel<Notification>::make(runtime::Buffering::unbounded());
     auto leave = std::make_shared<std::stop_source>();
     sender.onTermination([leave] { leave->request_stop(); });
-    runtime::detach(pump(std::move(inner), std::move(sender), leave, m_store, m_slot, m_token, characteristic),
+    runtime::detach(pump(std::move(inner), std::move(sender), leave, m_store, m_slot, m_token, characteristic,
+                         m_onDropped),
                     "trace notifications", runtime::lcDevices);
     co_return std::move(traced);
 }

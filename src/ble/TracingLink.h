@@ -5,6 +5,8 @@
 #include "ble/TraceStore.h"
 #include "core/support/Uuid.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace taldo::ble {
@@ -17,10 +19,16 @@ namespace taldo::ble {
 // records each value as it takes it from the inner stream and passes it on
 // unchanged; it ends (with the inner stream's error, if any) when the inner
 // stream ends, and stops, dropping the inner stream, when its consumer leaves.
+// It keeps every value it has taken until its consumer reads it: what the
+// base link's own buffering lets go (a real link keeps only the newest
+// notifications for a slow reader) is told to `onDropped`, with the number
+// lost since it last told, on the stream's thread.
 class TracingLink final : public PeripheralLink {
 public:
+    using DropReport = std::function<void(std::uint64_t count)>;
+
     TracingLink(std::shared_ptr<PeripheralLink> base, SensorSlot slot, core::Uuid token,
-                std::shared_ptr<TraceStore> store);
+                std::shared_ptr<TraceStore> store, DropReport onDropped = {});
 
     core::Uuid id() const override { return m_base->id(); }
     std::string name() const override { return m_base->name(); }
@@ -48,6 +56,7 @@ private:
     SensorSlot m_slot;
     core::Uuid m_token;
     std::shared_ptr<TraceStore> m_store;
+    DropReport m_onDropped;
 };
 
 } // namespace taldo::ble

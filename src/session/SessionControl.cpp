@@ -87,18 +87,49 @@ void SessionCore::sendDeferred()
 void SessionCore::commandFinished(const ble::TrainerCommand &command,
                                   std::optional<core::blecodec::ControlResult> result)
 {
-    if (result == core::blecodec::ControlResult::success) {
+    using core::blecodec::ControlResult;
+    if (result == ControlResult::success) {
         m_lastAccepted = command;
+        m_inForce = command;
         if (m_retriedCommand == command)
             m_retriedCommand.reset();
         publish({});
         return;
     }
-    // Each command is retried once, and only while it is still the one the decision asks for.
-    if (!m_gate.lastSent || *m_gate.lastSent != command || m_retriedCommand == command)
-        return;
-    m_retriedCommand = command;
-    m_gate.lastSent.reset();
+    // A trainer that refuses control holds nothing of ours any more.
+    const bool refused = result == ControlResult::notPermitted && m_inForce;
+    if (refused)
+        m_inForce.reset();
+    // A failed command is not a sent one: while it is still the one the
+    // decision asks for, the next application sends it again. While a
+    // connected trainer answers (its control point turns silence into a
+    // failure too) that goes on until it is accepted, one attempt in flight
+    // at a time: the control point's own time-outs and the gate's rate bound
+    // the pace. When nothing could take it (no trainer, or none with a
+    // control point) it is tried once more, and a connection forces the next.
+    const bool answered = result.has_value() && trainerConnected();
+    if (m_gate.lastSent && *m_gate.lastSent == command && (m_retriedCommand != command || answered)) {
+        m_retriedCommand = command;
+        m_gate.lastSent.reset();
+    }
+    if (refused)
+        publish({});
+}
+
+std::optional<ble::TrainerCommand> SessionCore::wantedCommand() const
+{
+    return m_gate.lastSent ? m_gate.lastSent : m_retriedCommand;
+}
+
+bool SessionCore::trainerConfirmed() const
+{
+    return m_inForce && wantedCommand() == m_inForce;
+}
+
+bool SessionCore::trainerConnected() const
+{
+    const auto it = m_sensors.find(ble::SensorSlot::trainer);
+    return it != m_sensors.end() && it->second.status == ble::DeviceStatus::connected;
 }
 
 bool SessionCore::powerMatchAvailable() const

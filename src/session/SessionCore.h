@@ -266,6 +266,12 @@ private:
     bool powerMatchAvailable() const;
     MatchOut stepMatch(const core::Reading &reading);
     bool rampStep() const;
+    // The command the ride is trying to have in force: the one last let
+    // through the gate, or the one that failed and is to be sent again.
+    std::optional<ble::TrainerCommand> wantedCommand() const;
+    // The trainer has accepted the command the ride wants and still holds it.
+    bool trainerConfirmed() const;
+    bool trainerConnected() const;
 
     // Telemetry.
     std::vector<runtime::MonotonicTime> drain();
@@ -329,6 +335,10 @@ private:
     SourceArbiter m_arbiter;
     CommandGate m_gate;
     std::optional<ble::TrainerCommand> m_lastAccepted;
+    // What the trainer holds as far as the ride knows: the last command it
+    // accepted, until a loss of control, a refusal, a reset or a drop leaves
+    // it holding nothing of ours.
+    std::optional<ble::TrainerCommand> m_inForce;
     store::ControlMode m_mode;
     std::optional<TestControl> m_testControl;
     double m_grade = 0;

@@ -93,9 +93,12 @@ void SessionCore::publish(const std::vector<runtime::MonotonicTime> &telemetry)
     s.grade = m_grade;
     s.resistance = m_resistance;
     s.powerSource = m_powerSource;
-    if (m_lastAccepted)
-        s.effectiveControl = words(*m_lastAccepted);
-    s.controlMismatch = m_gate.lastSent && (!m_lastAccepted || *m_lastAccepted != *m_gate.lastSent);
+    // Only what the trainer holds now: after a loss of control, a refusal or
+    // a drop it holds nothing of ours until it accepts a command again.
+    if (m_inForce)
+        s.effectiveControl = words(*m_inForce);
+    const auto wanted = wantedCommand();
+    s.controlMismatch = wanted && m_inForce != wanted;
     s.maxEffortStep = m_maxEffortSteps.contains(state.step);
     s.testControl = m_testControl;
     s.cadenceBand = core::cadenceBandOf(reading.cadence_rpm, s.current ? s.current->cadence_lo : std::nullopt,

@@ -41,6 +41,7 @@ std::vector<runtime::MonotonicTime> SessionCore::drain()
     const auto sessionNow = m_clock->now();
     const auto forgetLastSent = [this] {
         m_gate.lastSent.reset();
+        m_inForce.reset();
         if (m_rideState != store::RideState::ready)
             m_forceControl = true;
     };
@@ -67,6 +68,7 @@ std::vector<runtime::MonotonicTime> SessionCore::drain()
                     journalStatus(e.slot, std::string(core::toString(e.status)));
                     if (e.slot == ble::SensorSlot::trainer &&
                         (e.status == ble::DeviceStatus::reconnecting || e.status == ble::DeviceStatus::lost)) {
+                        m_inForce.reset();
                         if (m_player.state().status == core::PlayerStatus::running)
                             m_trainerDropSeen = true;
                         return;
@@ -104,6 +106,8 @@ std::vector<runtime::MonotonicTime> SessionCore::drain()
                 [&](const ble::DeviceEvent::Unassigned &e) {
                     m_arbiter.remove(e.slot);
                     m_sensors.erase(e.slot);
+                    if (e.slot == ble::SensorSlot::trainer)
+                        m_inForce.reset();
                     if (m_primary.power == e.slot)
                         m_primary.power.reset();
                     if (m_primary.hr == e.slot)
@@ -113,6 +117,12 @@ std::vector<runtime::MonotonicTime> SessionCore::drain()
                     journalStatus(e.slot, "unassigned");
                 },
                 [&](const ble::DeviceEvent::Replaced &) {},
+                [&](const ble::DeviceEvent::Dropped &e) {
+                    // Lost on the link before the device layer read them:
+                    // counted with the ring's own losses.
+                    m_telemetryDropped += e.count;
+                    m_meter->add(LatencyMeter::Stage::droppedSamples, static_cast<std::int64_t>(e.count));
+                },
             },
             event.value);
     }

@@ -92,6 +92,9 @@ void SessionCore::tick()
     std::vector<core::Notice> playerNotices;
     if (!m_lastTickAt || *m_lastTickAt < second) {
         const auto samples = m_player.samples().size();
+        // The spiral protection judges the athlete against a target only
+        // while the trainer holds it.
+        m_player.setTargetHeld(trainerConfirmed());
         playerNotices = m_player.tick(second, reading);
         m_lastTickAt = second;
         if (m_player.samples().size() > samples)

@@ -24,6 +24,12 @@ bool TelemetryRing::push(ble::DeviceEvent event)
     return !std::exchange(m_drainScheduled, true);
 }
 
+void TelemetryRing::countDropped(std::int64_t count)
+{
+    std::lock_guard lock(m_mutex);
+    m_dropped += count;
+}
+
 TelemetryRing::Drained TelemetryRing::drain()
 {
     Drained out;
@@ -45,10 +51,16 @@ TelemetryRing::Drained TelemetryRing::drain()
 QCoro::Task<> TelemetryRing::ingest(runtime::Channel<ble::DeviceEvent> events, std::shared_ptr<TelemetryRing> ring,
                                     std::function<void()> requestDrain, std::stop_token stop)
 {
+    std::uint64_t told = 0;
     try {
-        while (auto event = co_await events.next(stop))
+        while (auto event = co_await events.next(stop)) {
+            if (const auto lost = events.dropped(); lost > told) {
+                ring->countDropped(static_cast<std::int64_t>(lost - told));
+                told = lost;
+            }
             if (ring->push(std::move(*event)))
                 requestDrain();
+        }
     } catch (const runtime::CancelledError &) {
         // The session ended its ingest.
     }

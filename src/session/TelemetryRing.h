@@ -36,10 +36,13 @@ public:
         std::int64_t dropped = 0;             // overwritten since the last drain
     };
     Drained drain();
+    // Adds events lost before they reached the ring (the device layer's
+    // subscription keeps only its newest ones) to those the next drain reports.
+    void countDropped(std::int64_t count);
 
     // The ingest task: pushes every event of `events` into `ring` and calls
-    // `requestDrain` after each push that asks for one. Ends with the stream
-    // or on `stop`.
+    // `requestDrain` after each push that asks for one; what the stream
+    // itself dropped is counted as dropped. Ends with the stream or on `stop`.
     static QCoro::Task<> ingest(runtime::Channel<ble::DeviceEvent> events, std::shared_ptr<TelemetryRing> ring,
                                 std::function<void()> requestDrain, std::stop_token stop);
 

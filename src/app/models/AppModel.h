@@ -561,6 +561,10 @@ private:
     QObject *m_devicesHome = nullptr;
     std::optional<std::stop_source> m_riderTask;
     DeviceWork m_deviceWork;
+    // The open partition's reconnection of its remembered devices: stopped
+    // when the partition closes, so that no device of one athlete is
+    // connected into the next one's data.
+    std::optional<std::stop_source> m_rememberedTask;
 
     std::optional<runtime::Completion<void>> m_startTask;
     // Opening a partition's folder and database happens on this thread.

@@ -113,10 +113,17 @@ QCoro::Task<void> AppModel::reconnectRemembered(store::SettingsRepository settin
     if (remembered.empty())
         co_return;
     ble::DeviceManager *manager = devices();
+    // The wait for the radio lasts as long as the partition that started it.
+    if (m_rememberedTask)
+        m_rememberedTask->request_stop();
+    m_rememberedTask.emplace();
     runtime::detach(
-        [manager, remembered, ticket = std::shared_ptr(m_deviceWork.enter())]() -> QCoro::Task<void> {
+        [manager, remembered,
+         ticket = std::shared_ptr(m_deviceWork.enter(m_rememberedTask->get_token()))]() -> QCoro::Task<void> {
             auto reconnecting = runtime::callOn(
-                manager, [manager, remembered] { return manager->reconnectRemembered(remembered); }, ticket->token());
+                manager,
+                [manager, remembered](std::stop_token stop) { return manager->reconnectRemembered(remembered, stop); },
+                ticket->token());
             co_await std::move(reconnecting);
         },
         "reconnect remembered devices", runtime::lcDevices);

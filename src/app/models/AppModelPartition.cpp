@@ -124,6 +124,11 @@ QCoro::Task<void> AppModel::openPartitionNow()
 
 QCoro::Task<void> AppModel::closePartitionNow()
 {
+    // A remembered device still waiting for the radio is this partition's.
+    if (m_rememberedTask) {
+        m_rememberedTask->request_stop();
+        m_rememberedTask.reset();
+    }
     // A ride finished just before still writes its last seconds and closes
     // its journal through this database.
     auto windingDown = m_host.windDown();

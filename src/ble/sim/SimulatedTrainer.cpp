@@ -41,6 +41,7 @@ enum Result : std::uint8_t {
     success = 0x01,
     notSupported = 0x02,
     invalidParameter = 0x03,
+    operationFailed = 0x04,
     notPermitted = 0x05,
 };
 
@@ -152,6 +153,30 @@ void SimulatedTrainer::setFailWrites(bool fail)
     m_failWrites = fail;
 }
 
+bool SimulatedTrainer::failTargetPower() const
+{
+    auto lock = hold();
+    return m_failTargetPower;
+}
+
+void SimulatedTrainer::setFailTargetPower(bool fail)
+{
+    auto lock = hold();
+    m_failTargetPower = fail;
+}
+
+bool SimulatedTrainer::silent() const
+{
+    auto lock = hold();
+    return m_silent;
+}
+
+void SimulatedTrainer::setSilent(bool silent)
+{
+    auto lock = hold();
+    m_silent = silent;
+}
+
 std::vector<std::uint8_t> SimulatedTrainer::undeclaredBytes() const
 {
     auto lock = hold();
@@ -174,6 +199,12 @@ void SimulatedTrainer::setHiddenCadence(std::optional<HiddenField> field)
 {
     auto lock = hold();
     m_hidden = field;
+}
+
+std::optional<std::int64_t> SimulatedTrainer::targetPower() const
+{
+    auto lock = hold();
+    return m_targetPower;
 }
 
 std::int64_t SimulatedTrainer::maxOutstandingCommands() const
@@ -275,10 +306,19 @@ void SimulatedTrainer::loseControl(bool notify)
     {
         auto lock = hold();
         m_hasControl = false;
+        m_targetPower.reset();
     }
     if (notify)
         emitStatus({0xFF});
 }
+
+void SimulatedTrainer::withdrawControl()
+{
+    setRefuseControl(true);
+    loseControl(true);
+}
+
+void SimulatedTrainer::giveBackControl() { setRefuseControl(false); }
 
 // Helpers.
 
@@ -363,6 +403,8 @@ std::uint8_t SimulatedTrainer::outcomeLocked(const std::optional<FTMSCommand> &c
     if (const auto *resistance = command->as<FTMSCommand::SetTargetResistance>();
         resistance && resistance->wide && m_invalidWide)
         return m_hasControl ? invalidParameter : notPermitted;
+    if (command->is<FTMSCommand::SetTargetPower>() && m_failTargetPower)
+        return m_hasControl ? operationFailed : notPermitted;
     return m_hasControl ? success : notPermitted;
 }
 
@@ -377,6 +419,7 @@ void SimulatedTrainer::didDisconnect()
 {
     auto lock = hold();
     m_hasControl = false;
+    m_targetPower.reset();
 }
 
 void SimulatedTrainer::handleWrite(const BLEUUID &service, const BLEUUID &characteristic, const Bytes &data)
@@ -393,10 +436,12 @@ void SimulatedTrainer::handleWrite(const BLEUUID &service, const BLEUUID &charac
         if (command)
             m_commands.push_back(*command);
         m_maxOutstanding = std::max(m_maxOutstanding, ++m_outstanding);
-        swallowed = m_ignore > 0;
-        if (swallowed)
+        swallowed = m_silent || m_ignore > 0;
+        if (!m_silent && m_ignore > 0)
             --m_ignore;
         code = outcomeLocked(command);
+        if (const auto *power = command ? command->as<FTMSCommand::SetTargetPower>() : nullptr; power && code == success)
+            m_targetPower = power->watts;
         delay = m_delay;
     }
     auto status = command && code == success ? statusAfter(*command) : std::vector<std::uint8_t>{};

@@ -16,7 +16,7 @@ namespace taldo::ble {
 // and range values, a control point answered by indication after a delay,
 // Indoor Bike Data, Machine Status and, optionally, Cycling Power and CSC
 // crank packets; with knobs for what real trainers get wrong (refused or lost
-// control, write errors, swallowed or slow answers, the narrow resistance form
+// control, write errors, failed or swallowed or slow answers, the narrow resistance form
 // only, cadence in undeclared or hidden bytes).
 //
 // Each control-point answer is a task of its own, holding the trainer weakly;
@@ -49,12 +49,21 @@ public:
     // Every write fails with "simulated write error".
     bool failWrites() const;
     void setFailWrites(bool fail);
+    // Set Target Power is answered "operation failed" (0x04) and not taken.
+    bool failTargetPower() const;
+    void setFailTargetPower(bool fail);
+    // Commands are taken and carried out, but none is answered.
+    bool silent() const;
+    void setSilent(bool silent);
     // Appended to every Indoor Bike Data packet without a flag.
     std::vector<std::uint8_t> undeclaredBytes() const;
     void setUndeclaredBytes(std::vector<std::uint8_t> bytes);
     // Cadence at this packet offset (flag bytes counted) instead of its declared field.
     std::optional<core::blecodec::HiddenField> hiddenCadence() const;
     void setHiddenCadence(std::optional<core::blecodec::HiddenField> field);
+    // The power the trainer holds: the last Set Target Power it accepted;
+    // none once control is lost or the link is down.
+    std::optional<std::int64_t> targetPower() const;
     // The most answers ever outstanding at once.
     std::int64_t maxOutstandingCommands() const;
     core::blecodec::ValueRange resistanceRange() const;
@@ -70,6 +79,10 @@ public:
     void emitStatus(std::vector<std::uint8_t> bytes);
     // Control is gone; with `notify` Machine Status says so (0xFF).
     void loseControl(bool notify);
+    // Another app takes the trainer: control is lost with 0xFF and every
+    // Request Control is refused until control is given back.
+    void withdrawControl();
+    void giveBackControl();
 
     // The Fitness Machine Feature value of the named features and targets.
     static std::vector<std::uint8_t> encodeFeature(const core::blecodec::MachineFeature &features);
@@ -94,7 +107,10 @@ private:
     runtime::Duration m_delay{0};
     std::int64_t m_ignore = 0;
     bool m_failWrites = false;
+    bool m_failTargetPower = false;
+    bool m_silent = false;
     bool m_hasControl = false;
+    std::optional<std::int64_t> m_targetPower;
     bool m_refuseControl = false;
     std::int64_t m_outstanding = 0;
     std::int64_t m_maxOutstanding = 0;

@@ -65,6 +65,11 @@ public:
     // Whether a low cadence counts for the spiral protection.
     bool watchCadence() const { return m_watchCadence; }
     void setWatchCadence(bool watch) { m_watchCadence = watch; }
+    // Whether the trainer holds the set point the athlete is judged against.
+    // A second without it counts for the spiral protection as a second
+    // outside a protected step: its counters start again, its factor stays.
+    bool targetHeld() const { return m_targetHeld; }
+    void setTargetHeld(bool held) { m_targetHeld = held; }
 
     // The step playing now and the one after it; null when there is none.
     const ProgramStep *current() const;
@@ -106,6 +111,7 @@ private:
     LiveRules m_live;
     std::optional<RoadParams> m_road;
     bool m_watchCadence = true;
+    bool m_targetHeld = true;
 
     std::optional<std::int64_t> m_lapStart;
     std::optional<std::int64_t> m_pausedAt;

@@ -52,7 +52,8 @@ bool SessionPlayer::autoPause(std::int64_t t, const Reading &r)
 void SessionPlayer::watchSpiral(const Reading &r, std::vector<Notice> &notices)
 {
     const auto *step = current();
-    if (!step || step->control != Control::erg || step->ramp_failure || !step->erg_w || *step->erg_w == 0) {
+    if (!m_targetHeld || !step || step->control != Control::erg || step->ramp_failure || !step->erg_w ||
+        *step->erg_w == 0) {
         m_lowCadence = 0;
         m_lowPower = 0;
         m_goodCadence = 0;

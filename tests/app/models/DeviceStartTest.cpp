@@ -53,14 +53,18 @@ protected:
         return ids;
     }
 
-    // A radio with one heart-rate strap in reach, counting how often it is made.
-    void radioWithAStrap()
+    // A radio with one heart-rate strap in reach, counting how often it is
+    // made; switched off when `on` is false.
+    void radioWithAStrap(bool on = true)
     {
         strap = std::make_shared<ble::SimulatedHeartRate>(*clock, "Strap");
-        radio = [this](QThread *, runtime::Clock &c) -> std::shared_ptr<ble::CentralLink> {
+        radio = [this, on](QThread *, runtime::Clock &c) -> std::shared_ptr<ble::CentralLink> {
             ++radiosMade;
             auto central = std::make_shared<ble::SimulatedCentral>(c);
             central->add(strap);
+            if (!on)
+                central->setPoweredOn(false);
+            made = central;
             return central;
         };
     }
@@ -79,6 +83,7 @@ protected:
     }
 
     std::shared_ptr<ble::SimulatedHeartRate> strap;
+    std::shared_ptr<ble::SimulatedCentral> made;
     int radiosMade = 0;
 };
 
@@ -288,6 +293,42 @@ TEST_F(DeviceStart, RememberedDevicesReconnect)
     remember("guest", strapRow());
     AppModel &app = started();
     EXPECT_EQ(radiosMade, 1);
+    settle([&] { return assigned(app) == std::vector<std::string>{"heart_rate"}; });
+}
+
+// An athlete signs out while Bluetooth is off: the strap they remembered,
+// still waiting for the radio, is not connected into the guest's data when
+// the radio comes on.
+TEST_F(DeviceStart, ARememberedDeviceWaitsForTheRadioOnlyWithItsPartition)
+{
+    signedInBefore();
+    radioWithAStrap(false);
+    remember("u-1", strapRow());
+    AppModel &app = started();
+    ASSERT_EQ(app.athleteId(), "u-1");
+    ASSERT_TRUE(made);
+    clock->advance(2s);
+    EXPECT_TRUE(assigned(app).empty()) << "the radio is off";
+
+    server.route("POST", "/sb/auth/v1/logout", Reply::json(204, ""));
+    runtime::syncWait(app.signOut());
+    ASSERT_EQ(app.athleteId(), "guest");
+    made->setPoweredOn(true);
+    for (int i = 0; i < 100; ++i)
+        clock->advance(100ms);
+    EXPECT_TRUE(assigned(app).empty()) << "the signed-out athlete's strap was connected for the guest";
+}
+
+// The same wait, the partition kept: the strap connects once the radio is on.
+TEST_F(DeviceStart, ARememberedDeviceWaitsForTheRadio)
+{
+    radioWithAStrap(false);
+    remember("guest", strapRow());
+    AppModel &app = started();
+    ASSERT_TRUE(made);
+    clock->advance(2s);
+    EXPECT_TRUE(assigned(app).empty());
+    made->setPoweredOn(true);
     settle([&] { return assigned(app) == std::vector<std::string>{"heart_rate"}; });
 }
 

@@ -21,6 +21,7 @@
 #include "core/support/RecordCoding.h"
 #include "support/TestPaths.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cctype>
@@ -187,6 +188,66 @@ TEST_F(RideGuard, ARideKilledOnARampIsResumedAndRiddenToItsEnd)
     rideToEnd();
     ASSERT_FALSE(HasFatalFailure());
     finishAndSave(app, "Rampa interrumpida");
+}
+
+// Another app takes the trainer during an ERG ride and refuses to give it
+// back: the target tile says the trainer holds nothing of ours, with its
+// warning dot, while the ride keeps asking; once control comes back it shows
+// the step's target in force again. Pictured at both sizes in both schemes.
+TEST_F(RideGuard, AWithdrawnControlIsShownOnTheTargetTile)
+{
+    AppModel &app = ready();
+    open(app);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(app.simulated());
+    const auto trainer = app.simulated()->trainer;
+    startFromRideScreen(app, launchOf(compiled("60s 150w\n30s 120w", "Control retirado")));
+    ASSERT_FALSE(HasFatalFailure());
+    waitFor([&] { return player().stepElapsed >= 5; }, "five seconds of the ride", 100ms);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(showing(QStringLiteral("Revavez: ERG 150 W")));
+    EXPECT_FALSE(named(QStringLiteral("mismatchDot")));
+
+    trainer->withdrawControl();
+    const auto withdrawn = [&] {
+        return showing(QStringLiteral("Revavez: sin control")) != nullptr &&
+               named(QStringLiteral("mismatchDot")) != nullptr;
+    };
+    waitFor(withdrawn, "the tile says the trainer holds nothing of ours", 100ms);
+    ASSERT_FALSE(HasFatalFailure());
+    // It stays so while the trainer refuses, the ride asking again meanwhile.
+    for (int i = 0; i < 50; ++i)
+        pass(100ms, 5ms);
+    EXPECT_TRUE(withdrawn());
+    EXPECT_FALSE(player().spiral);
+
+    const QString dir = QCoreApplication::applicationDirPath() + "/snapshots";
+    QDir().mkpath(dir);
+    const struct {
+        QSize size;
+        design::Theme theme;
+        const char *name;
+    } looks[] = {{{1024, 680}, design::Theme::obsidiana, "1024x680-dark"},
+                 {{1024, 680}, design::Theme::sal, "1024x680-light"},
+                 {{1280, 800}, design::Theme::obsidiana, "1280x800-dark"},
+                 {{1280, 800}, design::Theme::sal, "1280x800-light"}};
+    for (const auto &look : looks) {
+        runtime::syncWait(app.setTheme(look.theme));
+        window->resize(look.size);
+        frames(5);
+        EXPECT_TRUE(withdrawn()) << look.name;
+        EXPECT_TRUE(window->grabWindow().save(QStringLiteral("%1/ride-control-withdrawn-%2.png").arg(dir, look.name)));
+    }
+    runtime::syncWait(app.setTheme(design::Theme::obsidiana));
+    window->resize(1024, 680);
+
+    trainer->giveBackControl();
+    waitFor([&] { return showing(QStringLiteral("Revavez: ERG 150 W")) != nullptr && !named(QStringLiteral("mismatchDot")); },
+            "the target in force again", 100ms);
+    ASSERT_FALSE(HasFatalFailure());
+    rideToEnd();
+    ASSERT_FALSE(HasFatalFailure());
+    finishAndSave(app, "Control retirado");
 }
 
 // A ZWO whose first element is a ramped warm-up, imported through the

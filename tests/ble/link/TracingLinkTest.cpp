@@ -52,7 +52,7 @@ public:
     {
         if (refuse)
             throw BLEError::missingCharacteristic(characteristic);
-        auto [sender, channel] = runtime::Channel<Notification>::make();
+        auto [sender, channel] = runtime::Channel<Notification>::make(buffering);
         senders.push_back(sender);
         co_return std::move(channel);
     }
@@ -65,6 +65,8 @@ public:
     QCoro::Task<std::int64_t> readRSSI() override { co_return -60; }
 
     bool refuse = false;
+    // A real link keeps only the newest notifications for a slow reader.
+    runtime::Buffering buffering = runtime::Buffering::unbounded();
     std::vector<std::string> calls;
     std::vector<std::vector<std::uint8_t>> written;
     std::vector<runtime::Sender<Notification>> senders;
@@ -104,6 +106,43 @@ TEST_F(TracingLinkTest, RecordsWhatPassesAndEndsWithTheInnerStream)
     EXPECT_EQ(trace.characteristic, hrm);
     EXPECT_EQ(trace.packets[1].read, "fc 73 ppm");
     EXPECT_EQ(trace.at, packet(73, 2).at);
+}
+
+// A burst the consumer has not read yet is kept whole: the traced stream
+// drops nothing of its own.
+TEST_F(TracingLinkTest, KeepsEveryValueItTook)
+{
+    auto stream = subscribe();
+    for (int i = 0; i < 1000; ++i)
+        base->senders[0].send(packet(static_cast<std::uint8_t>(i % 200), i));
+    runtime::runPending();
+    base->senders[0].finish();
+    int read = 0;
+    while (const auto value = runtime::syncWait(stream.next())) {
+        EXPECT_EQ(*value, packet(static_cast<std::uint8_t>(read % 200), read));
+        ++read;
+    }
+    EXPECT_EQ(read, 1000);
+    EXPECT_EQ(stream.dropped(), 0u);
+}
+
+// What the base link's own buffering lets go is told, once, as it is seen.
+TEST_F(TracingLinkTest, TellsWhatTheBaseLinkDropped)
+{
+    base->buffering = runtime::Buffering::newest(4);
+    std::vector<std::uint64_t> told;
+    TracingLink counted{base, SensorSlot::heart_rate, token, store, [&](std::uint64_t n) { told.push_back(n); }};
+    auto stream = runtime::syncWait(counted.notifications(BLEService::heartRate(), hrm, {}));
+    for (int i = 0; i < 10; ++i)
+        base->senders[0].send(packet(static_cast<std::uint8_t>(60 + i), i));
+    runtime::runPending();
+    EXPECT_EQ(told, std::vector<std::uint64_t>{6});
+    base->senders[0].send(packet(90, 11));
+    runtime::runPending();
+    EXPECT_EQ(told, std::vector<std::uint64_t>{6});
+    for (int i = 6; i < 10; ++i)
+        EXPECT_EQ(runtime::syncWait(stream.next()), packet(static_cast<std::uint8_t>(60 + i), i));
+    EXPECT_EQ(runtime::syncWait(stream.next()), packet(90, 11));
 }
 
 TEST_F(TracingLinkTest, InnerErrorReachesTheConsumer)

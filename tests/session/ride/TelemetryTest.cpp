@@ -52,6 +52,19 @@ TEST(SessionTelemetry, AFullRingDropsItsOldestEvents)
     EXPECT_EQ(f.snapshot().version, 2u); // one drain, one publication
 }
 
+// Notifications a real link dropped before the device layer read them are
+// counted where the athlete and the diagnostics see losses.
+TEST(SessionTelemetry, ValuesALinkDroppedAreCounted)
+{
+    RideFixture f;
+    f.open();
+    f.devices.send(DeviceEvent::dropped(SensorSlot::trainer, 7));
+    f.devices.send(DeviceEvent::dropped(SensorSlot::heart_rate, 2));
+    f.settle();
+    EXPECT_EQ(f.snapshot().telemetryDropped, 9u);
+    EXPECT_EQ(f.core->meter()->stats(LatencyMeter::Stage::droppedSamples)->count, 9);
+}
+
 TEST(SessionTelemetry, TheTrainerDroppingOutPausesUntilItsPowerComesBack)
 {
     RideFixture f;

@@ -91,6 +91,27 @@ TEST(TelemetryRing, IngestAsksForOneDrainPerBatch)
     EXPECT_EQ(valuesOf(ring->drain().events), std::vector<double>{3});
 }
 
+// The device layer's subscription keeps only its newest events: what it
+// dropped before the ingest read it is reported with the ring's own losses.
+TEST(TelemetryRing, IngestCountsWhatItsStreamDropped)
+{
+    auto ring = std::make_shared<TelemetryRing>(16);
+    auto [sender, channel] = runtime::Channel<DeviceEvent>::make(runtime::Buffering::newest(2));
+    std::stop_source stop;
+    auto task = TelemetryRing::ingest(std::move(channel), ring, [] {}, stop.get_token());
+    for (int i = 1; i <= 5; ++i)
+        sender.send(power(i));
+    runtime::runPending();
+    const auto first = ring->drain();
+    EXPECT_EQ(valuesOf(first.events), (std::vector<double>{4, 5}));
+    EXPECT_EQ(first.dropped, 3);
+    sender.send(power(6));
+    runtime::runPending();
+    EXPECT_EQ(ring->drain().dropped, 0);
+    stop.request_stop();
+    runtime::syncWait(std::move(task));
+}
+
 TEST(TelemetryRing, IngestEndsOnStop)
 {
     auto ring = std::make_shared<TelemetryRing>(16);
