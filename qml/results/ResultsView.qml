@@ -146,7 +146,8 @@ VerticalScrollView {
                                     width: parent ? parent.width : 0
                                     Layout.preferredHeight: 12
                                     Rectangle {
-                                        width: results.zoneBarWidth(modelData.fraction, area.width)
+                                        // Read again as the view is torn down, when the screen is gone.
+                                        width: results ? results.zoneBarWidth(modelData.fraction, area.width) : 0
                                         height: parent.height
                                         radius: 2
                                         color: root.scheme === Design.Dark ? modelData.darkColor : modelData.lightColor

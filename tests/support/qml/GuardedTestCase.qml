@@ -24,6 +24,17 @@ TestCase {
         return createTemporaryObject(spyMaker, target, { target: target, signalName: signalName })
     }
 
+    // The next frame of `item`'s window, asked for first: a window with
+    // nothing new to draw sends no frame, and Qt's own wait then runs out
+    // its whole limit (five seconds a call) before the test goes on.
+    function waitForRendering(item, timeout) {
+        if (!qtest_verifyItem(item, "waitForRendering"))
+            return false
+        if (item.Window.window)
+            item.Window.window.update()
+        return qtest_results.waitForRendering(item, timeout || hangGuard)
+    }
+
     // `area` drawn in both schemes and saved as `path` + "-dark.png" and
     // "-light.png"; the scheme is dark again after.
     function saveBothSchemes(area, path) {
