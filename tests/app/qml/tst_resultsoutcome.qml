@@ -55,6 +55,12 @@ Item {
             const outcome = findChild(view, "outcome")
             tryVerify(() => button.enabled)
             verify(!outcome.visible)
+            // The page still before it is measured: the upload's state read
+            // (the button is enabled before it, and its lines come between
+            // the button and the failure line) and the page laid out for it.
+            tryVerify(() => view.screen.uploadCard.chip.text === "Solo en este equipo", 0,
+                      "the upload's state is read")
+            waitForRendering(area)
 
             for (const below of [0, 24]) {
                 view.contentItem.contentY = 0
