@@ -32,6 +32,10 @@ export QT_QPA_PLATFORM ?= offscreen
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 export CCACHE_MAXSIZE ?= 25G
+# Files compiled with a precompiled header are cached only when ccache may
+# ignore the definitions and time macros it cannot see through the header,
+# and the header's own fresh time stamps.
+export CCACHE_SLOPPINESS ?= pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 .PHONY: deps configure build test run test-asan test-tsan bench fuzz clean
 

@@ -64,6 +64,12 @@ function(taldo_qml_module target)
     OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/qml/${uri_path}"
     QML_FILES ${qml_files}
     ${module_sources})
+  # The C++ that qmlcachegen makes of each .qml file, in batches too: every
+  # file parses the same QML engine headers.
+  get_target_property(module_sources ${target} SOURCES)
+  list(FILTER module_sources INCLUDE REGEX "/\\.rcc/qmlcache/.+_(qml|js|mjs)\\.cpp$")
+  taldo_batch_sources(${target} ROOT "${CMAKE_CURRENT_BINARY_DIR}/.rcc/qmlcache" RELATIVE
+    FILES ${module_sources})
   # The generated type registration includes each header by its bare name.
   list(REMOVE_DUPLICATES source_dirs)
   target_include_directories(${target} PRIVATE ${source_dirs})

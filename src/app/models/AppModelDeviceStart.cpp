@@ -13,7 +13,7 @@ namespace taldo::app {
 
 namespace {
 
-constexpr std::string_view rememberedKey = "devices.remembered";
+constexpr std::string_view rememberedDevicesKey = "devices.remembered";
 
 } // namespace
 
@@ -105,7 +105,7 @@ QCoro::Task<void> AppModel::reconnectRemembered(store::SettingsRepository settin
         co_return;
     std::vector<ble::RememberedDevice> remembered;
     try {
-        auto reading = settings.get<core::json::Json>(std::string(rememberedKey), core::json::Json::array());
+        auto reading = settings.get<core::json::Json>(std::string(rememberedDevicesKey), core::json::Json::array());
         remembered = ble::RememberedDevices::decodeList(co_await std::move(reading)).devices;
     } catch (const std::exception &) {
         co_return;

@@ -69,12 +69,12 @@ TEST(SensorSlot, NextFreeSlot)
 
 TEST(SensorSlot, OrderAndHash)
 {
-    std::vector<SensorSlot> slots{SensorSlot(K::power, 2), SensorSlot::room_temp, SensorSlot::trainer,
-                                  SensorSlot::heart_rate, SensorSlot::power};
-    std::sort(slots.begin(), slots.end());
+    std::vector<SensorSlot> sorted{SensorSlot(K::power, 2), SensorSlot::room_temp, SensorSlot::trainer,
+                                   SensorSlot::heart_rate, SensorSlot::power};
+    std::sort(sorted.begin(), sorted.end());
     const std::vector<SensorSlot> expected{SensorSlot::trainer, SensorSlot::heart_rate, SensorSlot::power,
                                            SensorSlot(K::power, 2), SensorSlot::room_temp};
-    EXPECT_EQ(slots, expected);
+    EXPECT_EQ(sorted, expected);
     EXPECT_EQ(std::hash<SensorSlot>{}(SensorSlot(K::power, 1)), std::hash<SensorSlot>{}(SensorSlot(K::power, 0)));
 }
 

@@ -10,7 +10,7 @@ constexpr std::array modes{store::ControlMode::erg, store::ControlMode::sim, sto
 constexpr std::array controls{session::TestControl::erg, session::TestControl::free};
 
 template <class T, std::size_t N>
-std::size_t indexOf(const std::array<T, N> &options, T value)
+std::size_t optionIndex(const std::array<T, N> &options, T value)
 {
     for (std::size_t i = 0; i < N; ++i)
         if (options[i] == value)
@@ -21,14 +21,14 @@ std::size_t indexOf(const std::array<T, N> &options, T value)
 
 SegmentPicker SegmentPicker::modePicker(store::ControlMode mode, bool enabled)
 {
-    return {{"ERG", "Pendiente", "Resistencia", "Libre"}, indexOf(modes, mode), enabled, "Modo"};
+    return {{"ERG", "Pendiente", "Resistencia", "Libre"}, optionIndex(modes, mode), enabled, "Modo"};
 }
 
 store::ControlMode SegmentPicker::modeAt(std::size_t index) { return modes[index < modes.size() ? index : 0]; }
 
 SegmentPicker SegmentPicker::testControlPicker(session::TestControl control, bool enabled)
 {
-    return {{"ERG", "LIBRE"}, indexOf(controls, control), enabled, "Control del test"};
+    return {{"ERG", "LIBRE"}, optionIndex(controls, control), enabled, "Control del test"};
 }
 
 session::TestControl SegmentPicker::testControlAt(std::size_t index)
