@@ -270,8 +270,15 @@ TEST_F(RideGuard, AnImportedWarmUpRampRidesFromTheLibrary)
     waitFor([&] { return named(QStringLiteral("editorSave")) != nullptr; }, "the imported workout in the editor");
     ASSERT_FALSE(HasFatalFailure());
     clickNamed(QStringLiteral("editorSave"));  // GUARDAR
-    waitFor([&] { return named(QStringLiteral("train")) && named(QStringLiteral("train"))->isEnabled(); },
-            "the saved workout's detail");
+    // The detail of the workout just saved, not of the one it showed before.
+    waitFor(
+        [&] {
+            QQuickItem *name = named(QStringLiteral("detailName"));
+            QQuickItem *train = named(QStringLiteral("train"));
+            return name && name->property("text").toString() == QStringLiteral("Calentamiento en rampa") && train &&
+                   train->isEnabled();
+        },
+        "the saved workout's detail");
     ASSERT_FALSE(HasFatalFailure());
     clickNamed(QStringLiteral("train"));  // ENTRENAR AHORA
     pressPlay();
