@@ -171,10 +171,20 @@ QCoro::Task<void> LibraryModel::refresh(AppModel &app, std::stop_token stop)
     const std::string query(core::text::trimmed(m_query));
     std::vector<LibraryWorkout> all;
     std::optional<std::string> failure;
-    try {
-        all = co_await library.all();
-    } catch (const std::exception &error) {
-        failure = "No se pudo leer la biblioteca: " + described(error);
+    // Reads run beside writes: a read under way when a save or delete of this
+    // model stored may not hold what it stored, and answering after it would
+    // undo it (the saved workout gone from the list and its selection moved
+    // to the first row, an edit back to its old revision, a deleted workout
+    // back). Such a read is read again.
+    for (;;) {
+        const auto writes = m_writes;
+        try {
+            all = co_await library.all();
+        } catch (const std::exception &error) {
+            failure = "No se pudo leer la biblioteca: " + described(error);
+        }
+        if (failure || stop.stop_requested() || writes == m_writes)
+            break;
     }
     if (stop.stop_requested())
         co_return;
@@ -248,6 +258,7 @@ QCoro::Task<bool> LibraryModel::save(AppModel &app)
     try {
         stored = sync::LibraryEditing::prepareSave(*ready, draft->stored(), m_clock.wall());
         co_await library.save(stored);
+        ++m_writes;
     } catch (const core::StructureError &error) {
         failure = sentenceStart(error.message());
     } catch (const std::exception &error) {
@@ -271,6 +282,7 @@ QCoro::Task<void> LibraryModel::remove(LibraryWorkout workout, AppModel &app)
         std::optional<std::string> failure;
         try {
             co_await library.remove(workout.id);
+            ++m_writes;
         } catch (const std::exception &error) {
             failure = "No se pudo eliminar: " + described(error);
         }

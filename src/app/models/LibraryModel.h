@@ -14,6 +14,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <cstdint>
 #include <memory>
 #include <stop_token>
 #include <optional>
@@ -33,8 +34,10 @@ class AppModel;
 // Home: the main thread. The library screen owns it through a shared
 // pointer, and so does every operation while it runs: a save or a delete
 // started from the screen runs to its end even when the screen goes away.
-// Nothing orders overlapping operations: the last to finish decides. Every
-// field notifies only when it changes, except `draft`, which always does.
+// Nothing orders overlapping operations, the last to finish decides, except
+// that a refresh never shows a library older than what a save or delete of
+// this model has stored. Every field notifies only when it changes, except
+// `draft`, which always does.
 class LibraryModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -81,7 +84,8 @@ public:
     // stopped load changes nothing more once its current step is over.
     QCoro::Task<void> load(AppModel &app, std::stop_token stop = {});
     // Reads the search result and the folders; keeps the selection while it
-    // is found. A read that works clears an earlier failure text.
+    // is found. A read that works clears an earlier failure text. A read
+    // that a save or delete of this model overtook is made again.
     QCoro::Task<void> refresh(AppModel &app, std::stop_token stop = {});
     void edit(const core::LibraryWorkout &workout);
     void newWorkout();
@@ -134,6 +138,8 @@ private:
     std::optional<double> m_ftp;
     std::optional<std::string> m_error;
     bool m_loaded = false;
+    // How many saves and deletes of this model have stored.
+    std::uint64_t m_writes = 0;
 };
 
 } // namespace taldo::app

@@ -5,11 +5,102 @@
 #include "core/structure/WorkoutText.h"
 
 #include <SQLiteCpp/Database.h>
+#include <sqlite3.h>
+
+#include <condition_variable>
+#include <limits>
+#include <mutex>
+#include <string_view>
 
 namespace taldo::app::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+// Holds reads of the whole library on their storage thread, inside their read
+// transaction once its snapshot is taken (at the first row), each until it is
+// released in turn: the test decides what a read that is under way sees and
+// when it answers. Traces the pool's reading connections (it opens two at
+// most) while it lives.
+class HeldReads {
+public:
+    explicit HeldReads(store::ConnectionPool &pool) : m_pool(pool) { trace(this); }
+    ~HeldReads()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_armed = 0;
+            m_released = std::numeric_limits<int>::max();
+        }
+        m_changed.notify_all();
+        trace(nullptr);
+    }
+    HeldReads(const HeldReads &) = delete;
+    HeldReads &operator=(const HeldReads &) = delete;
+
+    // The next `count` reads are held.
+    void hold(int count)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_armed += count;
+    }
+    // How many have been held so far.
+    int held() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_caught;
+    }
+    // The oldest read still held goes on.
+    void releaseOne()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            ++m_released;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    void trace(HeldReads *gate)
+    {
+        m_pool.read([&](SQLite::Database &first) {
+            m_pool.read([&](SQLite::Database &second) {
+                for (SQLite::Database *db : {&first, &second})
+                    sqlite3_trace_v2(db->getHandle(), gate ? SQLITE_TRACE_STMT | SQLITE_TRACE_ROW : 0,
+                                     gate ? &HeldReads::traced : nullptr, gate);
+            });
+        });
+    }
+    static int traced(unsigned type, void *context, void *statement, void *)
+    {
+        // Each run of the statement is held at most once, at its first row.
+        thread_local bool firstRow = false;
+        const std::string_view text = sqlite3_sql(static_cast<sqlite3_stmt *>(statement));
+        if (text != "SELECT * FROM library_workout")
+            return 0;
+        if (type == SQLITE_TRACE_STMT) {
+            firstRow = true;
+            return 0;
+        }
+        if (!std::exchange(firstRow, false))
+            return 0;
+        auto &gate = *static_cast<HeldReads *>(context);
+        std::unique_lock lock(gate.m_mutex);
+        if (gate.m_armed == 0)
+            return 0;
+        --gate.m_armed;
+        const int ticket = gate.m_caught++;
+        gate.m_changed.wait(lock, [&] { return gate.m_released > ticket; });
+        return 0;
+    }
+
+    store::ConnectionPool &m_pool;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_armed = 0;
+    int m_caught = 0;
+    int m_released = 0;
+};
 using core::LibraryWorkout;
 using runtime::syncWait;
 
@@ -33,8 +124,8 @@ protected:
     void refresh() { syncWait(library->refresh(*model)); }
     bool save() { return syncWait(library->save(*model)); }
 
-    LibraryWorkout stored(const std::string &name, std::optional<std::string> folder = std::nullopt,
-                          std::int64_t revision = 1)
+    static LibraryWorkout workout(const std::string &name, std::optional<std::string> folder = std::nullopt,
+                                  std::int64_t revision = 1)
     {
         LibraryWorkout w;
         w.id = core::Uuid::random();
@@ -45,6 +136,12 @@ protected:
         w.created_at = core::Instant{1000};
         w.updated_at = core::Instant{1000};
         w.structure = core::WorkoutText::parse("10' 200w");
+        return w;
+    }
+    LibraryWorkout stored(const std::string &name, std::optional<std::string> folder = std::nullopt,
+                          std::int64_t revision = 1)
+    {
+        auto w = workout(name, std::move(folder), revision);
         syncWait(model->library()->save(w));
         return w;
     }
@@ -276,6 +373,91 @@ TEST_F(LibraryModelTest, AnOpenDraftOfADeletedWorkoutStays)
     EXPECT_TRUE(save()); // stored again
     EXPECT_EQ(library->selected()->id, a.id);
 }
+
+// A save or a delete while an older read of the library is under way (the
+// screen's first load, a search): the read's answer may come before the
+// operation's own read or after it, and either way the list ends as stored,
+// with the saved workout selected.
+enum class Operation { importSave, editSave, remove };
+struct Overtaking {
+    const char *name;
+    Operation operation;
+    bool olderAnswersFirst;
+};
+
+void PrintTo(const Overtaking &row, std::ostream *out) { *out << row.name; }
+
+class ReadOvertaken : public LibraryModelTest, public ::testing::WithParamInterface<Overtaking> {
+protected:
+    QCoro::Task<void> operate(Operation operation, LibraryWorkout removed)
+    {
+        if (operation == Operation::remove)
+            co_await library->remove(std::move(removed), *model);
+        else
+            EXPECT_TRUE(co_await library->save(*model));
+    }
+};
+
+TEST_P(ReadOvertaken, TheListEndsAsStored)
+{
+    const auto &row = GetParam();
+    open();
+    const auto alfa = stored("Alfa");
+    const auto beta = stored("Beta");
+    load();
+    library->setSelectedId(beta.id);
+    core::Uuid expected = beta.id;
+    if (row.operation == Operation::importSave) {
+        LibraryWorkout imported = workout("Calentamiento en rampa");
+        imported.origin = core::WorkoutOrigin::zwo;
+        library->openImported(imported);
+        expected = imported.id;
+    } else if (row.operation == Operation::editSave) {
+        library->edit(beta);
+        library->draft()->setName("Beta larga");
+    } else {
+        expected = alfa.id;
+    }
+
+    HeldReads reads(*model->db()->writer());
+    reads.hold(row.olderAnswersFirst ? 2 : 1);
+    auto older = library->refresh(*model);
+    taldo::test::pumpUntil([&] { return reads.held() == 1; });
+    auto operating = operate(row.operation, beta);
+    if (row.olderAnswersFirst) {
+        // The operation has stored; its own read is held too.
+        taldo::test::pumpUntil([&] { return reads.held() == 2; });
+        reads.releaseOne();
+        syncWait(std::move(older));
+        reads.releaseOne();
+        syncWait(std::move(operating));
+    } else {
+        // The pool hands reads to its two reading threads in turn: the
+        // operation's own read runs beside the held one.
+        syncWait(std::move(operating));
+        reads.releaseOne();
+        syncWait(std::move(older));
+    }
+
+    const auto listed = [](const std::vector<LibraryWorkout> &workouts) {
+        std::vector<std::string> out;
+        for (const auto &w : workouts)
+            out.push_back(w.id.toString() + " " + w.name + " r" + std::to_string(w.revision));
+        return out;
+    };
+    EXPECT_EQ(listed(library->workouts()), listed(syncWait(model->library()->all())));
+    EXPECT_EQ(library->selectedIdText().toStdString(), expected.toString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LibraryModelTest, ReadOvertaken,
+    ::testing::Values(Overtaking{"ImportedThenTheOlderReadAnswers", Operation::importSave, false},
+                      Overtaking{"TheOlderReadAnswersBetweenImportAndItsRead", Operation::importSave, true},
+                      Overtaking{"EditedThenTheOlderReadAnswers", Operation::editSave, false},
+                      Overtaking{"TheOlderReadAnswersBetweenEditAndItsRead", Operation::editSave, true},
+                      Overtaking{"DeletedThenTheOlderReadAnswers", Operation::remove, false},
+                      Overtaking{"TheOlderReadAnswersBetweenDeleteAndItsRead", Operation::remove, true}),
+    [](const ::testing::TestParamInfo<Overtaking> &info) { return std::string(info.param.name); });
 
 TEST_F(LibraryModelTest, NoPartition)
 {
