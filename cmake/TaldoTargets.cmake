@@ -38,18 +38,22 @@ endfunction()
 # (anonymous namespaces, static functions) must differ between the files of a
 # folder. With TALDO_BATCH_SIZE 0 or 1 each file is compiled on its own.
 #
-#   taldo_batch_sources(<target> ROOT <dir> [RELATIVE] FILES <files>...)
+#   taldo_batch_sources(<target> ROOT <dir> [RELATIVE] [SIZE <n>] FILES <files>...)
 #
 # The batch files include each file by its path below ROOT, found through the
 # include path (ROOT is one of the target's include directories), or with
 # RELATIVE by its path from the batch file (for files the build generates).
 # Either way nothing names the checkout, so the compiler cache serves the
-# batches to every clone of the tree.
-set(TALDO_BATCH_SIZE 8 CACHE STRING "Source files of one folder compiled together as one translation unit")
+# batches to every clone of the tree. SIZE, when given, is the largest batch
+# instead of TALDO_BATCH_SIZE (which, at 0 or 1, still turns batches off).
+set(TALDO_BATCH_SIZE 16 CACHE STRING "Source files of one folder compiled together as one translation unit")
 function(taldo_batch_sources target)
-  cmake_parse_arguments(ARG "RELATIVE" "ROOT" "FILES" ${ARGN})
+  cmake_parse_arguments(ARG "RELATIVE" "ROOT;SIZE" "FILES" ${ARGN})
   if(TALDO_BATCH_SIZE LESS 2)
     return()
+  endif()
+  if(NOT ARG_SIZE)
+    set(ARG_SIZE ${TALDO_BATCH_SIZE})
   endif()
   set(folders)
   foreach(file IN LISTS ARG_FILES)
@@ -85,7 +89,7 @@ function(taldo_batch_sources target)
       endif()
       string(APPEND content "#include \"${included}\"\n")
       math(EXPR taken "${taken} + 1")
-      if(taken EQUAL TALDO_BATCH_SIZE)
+      if(taken EQUAL ARG_SIZE)
         set(batch "${batch_dir}/${folder_name}_${index}.cpp")
         file(CONFIGURE OUTPUT "${batch}" CONTENT "// Generated: compiled as one translation unit.\n${content}")
         list(APPEND batches "${batch}")

@@ -11,7 +11,7 @@ namespace taldo::session {
 
 namespace {
 
-std::optional<std::int64_t> rounded(std::optional<double> value)
+std::optional<std::int64_t> roundedOrNone(std::optional<double> value)
 {
     if (!value)
         return std::nullopt;
@@ -166,7 +166,7 @@ std::map<Channel, std::vector<SourceValue>> SessionCore::channels() const
                 continue;
             std::optional<std::int64_t> value;
             if (const auto it = m_srcLast.find(slot); it != m_srcLast.end())
-                value = channel == Channel::power     ? rounded(it->second.power)
+                value = channel == Channel::power     ? roundedOrNone(it->second.power)
                         : channel == Channel::cadence ? it->second.cadence
                                                       : it->second.hr;
             const auto view = m_sensors.find(slot);
@@ -211,9 +211,9 @@ void SessionCore::readChannels(runtime::MonotonicTime at)
             last.power = window->second.push(m_arbiter.fresh(slot, ble::SensorField::power_w, at));
         }
         if (kind != ble::SensorKind::heart_rate)
-            last.cadence = rounded(m_arbiter.fresh(slot, ble::SensorField::cadence_rpm, at));
+            last.cadence = roundedOrNone(m_arbiter.fresh(slot, ble::SensorField::cadence_rpm, at));
         else
-            last.hr = rounded(m_arbiter.fresh(slot, ble::SensorField::hr_bpm, at));
+            last.hr = roundedOrNone(m_arbiter.fresh(slot, ble::SensorField::hr_bpm, at));
         m_srcLast[slot] = last;
     }
 }

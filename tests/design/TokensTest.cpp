@@ -7,7 +7,7 @@
 namespace taldo::design {
 namespace {
 
-QRgb hex(std::uint32_t v) { return qRgb(int(v >> 16), int((v >> 8) & 0xFF), int(v & 0xFF)); }
+QRgb hexRgb(std::uint32_t v) { return qRgb(int(v >> 16), int((v >> 8) & 0xFF), int(v & 0xFF)); }
 
 struct TokenRow {
     const char *name;
@@ -38,8 +38,8 @@ TEST(Tokens, CatalogueHoldsEveryTokenInOrderWithBothSchemes)
     for (std::size_t i = 0; i < all.size(); ++i) {
         SCOPED_TRACE(catalogue[i].name);
         EXPECT_EQ(all[i].name, catalogue[i].name);
-        EXPECT_EQ(all[i].dark.rgb(), hex(catalogue[i].dark));
-        EXPECT_EQ(all[i].light.rgb(), hex(catalogue[i].light));
+        EXPECT_EQ(all[i].dark.rgb(), hexRgb(catalogue[i].dark));
+        EXPECT_EQ(all[i].light.rgb(), hexRgb(catalogue[i].light));
         EXPECT_EQ(all[i].color(ColorScheme::dark), all[i].dark);
         EXPECT_EQ(all[i].color(ColorScheme::light), all[i].light);
         EXPECT_FALSE(all[i].usage.empty());

@@ -16,7 +16,7 @@ namespace {
 using core::Instant;
 using testing::await;
 
-struct Fixture {
+struct CacheFixture {
     Database db = Database::inMemory();
     runtime::ManualClock clock{Instant{100.25}};
     CacheRepository repo{db, clock};
@@ -37,7 +37,7 @@ struct Fixture {
 
 TEST(CacheRepository, PutThenGetGivesValueAndFetchTime)
 {
-    Fixture f;
+    CacheFixture f;
     EXPECT_EQ(await(f.repo.get<std::string>("absent")), std::nullopt);
     await(f.repo.put("program.a", std::map<std::string, std::string>{{"url", "a/b"}}));
     EXPECT_EQ(f.storedText("program.a"), R"(blob:{"url":"a/b"})");
@@ -56,7 +56,7 @@ TEST(CacheRepository, PutThenGetGivesValueAndFetchTime)
 
 TEST(CacheRepository, BareTextIsAFragmentAndWrongTypeFails)
 {
-    Fixture f;
+    CacheFixture f;
     await(f.repo.put("t", std::string("hola")));
     EXPECT_EQ(f.storedText("t"), "blob:\"hola\"");
     EXPECT_EQ(await(f.repo.get<std::string>("t"))->value, "hola");
@@ -68,7 +68,7 @@ TEST(CacheRepository, BareTextIsAFragmentAndWrongTypeFails)
 
 TEST(CacheRepository, KeysByExactPrefix)
 {
-    Fixture f;
+    CacheFixture f;
     for (const char *key : {"program.b", "program.A", "programs", "progra", "calendar.2024", "Program.x", "a%b", "a_b", "axb"})
         await(f.repo.put(key, true));
     EXPECT_EQ(await(f.repo.keys("program.")), (std::vector<std::string>{"program.A", "program.b"}));
@@ -79,7 +79,7 @@ TEST(CacheRepository, KeysByExactPrefix)
 
 TEST(CacheRepository, RemoveAndCaseSensitiveKeys)
 {
-    Fixture f;
+    CacheFixture f;
     await(f.repo.put("Key", 1));
     await(f.repo.put("key", 2));
     EXPECT_EQ(f.rows(), 2);

@@ -25,7 +25,7 @@ std::string contentsOf(const std::filesystem::path &p)
     return s.str();
 }
 
-JournalEvent notice(int i)
+JournalEvent appenderNotice(int i)
 {
     return journal::Notice{"n" + std::to_string(i), i};
 }
@@ -45,7 +45,7 @@ struct Faulty {
 TEST(JournalFile, OpeningKeepsATornLineOnItsOwn)
 {
     TempDir dir;
-    const auto line = JournalLine::encode(notice(1));
+    const auto line = JournalLine::encode(appenderNotice(1));
     struct Case {
         const char *name;
         std::optional<std::string> before;
@@ -71,7 +71,7 @@ TEST(JournalFile, OpeningKeepsATornLineOnItsOwn)
     const auto path = dir / "torn.journal";
     std::ofstream(path, std::ios::binary) << line << line.substr(0, 12);
     JournalAppender a(PosixJournalFile::open(path));
-    a.append(notice(2));
+    a.append(appenderNotice(2));
     a.close();
     const auto read = JournalReader::read(path);
     EXPECT_EQ(read.events.size(), 2u);
@@ -96,14 +96,14 @@ TEST(JournalFile, CannotCreateNamesThePath)
 TEST(JournalAppender, NoticeIsWrittenNotSyncedTransitionIsSynced)
 {
     Faulty f;
-    f.appender.append(notice(1));
+    f.appender.append(appenderNotice(1));
     EXPECT_EQ(f.controls.syncs, 0);
-    EXPECT_EQ(contentsOf(f.path), JournalLine::encode(notice(1)));
+    EXPECT_EQ(contentsOf(f.path), JournalLine::encode(appenderNotice(1)));
     f.appender.append(transition());
     EXPECT_EQ(f.controls.syncs, 1);
     f.appender.flush(true); // nothing written since: no second sync
     EXPECT_EQ(f.controls.syncs, 1);
-    f.appender.append(notice(2));
+    f.appender.append(appenderNotice(2));
     f.appender.flush(false);
     EXPECT_EQ(f.controls.syncs, 1);
     f.appender.flush(true);
@@ -117,25 +117,25 @@ TEST(JournalAppender, RefusedWritesBufferUntilTheLimitThenKeepOrder)
     std::size_t expectedBuffer = 0;
     int appended = 0;
     for (;; ++appended) {
-        const auto line = JournalLine::encode(notice(appended));
+        const auto line = JournalLine::encode(appenderNotice(appended));
         if (expectedBuffer + line.size() > JournalAppender::bufferLimit) {
-            EXPECT_THROW(f.appender.append(notice(appended)), std::system_error);
+            EXPECT_THROW(f.appender.append(appenderNotice(appended)), std::system_error);
             EXPECT_EQ(f.appender.bufferedBytes(), expectedBuffer); // as before that append
             break;
         }
-        f.appender.append(notice(appended));
+        f.appender.append(appenderNotice(appended));
         expectedBuffer += line.size();
     }
     EXPECT_EQ(contentsOf(f.path), "");
     f.controls.refuseWrites = false;
-    f.appender.append(notice(100000));
+    f.appender.append(appenderNotice(100000));
     f.appender.close();
     const auto read = JournalReader::read(f.path);
     ASSERT_EQ(read.events.size(), static_cast<std::size_t>(appended) + 1);
     EXPECT_EQ(read.damagedLines, 0);
     for (int i = 0; i < appended; ++i)
-        EXPECT_EQ(read.events[static_cast<std::size_t>(i)], notice(i));
-    EXPECT_EQ(read.events.back(), notice(100000));
+        EXPECT_EQ(read.events[static_cast<std::size_t>(i)], appenderNotice(i));
+    EXPECT_EQ(read.events.back(), appenderNotice(100000));
 }
 
 TEST(JournalAppender, ShortWriteRetriesOnlyTheMissingBytes)
@@ -174,13 +174,13 @@ TEST(JournalAppender, PeriodicFailureIsReportedOnceByTheNextCall)
 {
     Faulty f;
     f.controls.refuseWrites = true;
-    f.appender.append(notice(1)); // waits in the buffer
+    f.appender.append(appenderNotice(1)); // waits in the buffer
     f.appender.periodicPass();
     f.controls.refuseWrites = false;
-    EXPECT_THROW(f.appender.append(notice(2)), std::system_error); // reported, event not written
+    EXPECT_THROW(f.appender.append(appenderNotice(2)), std::system_error); // reported, event not written
     EXPECT_EQ(contentsOf(f.path), "");
-    f.appender.append(notice(3));
-    EXPECT_EQ(contentsOf(f.path), JournalLine::encode(notice(1)) + JournalLine::encode(notice(3)));
+    f.appender.append(appenderNotice(3));
+    EXPECT_EQ(contentsOf(f.path), JournalLine::encode(appenderNotice(1)) + JournalLine::encode(appenderNotice(3)));
 
     f.controls.failSync = true;
     f.appender.periodicPass();
@@ -192,11 +192,11 @@ TEST(JournalAppender, PeriodicFailureIsReportedOnceByTheNextCall)
 TEST(JournalAppender, ClosedRefusesAppendsAndIgnoresTheRest)
 {
     Faulty f;
-    f.appender.append(notice(1));
+    f.appender.append(appenderNotice(1));
     f.appender.close();
     EXPECT_EQ(f.controls.syncs, 1);
     try {
-        f.appender.append(notice(2));
+        f.appender.append(appenderNotice(2));
         FAIL();
     } catch (const JournalError &e) {
         EXPECT_EQ(e.kind(), JournalError::Kind::closed);
@@ -208,19 +208,19 @@ TEST(JournalAppender, ClosedRefusesAppendsAndIgnoresTheRest)
 TEST(JournalAppender, FailedCloseReportsTheUnwrittenLines)
 {
     Faulty f;
-    f.appender.append(notice(1));
+    f.appender.append(appenderNotice(1));
     f.controls.refuseWrites = true;
-    f.appender.append(notice(2));
-    f.appender.append(notice(3));
+    f.appender.append(appenderNotice(2));
+    f.appender.append(appenderNotice(3));
     try {
         f.appender.close();
         FAIL() << "close succeeded";
     } catch (const JournalCloseError &e) {
-        EXPECT_EQ(e.unwrittenLines(), (std::vector<std::string>{JournalLine::encode(notice(2)), JournalLine::encode(notice(3))}));
+        EXPECT_EQ(e.unwrittenLines(), (std::vector<std::string>{JournalLine::encode(appenderNotice(2)), JournalLine::encode(appenderNotice(3))}));
         EXPECT_NE(std::string(e.what()).find("2 línea(s)"), std::string::npos);
     }
     EXPECT_TRUE(f.appender.isClosed());
-    EXPECT_THROW(f.appender.append(notice(4)), JournalError);
+    EXPECT_THROW(f.appender.append(appenderNotice(4)), JournalError);
 }
 
 TEST(JournalAppender, FailedCloseReportsAHalfWrittenLineWhole)
@@ -228,16 +228,16 @@ TEST(JournalAppender, FailedCloseReportsAHalfWrittenLineWhole)
     Faulty f;
     f.controls.shortWrite = 7;
     f.controls.failAfterShort = true;
-    f.appender.append(notice(1)); // 7 bytes reach the file, then the write fails
-    f.appender.append(notice(2)); // 7 more bytes of line 1, then a failure
+    f.appender.append(appenderNotice(1)); // 7 bytes reach the file, then the write fails
+    f.appender.append(appenderNotice(2)); // 7 more bytes of line 1, then a failure
     f.controls.refuseWrites = true;
     try {
         f.appender.close();
         FAIL() << "close succeeded";
     } catch (const JournalCloseError &e) {
-        EXPECT_EQ(e.unwrittenLines(), (std::vector<std::string>{JournalLine::encode(notice(1)), JournalLine::encode(notice(2))}));
+        EXPECT_EQ(e.unwrittenLines(), (std::vector<std::string>{JournalLine::encode(appenderNotice(1)), JournalLine::encode(appenderNotice(2))}));
     }
-    EXPECT_EQ(contentsOf(f.path), JournalLine::encode(notice(1)).substr(0, 14));
+    EXPECT_EQ(contentsOf(f.path), JournalLine::encode(appenderNotice(1)).substr(0, 14));
 }
 
 TEST(JournalAppender, DevFullIsARealFailure)
@@ -245,8 +245,8 @@ TEST(JournalAppender, DevFullIsARealFailure)
     if (!std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full here";
     JournalAppender a(PosixJournalFile::open("/dev/full"));
-    a.append(notice(1)); // waits: below the limit
-    EXPECT_EQ(a.bufferedBytes(), JournalLine::encode(notice(1)).size());
+    a.append(appenderNotice(1)); // waits: below the limit
+    EXPECT_EQ(a.bufferedBytes(), JournalLine::encode(appenderNotice(1)).size());
     try {
         a.flush(false);
         FAIL();

@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 
 constexpr auto pullPeriod = 900s;
 constexpr auto pullDebounce = 60s;
-constexpr std::string_view lockedBanner = "Cuenta bloqueada: la app sigue funcionando en local.";
+constexpr std::string_view pullLockedBanner = "Cuenta bloqueada: la app sigue funcionando en local.";
 
 long long count(std::size_t n) { return static_cast<long long>(n); }
 
@@ -180,7 +180,7 @@ QCoro::Task<bool> AppModel::pullIdentityRefreshing(sync::PullWorker pull, std::s
 QCoro::Task<void> AppModel::identityRestored()
 {
     setAuthState(m_auth->state());
-    clearBannerIf(lockedBanner);
+    clearBannerIf(pullLockedBanner);
     co_return;
 }
 
@@ -190,7 +190,7 @@ QCoro::Task<void> AppModel::identityFailed(api::Problem problem, std::stop_token
         co_return;
     if (problem.status == 402 || problem.status == 403) {
         setAuthState(m_auth->state());
-        setBanner(BannerLine{std::string(lockedBanner), design::ChipTone::warn});
+        setBanner(BannerLine{std::string(pullLockedBanner), design::ChipTone::warn});
     } else if (problem.status == 401) {
         co_await sessionExpired();
     } else {

@@ -22,7 +22,7 @@ using design::ChipTone;
 
 namespace {
 
-bool signedOut(const AppModel &app) { return std::holds_alternative<sync::SignedOut>(app.authState()); }
+bool homeSignedOut(const AppModel &app) { return std::holds_alternative<sync::SignedOut>(app.authState()); }
 
 // A cached value; none without a partition, for a missing key or one that
 // does not read.
@@ -135,14 +135,14 @@ QCoro::Task<void> HomeModel::load(AppModel &app)
 {
     QPointer<HomeModel> self(this);
     set(m_today, AppModel::todayISO(app.clock().wall()));
-    set(m_online, app.reachability().isOnline() && !signedOut(app));
+    set(m_online, app.reachability().isOnline() && !homeSignedOut(app));
 
     auto readingProfile = cachedEntry<api::ProfileOut>(app, "profile");
     const auto profile = co_await std::move(readingProfile);
     if (!self)
         co_return;
     set(m_name, profile ? profile->value.name : std::nullopt);
-    set(m_signedIn, !signedOut(app));
+    set(m_signedIn, !homeSignedOut(app));
 
     auto readingDone = app.localDoneRides(7);
     auto localDone = co_await std::move(readingDone);
@@ -261,7 +261,7 @@ QCoro::Task<void> HomeModel::loadProgram(AppModel &app, bool fetch)
     }
     if (!fetch) {
         set(m_program, std::optional<core::TrainerProgram>());
-        set(m_programMissing, !app.reachability().isOnline() || signedOut(app));
+        set(m_programMissing, !app.reachability().isOnline() || homeSignedOut(app));
         co_return;
     }
     auto fetching = app.plannedProgram(id);
@@ -331,7 +331,7 @@ QCoro::Task<void> HomeModel::openInTrainer(AppModel &app)
         co_return;
     }
     const core::TrainerProgram program = *m_program;
-    if (app.reachability().isOnline() && !signedOut(app)) {
+    if (app.reachability().isOnline() && !homeSignedOut(app)) {
         auto refreshing = app.refreshPlannedSession(session.id);
         co_await std::move(refreshing);
     }

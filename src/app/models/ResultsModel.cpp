@@ -14,7 +14,7 @@ namespace taldo::app {
 
 namespace {
 
-bool signedOut(const AppModel &app) { return std::holds_alternative<sync::SignedOut>(app.authState()); }
+bool resultsSignedOut(const AppModel &app) { return std::holds_alternative<sync::SignedOut>(app.authState()); }
 
 template <class T>
 QCoro::Task<std::optional<T>> cached(const AppModel &app, std::string key)
@@ -193,7 +193,7 @@ QCoro::Task<void> ResultsModel::refreshUploadState(AppModel &app)
     if (!self)
         co_return;
     m_uploadItem = item;
-    set(m_uploadState, UploadState::of(record, item, !signedOut(app)));
+    set(m_uploadState, UploadState::of(record, item, !resultsSignedOut(app)));
     set(m_uploadBusy, AppModel::uploadInProgress(record, item));
 }
 
@@ -272,7 +272,7 @@ QCoro::Task<void> ResultsModel::fetchRemote(AppModel &app, std::stop_token stop)
         if (state)
             set(m_metabolic, std::move(state));
     }
-    if (!app.reachability().isOnline() || signedOut(app))
+    if (!app.reachability().isOnline() || resultsSignedOut(app))
         co_return;
     const api::TaldoClient client = app.client();
     try {

@@ -18,7 +18,7 @@ namespace taldo::app {
 
 namespace {
 
-bool signedOut(const AppModel &app) { return std::holds_alternative<sync::SignedOut>(app.authState()); }
+bool testsSignedOut(const AppModel &app) { return std::holds_alternative<sync::SignedOut>(app.authState()); }
 
 template <class T>
 QCoro::Task<std::optional<store::CacheEntry<T>>> cacheEntry(const AppModel &app, std::string key)
@@ -119,7 +119,7 @@ QCoro::Task<void> TestsModel::refresh(AppModel &app)
 {
     QPointer<TestsModel> self(this);
     co_await load(app);
-    if (!self || !app.reachability().isOnline() || signedOut(app) || !app.pull())
+    if (!self || !app.reachability().isOnline() || testsSignedOut(app) || !app.pull())
         co_return;
     auto pulling = app.pull()->pullProtocols();
     co_await std::move(pulling);
@@ -144,7 +144,7 @@ QCoro::Task<void> TestsModel::refreshCalendar(AppModel &app)
 QCoro::Task<void> TestsModel::schedule(std::string protocolId, std::string date, AppModel &app)
 {
     QPointer<TestsModel> self(this);
-    if (!app.reachability().isOnline() || signedOut(app)) {
+    if (!app.reachability().isOnline() || testsSignedOut(app)) {
         setMessage(Message{std::string(offlineRefusal), MessageTone::bad});
         co_return;
     }
@@ -175,7 +175,7 @@ QCoro::Task<void> TestsModel::schedule(std::string protocolId, std::string date,
 QCoro::Task<void> TestsModel::scheduleMetabolic(std::string start, AppModel &app)
 {
     QPointer<TestsModel> self(this);
-    if (!app.reachability().isOnline() || signedOut(app)) {
+    if (!app.reachability().isOnline() || testsSignedOut(app)) {
         setMessage(Message{std::string(offlineRefusal), MessageTone::bad});
         co_return;
     }

@@ -10,7 +10,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const char *const sessionJSON =
+const char *const clientSessionJSON =
     R"({"date":"2024-03-05","delivery":"none","discipline":"bike","editable":true,
         "estimate":{"lines":[],"missing":[],"source":"model","targets":[],"thresholds":[]},
         "files":[],"id":"s1","key":false,"optional":false,"source":"taldo","sport":"cycling",
@@ -205,8 +205,8 @@ TEST_F(TaldoClientTest, TheProgramQueryHoldsOnlyTheGivenItemsInOrder)
 
 TEST_F(TaldoClientTest, BodiesAreSortedJSONSentBeforeTheToken)
 {
-    server.route("POST", "/api/v1/planning/sessions", Reply::json(201, sessionJSON));
-    server.route("PATCH", "/api/v1/planning/sessions/s1", Reply::json(200, sessionJSON));
+    server.route("POST", "/api/v1/planning/sessions", Reply::json(201, clientSessionJSON));
+    server.route("PATCH", "/api/v1/planning/sessions/s1", Reply::json(200, clientSessionJSON));
     const PlanSession created = runtime::syncWait(
         client.createPlanned(PlanSessionIn{.date = "2025-03-01", .name = "Umbral 4/5", .sport = "bike"}));
     EXPECT_EQ(created.id, "s1");

@@ -14,7 +14,7 @@ const Json calendar = J(R"({"days":[],"from":"2024-03-04","notes":[],"planned":[
                             "to":"2024-03-10","today":"2024-03-05","tz":"Europe/Madrid","weeks":[]})");
 const Json week =
     J(R"({"done_duration_s":5400,"done_sessions":2,"planned_sessions":4,"start":"2024-03-04"})");
-const Json note = J(R"({"date":"2024-03-05","editable":true,"id":"n1","source":"taldo","title":"Viaje",
+const Json calendarNote = J(R"({"date":"2024-03-05","editable":true,"id":"n1","source":"taldo","title":"Viaje",
                         "updated_at":"2024-03-01T10:00:00Z"})");
 const Json deletion = J(R"({"date":"2024-03-05","error":"","id":"d1","kind":"planned","retry":false})");
 
@@ -36,8 +36,8 @@ TEST(PlanCalendar, DecodesAndEncodesByItsKeys)
         {"a week without planned_sessions", calendarWith("weeks", without(week, "/planned_sessions")),
          std::nullopt},
         {"a week whose start is null", calendarWith("weeks", with(week, "/start", nullptr)), std::nullopt},
-        {"a note", calendarWith("notes", note), calendarWith("notes", note)},
-        {"a note without editable", calendarWith("notes", without(note, "/editable")), std::nullopt},
+        {"a note", calendarWith("notes", calendarNote), calendarWith("notes", calendarNote)},
+        {"a note without editable", calendarWith("notes", without(calendarNote, "/editable")), std::nullopt},
         {"a deletion without retry", calendarWith("tp_deletions", without(deletion, "/retry")), std::nullopt},
         {"a deletion whose name is null", calendarWith("tp_deletions", with(deletion, "/name", nullptr)),
          calendarWith("tp_deletions", deletion)},

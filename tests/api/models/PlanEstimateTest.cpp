@@ -13,20 +13,20 @@ using namespace testing;
 const Json threshold = J(R"({"discipline":"bike","effective_from":"2024-03-01","metric":"ftp",
                              "origin":"test","unit":"W","value":250})");
 const Json target = J(R"({"block":1,"kind":"power","times":3})");
-const Json minimal = J(R"({"lines":[],"missing":[],"source":"model","targets":[],"thresholds":[]})");
+const Json minimalEstimate = J(R"({"lines":[],"missing":[],"source":"model","targets":[],"thresholds":[]})");
 
 TEST(PlanEstimate, DecodesAndEncodesByItsKeys)
 {
-    const Json withTarget = with(minimal, "/targets", Json::array({target}));
+    const Json withTarget = with(minimalEstimate, "/targets", Json::array({target}));
     const Json withThreshold = with(withTarget, "/targets/0/threshold", threshold);
     checkCases<PlanEstimate>({
-        {"only the five required keys", minimal, minimal},
-        {"optional figures none when null", with(with(minimal, "/tss", nullptr), "/intensity", nullptr),
-         minimal},
-        {"without targets", without(minimal, "/targets"), std::nullopt},
-        {"a target without times", with(minimal, "/targets", J(R"([{"block":1,"kind":"power"}])")),
+        {"only the five required keys", minimalEstimate, minimalEstimate},
+        {"optional figures none when null", with(with(minimalEstimate, "/tss", nullptr), "/intensity", nullptr),
+         minimalEstimate},
+        {"without targets", without(minimalEstimate, "/targets"), std::nullopt},
+        {"a target without times", with(minimalEstimate, "/targets", J(R"([{"block":1,"kind":"power"}])")),
          std::nullopt},
-        {"a threshold without unit", with(minimal, "/thresholds", Json::array({without(threshold, "/unit")})),
+        {"a threshold without unit", with(minimalEstimate, "/thresholds", Json::array({without(threshold, "/unit")})),
          std::nullopt},
         {"a target's threshold null", with(withTarget, "/targets/0/threshold", nullptr), withTarget},
         {"a target's threshold present", withThreshold, withThreshold},
@@ -35,8 +35,8 @@ TEST(PlanEstimate, DecodesAndEncodesByItsKeys)
         {"a fractional block", with(withTarget, "/targets/0/block", 1.5), std::nullopt},
         {"a fractional times", with(withTarget, "/targets/0/times", 2.5), std::nullopt},
         {"an unknown key in a missing input",
-         with(minimal, "/missing", J(R"([{"code":"ftp","text":"el FTP","extra":1}])")),
-         with(minimal, "/missing", J(R"([{"code":"ftp","text":"el FTP"}])"))},
+         with(minimalEstimate, "/missing", J(R"([{"code":"ftp","text":"el FTP","extra":1}])")),
+         with(minimalEstimate, "/missing", J(R"([{"code":"ftp","text":"el FTP"}])"))},
     });
 }
 
@@ -49,11 +49,11 @@ TEST(PlanEstimate, AWholeThresholdValueIsANumber)
 
 TEST(PlanEstimate, ListsCompareInOrder)
 {
-    const Json a = with(minimal, "/missing", J(R"([{"code":"a","text":"A"},{"code":"b","text":"B"}])"));
-    const Json b = with(minimal, "/missing", J(R"([{"code":"b","text":"B"},{"code":"a","text":"A"}])"));
+    const Json a = with(minimalEstimate, "/missing", J(R"([{"code":"a","text":"A"},{"code":"b","text":"B"}])"));
+    const Json b = with(minimalEstimate, "/missing", J(R"([{"code":"b","text":"B"},{"code":"a","text":"A"}])"));
     EXPECT_NE(decoded<PlanEstimate>(a), decoded<PlanEstimate>(b));
-    EXPECT_NE(decoded<PlanEstimate>(with(minimal, "/lines", J(R"(["uno","dos"])"))),
-              decoded<PlanEstimate>(with(minimal, "/lines", J(R"(["uno","tres"])"))));
+    EXPECT_NE(decoded<PlanEstimate>(with(minimalEstimate, "/lines", J(R"(["uno","dos"])"))),
+              decoded<PlanEstimate>(with(minimalEstimate, "/lines", J(R"(["uno","tres"])"))));
 }
 
 TEST(PlanEstimate, KeyNames)

@@ -10,7 +10,7 @@ namespace {
 
 using namespace testing;
 
-const Json point = J(R"({"day":"2024-03-05","kg":70.5,"mean_7d":70.8,"measured_at":"2024-03-05T07:00:00Z",
+const Json weightPoint = J(R"({"day":"2024-03-05","kg":70.5,"mean_7d":70.8,"measured_at":"2024-03-05T07:00:00Z",
                          "n_7d":4,"source":"scale"})");
 const Json weighIn = J(R"({"deletable":true,"id":"w1","kg":70.5,"measured_at":"2024-03-05T07:00:00Z",
                            "source":"scale"})");
@@ -24,7 +24,7 @@ TEST(ProfileWeightOut, DecodesAndEncodesByItsKeys)
                                  "value":250})");
     checkCases<ProfileWeightOut>({
         {"without current and unit", weight, weight},
-        {"a current point", with(weight, "/current", point), with(weight, "/current", point)},
+        {"a current point", with(weight, "/current", weightPoint), with(weight, "/current", weightPoint)},
         {"without recent", without(weight, "/recent"), std::nullopt},
         {"without per_kg", without(weight, "/per_kg"), std::nullopt},
         {"a per-kilogram entry without its optional keys", with(weight, "/per_kg", Json::array({perKg})),
@@ -39,7 +39,7 @@ TEST(ProfileWeightOut, DecodesAndEncodesByItsKeys)
          with(weight, "/recent", Json::array({without(weighIn, "/deletable")})), std::nullopt},
         {"a weigh-in with deletable null",
          with(weight, "/recent", Json::array({with(weighIn, "/deletable", nullptr)})), std::nullopt},
-        {"a fractional n_7d", with(weight, "/current", with(point, "/n_7d", 4.5)), std::nullopt},
+        {"a fractional n_7d", with(weight, "/current", with(weightPoint, "/n_7d", 4.5)), std::nullopt},
     });
 }
 
@@ -48,10 +48,10 @@ TEST(ProfileWeightOut, AWeightPointNeedsAllSixKeys)
     for (const char *key : {"day", "kg", "mean_7d", "measured_at", "n_7d", "source"}) {
         SCOPED_TRACE(key);
         const std::string path = std::string("/") + key;
-        EXPECT_THROW(decoded<ProfileWeightOut>(with(weight, "/current", without(point, path))),
+        EXPECT_THROW(decoded<ProfileWeightOut>(with(weight, "/current", without(weightPoint, path))),
                      core::json::DecodeError);
         EXPECT_THROW(
-            decoded<ProfileWeightOut>(with(weight, "/points", Json::array({with(point, path, nullptr)}))),
+            decoded<ProfileWeightOut>(with(weight, "/points", Json::array({with(weightPoint, path, nullptr)}))),
             core::json::DecodeError);
     }
 }

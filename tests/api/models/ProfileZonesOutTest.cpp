@@ -15,7 +15,7 @@ const Json table =
                          "origin":"auto","unit":"W","zones":[{"name":"Z1"}]})");
 const Json zonesAt = J(R"({"at":"2024-03-05T10:00:00Z","units":"metric"})");
 
-Json answer(const Json &t)
+Json zonesAnswer(const Json &t)
 {
     return with(zonesAt, "/zones", Json::array({t}));
 }
@@ -30,21 +30,21 @@ TEST(ProfileZonesOut, DecodesAndEncodesByItsKeys)
         with(with(with(table, "/threshold", threshold), "/zone_set", zoneSet), "/proposal", proposal);
     checkCases<ProfileZonesOut>({
         {"no tables", with(zonesAt, "/zones", Json::array()), with(zonesAt, "/zones", Json::array())},
-        {"a table without its optional records", answer(table), answer(table)},
+        {"a table without its optional records", zonesAnswer(table), zonesAnswer(table)},
         {"empty bounds and zones",
-         answer(with(with(table, "/bounds_pct", Json::array()), "/zones", Json::array())),
-         answer(with(with(table, "/bounds_pct", Json::array()), "/zones", Json::array()))},
-        {"a table with its optional records", answer(full), answer(full)},
-        {"bounds_pct missing", answer(without(table, "/bounds_pct")), std::nullopt},
-        {"bounds_pct null", answer(with(table, "/bounds_pct", nullptr)), std::nullopt},
-        {"model missing", answer(without(table, "/model")), std::nullopt},
-        {"unknown keys in a table and a zone", answer(with(with(table, "/extra", 1), "/zones/0/extra", true)),
-         answer(table)},
-        {"a threshold without source", answer(with(table, "/threshold", with(threshold, "/source", nullptr))),
-         answer(with(table, "/threshold", threshold))},
+         zonesAnswer(with(with(table, "/bounds_pct", Json::array()), "/zones", Json::array())),
+         zonesAnswer(with(with(table, "/bounds_pct", Json::array()), "/zones", Json::array()))},
+        {"a table with its optional records", zonesAnswer(full), zonesAnswer(full)},
+        {"bounds_pct missing", zonesAnswer(without(table, "/bounds_pct")), std::nullopt},
+        {"bounds_pct null", zonesAnswer(with(table, "/bounds_pct", nullptr)), std::nullopt},
+        {"model missing", zonesAnswer(without(table, "/model")), std::nullopt},
+        {"unknown keys in a table and a zone", zonesAnswer(with(with(table, "/extra", 1), "/zones/0/extra", true)),
+         zonesAnswer(table)},
+        {"a threshold without source", zonesAnswer(with(table, "/threshold", with(threshold, "/source", nullptr))),
+         zonesAnswer(with(table, "/threshold", threshold))},
         {"a threshold whose value is a text",
-         answer(with(table, "/threshold", with(threshold, "/value", "250"))), std::nullopt},
-        {"a zone set without warnings", answer(with(table, "/zone_set", without(zoneSet, "/warnings"))),
+         zonesAnswer(with(table, "/threshold", with(threshold, "/value", "250"))), std::nullopt},
+        {"a zone set without warnings", zonesAnswer(with(table, "/zone_set", without(zoneSet, "/warnings"))),
          std::nullopt},
     });
 }

@@ -14,8 +14,8 @@ using namespace testing;
 const Json ride =
     J(R"({"id":"r1","kind":"workout","on":"2024-03-05","start_time":"2024-03-05T18:00:00+01:00"})");
 const Json detail = with(ride, "/laps", Json::array());
-const Json lap = J(R"({"idx":3,"start_s":0})");
-const Json value = J(R"({"value":75,"unit":"kg","source":"profile"})");
+const Json rideLap = J(R"({"idx":3,"start_s":0})");
+const Json rideValue = J(R"({"value":75,"unit":"kg","source":"profile"})");
 const Json road = J(R"({"mass_kg":84,"method":"profile"})");
 const Json distance = J(R"({"distance_m":30000,"source":"virtual"})");
 
@@ -23,7 +23,7 @@ Json fullRoad()
 {
     Json r = road;
     for (const char *key : {"rider_kg", "bike_kg", "cda_m2", "crr", "eta", "rho_kg_m3"})
-        r[key] = value;
+        r[key] = rideValue;
     return r;
 }
 
@@ -48,11 +48,11 @@ TEST(TrainerRideDetailOut, DetailCases)
         {"no laps", detail, detail},
         {"without laps", ride, std::nullopt},
         {"fit_url null", with(detail, "/fit_url", nullptr), detail},
-        {"a lap of two keys", with(detail, "/laps", Json::array({lap})),
-         with(detail, "/laps", Json::array({lap}))},
-        {"a lap without start_s", with(detail, "/laps", Json::array({without(lap, "/start_s")})),
+        {"a lap of two keys", with(detail, "/laps", Json::array({rideLap})),
+         with(detail, "/laps", Json::array({rideLap}))},
+        {"a lap without start_s", with(detail, "/laps", Json::array({without(rideLap, "/start_s")})),
          std::nullopt},
-        {"a fractional idx", with(detail, "/laps", Json::array({with(lap, "/idx", 2.5)})), std::nullopt},
+        {"a fractional idx", with(detail, "/laps", Json::array({with(rideLap, "/idx", 2.5)})), std::nullopt},
         {"a whole tss", with(detail, "/tss", 85), with(detail, "/tss", 85)},
         {"an unknown key", with(detail, "/schema_v", 2), detail},
         {"an invalid room", with(detail, "/room", J(R"({"code":"c","id":"i","title":"t"})")), std::nullopt},

@@ -12,20 +12,20 @@ namespace {
 
 using namespace testing;
 
-const Json activity = J(R"({"duplicates":[],"duration_s":60,"findings":[],"id":"act-9","indoor":true,
+const Json uploadActivity = J(R"({"duplicates":[],"duration_s":60,"findings":[],"id":"act-9","indoor":true,
   "ingest":{"devices":[],"imported_at":"t"},"laps":[],"source":"trainer","sport":"ride","start_time":"t",
   "sync":"s","tss_from":[]})");
 
 TEST(TrainerUploadOut, CodingCases)
 {
-    const Json only = Json{{"activity", activity}};
+    const Json only = Json{{"activity", uploadActivity}};
     checkCases<TrainerUploadOut>({
         {"only the activity", only, only},
         {"planned_id null", with(only, "/planned_id", nullptr), only},
         {"an identifier", with(only, "/protocol_id", "ftp20"), with(only, "/protocol_id", "ftp20")},
         {"without activity", J(R"({"planned_id":"p"})"), std::nullopt},
         {"activity null", J(R"({"activity":null})"), std::nullopt},
-        {"an activity without id", with(only, "/activity", without(activity, "/id")), std::nullopt},
+        {"an activity without id", with(only, "/activity", without(uploadActivity, "/id")), std::nullopt},
         {"extra keys", with(with(only, "/status", "created"), "/warnings", Json::array()), only},
     });
     EXPECT_EQ(decoded<TrainerUploadOut>(with(only, "/library_id", nullptr)).activity.id, "act-9");

@@ -24,7 +24,7 @@ int main(int argc, char **argv)
     std::setlocale(LC_ALL, "C.UTF-8");
     taldo::app::Snapshot::useSoftwareRenderer();
     QGuiApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
     if (taldo::design::Fonts::register_({taldo::test::qSourcePath("resources/fonts")}) != 17) {
         std::fprintf(stderr, "the generated fonts are missing from resources/fonts: run scripts/make-fonts\n");
         return 1;

@@ -26,18 +26,18 @@ using ble::SensorSlot;
 
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr auto dark = ColorScheme::dark;
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr auto darkScheme = ColorScheme::dark;
 constexpr auto light = ColorScheme::light;
 
-QColor ink200(ColorScheme s = dark) { return Tokens::ink200().color(s); }
+QColor ink200(ColorScheme s = darkScheme) { return Tokens::ink200().color(s); }
 
 TEST(TileFrame, PanelTapAndTrailingItem)
 {
-    const auto plain = WorkoutTile::make({.title = "Cadencia"}, dark);
+    const auto plain = WorkoutTile::make({.title = "Cadencia"}, darkScheme);
     EXPECT_EQ(plain.title, "CADENCIA");
-    EXPECT_EQ(plain.background, Tokens::bg100().color(dark));
-    EXPECT_EQ(plain.border, Tokens::line100().color(dark));
+    EXPECT_EQ(plain.background, Tokens::bg100().color(darkScheme));
+    EXPECT_EQ(plain.border, Tokens::line100().color(darkScheme));
     EXPECT_FALSE(plain.tappable);
     EXPECT_TRUE(plain.toolTip.isEmpty());
     EXPECT_TRUE(plain.accessibleHint.isEmpty());
@@ -55,7 +55,7 @@ TEST(TileFrame, PanelTapAndTrailingItem)
         const auto tile = WorkoutTile::make(
             {.title = "t", .labelUnit = c.unit ? std::optional<std::string>("W") : std::nullopt,
              .accessory = c.accessory, .info = c.info},
-            dark);
+            darkScheme);
         EXPECT_EQ(tile.hasLabelUnit, c.hasUnit);
         EXPECT_EQ(tile.hasAccessory, c.hasAccessory);
         EXPECT_EQ(tile.showsInfo, c.showsInfo) << c.unit << c.accessory << c.info;
@@ -65,17 +65,17 @@ TEST(TileFrame, PanelTapAndTrailingItem)
 TEST(TileFrame, NotesAndAges)
 {
     const QColor red(255, 0, 0);
-    const auto both = TileNote::make("3 s", 11, red, "Media", dark);
+    const auto both = TileNote::make("3 s", 11, red, "Media", darkScheme);
     EXPECT_EQ(both.line(), "Media \u00B7 3 s");
     EXPECT_EQ(both.leadColor, ink200());
     EXPECT_EQ(both.color, red);
-    EXPECT_EQ(TileNote::make("", 11, red, "Media", dark).line(), "Media");
-    EXPECT_EQ(TileNote::make("3 s", 11, std::nullopt, "", dark).line(), "3 s");
+    EXPECT_EQ(TileNote::make("", 11, red, "Media", darkScheme).line(), "Media");
+    EXPECT_EQ(TileNote::make("3 s", 11, std::nullopt, "", darkScheme).line(), "3 s");
     EXPECT_EQ(TileNote::make("3 s", 11, std::nullopt, std::nullopt, light).color, ink200(light));
 
     struct Case { std::optional<double> age; const char *text; };
     for (const auto &c : {Case{0.4, "hace 0 s"}, Case{2.5, "hace 3 s"}, Case{59.5, "hace 60 s"},
-                          Case{std::nullopt, "sin dato reciente"}, Case{nan, "sin dato reciente"},
+                          Case{std::nullopt, "sin dato reciente"}, Case{notANumber, "sin dato reciente"},
                           Case{std::numeric_limits<double>::infinity(), "sin dato reciente"},
                           Case{1e300, "hace 9223372036854775807 s"}})
         EXPECT_EQ(ageText(c.age), c.text);
@@ -87,7 +87,7 @@ TEST(MetricTileFace, CurrentStaleAndMissing)
     const std::vector<std::string> info{"Media de 3 s"};
     MetricTile::Input current{.title = "Cadencia", .value = "92", .unit = "rpm", .size = 40,
                               .accessibilitySource = ", fuente Sensor", .info = info};
-    auto tile = MetricTile::make(current, text, dark);
+    auto tile = MetricTile::make(current, text, darkScheme);
     EXPECT_EQ(tile.figure, MonoFigure::make("92", "rpm", 40, std::nullopt, 0.4));
     EXPECT_EQ(tile.accessibleName, "Cadencia: 92 rpm, fuente Sensor");
     EXPECT_TRUE(tile.frame.showsInfo);
@@ -99,7 +99,7 @@ TEST(MetricTileFace, CurrentStaleAndMissing)
     staleInput.latest = "88";
     staleInput.age = 12.4;
     staleInput.footnote = "ignored";
-    tile = MetricTile::make(staleInput, text, dark);
+    tile = MetricTile::make(staleInput, text, darkScheme);
     EXPECT_TRUE(tile.stale);
     EXPECT_EQ(tile.figure, MonoFigure::make("88", "rpm", 40, ink200(), 0.4));
     EXPECT_TRUE(tile.frame.hasAccessory);
@@ -109,14 +109,14 @@ TEST(MetricTileFace, CurrentStaleAndMissing)
     EXPECT_EQ(tile.note.line(), "hace 12 s");
     EXPECT_EQ(tile.accessibleName, "Cadencia: 88 rpm, fuente Sensor");
     staleInput.age.reset();
-    EXPECT_EQ(MetricTile::make(staleInput, text, dark).note.line(), "sin dato reciente");
-    EXPECT_FALSE(MetricTile::make(staleInput, text, dark).dotAge.isValid());
+    EXPECT_EQ(MetricTile::make(staleInput, text, darkScheme).note.line(), "sin dato reciente");
+    EXPECT_FALSE(MetricTile::make(staleInput, text, darkScheme).dotAge.isValid());
 
     auto missing = current;
     missing.value.reset();
     missing.footnote = "3 s";
     missing.accessibilitySource = "";
-    tile = MetricTile::make(missing, text, dark);
+    tile = MetricTile::make(missing, text, darkScheme);
     EXPECT_EQ(tile.figure.shownText(), "—");
     EXPECT_FALSE(tile.figure.unit.isValid());
     EXPECT_EQ(tile.figure.color.value<QColor>(), ink200());
@@ -128,7 +128,7 @@ TEST(MetricTileFace, CurrentStaleAndMissing)
     auto split = staleInput;
     split.footnote = "kept";
     split.halves = std::vector<SplitHalf>{{"90", "Sensor", std::nullopt}, {std::nullopt, "Revavez", std::nullopt}};
-    tile = MetricTile::make(split, text, dark);
+    tile = MetricTile::make(split, text, darkScheme);
     EXPECT_TRUE(tile.frame.hasLabelUnit);
     EXPECT_EQ(tile.frame.labelUnit, "rpm");
     EXPECT_FALSE(tile.frame.showsInfo);
@@ -141,17 +141,17 @@ TEST(SplitHalvesFace, SizesAndColumns)
     const auto text = cockpitText();
     const std::vector<SplitHalf> three{{"200", "Revavez", QColor(1, 2, 3)}, {std::nullopt, "Medidor", QColor(1, 2, 3)},
                                        {"201", "Medidor 2", std::nullopt}};
-    const auto at40 = SplitHalves::make(three, 40, text, dark);
+    const auto at40 = SplitHalves::make(three, 40, text, darkScheme);
     EXPECT_DOUBLE_EQ(at40.valueSize, 24.8);
     EXPECT_DOUBLE_EQ(at40.gap, 6);
-    EXPECT_DOUBLE_EQ(SplitHalves::make(three, 80, text, dark).gap, 9.6);
+    EXPECT_DOUBLE_EQ(SplitHalves::make(three, 80, text, darkScheme).gap, 9.6);
     ASSERT_EQ(at40.columns.size(), 3);
     EXPECT_EQ(at40.columns[0].value<SplitColumn>().figure.color.value<QColor>(), QColor(1, 2, 3));
     const auto missing = at40.columns[1].value<SplitColumn>().figure;
     EXPECT_EQ(missing.shownText(), "—");
     EXPECT_EQ(missing.color.value<QColor>(), ink200()) << "a half without value is dimmed";
     EXPECT_FALSE(at40.columns[2].value<SplitColumn>().figure.color.isValid());
-    EXPECT_EQ(at40.divider, Tokens::line200().color(dark));
+    EXPECT_EQ(at40.divider, Tokens::line200().color(darkScheme));
 }
 
 session::Snapshot withSources(std::vector<session::SourceValue> power)
@@ -219,11 +219,11 @@ TEST(PowerTileFace, ZonesTintAndBand)
                           Case{297.5, ZoneRef{6, 7}, "Z6"}, Case{2000, ZoneRef{6, 7}, "Z6"}}) {
         auto s = running();
         s.power3s = c.w;
-        const auto tile = PowerTile::make(s, ftpProgram(250), 80, text, recorded, false, dark);
+        const auto tile = PowerTile::make(s, ftpProgram(250), 80, text, recorded, false, darkScheme);
         EXPECT_EQ(tile.zone, c.zone) << c.w;
         EXPECT_EQ(tile.band.label, c.label);
-        EXPECT_EQ(tile.frame.background, Tokens::zoneSoft(c.zone->index, 7, dark));
-        EXPECT_EQ(tile.frame.border.rgb(), Tokens::zoneColor(c.zone->index, 7, dark).rgb());
+        EXPECT_EQ(tile.frame.background, Tokens::zoneSoft(c.zone->index, 7, darkScheme));
+        EXPECT_EQ(tile.frame.border.rgb(), Tokens::zoneColor(c.zone->index, 7, darkScheme).rgb());
     }
 
     core::TrainerProgram zoned;
@@ -234,7 +234,7 @@ TEST(PowerTileFace, ZonesTintAndBand)
                           Case{500, ZoneRef{3, 3}, "UMBRAL"}, Case{-20, ZoneRef{1, 3}, "RECUPERACIÓN"}}) {
         auto s = running();
         s.power3s = c.w;
-        const auto tile = PowerTile::make(s, zoned, 80, text, recorded, false, dark);
+        const auto tile = PowerTile::make(s, zoned, 80, text, recorded, false, darkScheme);
         EXPECT_EQ(tile.zone, c.zone) << c.w;
         EXPECT_EQ(tile.band.label, c.label);
     }
@@ -261,14 +261,14 @@ TEST(PowerTileFace, ZonesTintAndBand)
     // With a zone the band's trailing text gets its dot; without, it stands alone and keeps 3 × size of bar.
     TileSourceDisplay named;
     named.text = "\u21C4 Revavez";
-    tile = PowerTile::make(s, ftpProgram(250), 80, text, named, false, dark);
+    tile = PowerTile::make(s, ftpProgram(250), 80, text, named, false, darkScheme);
     EXPECT_EQ(tile.band.trailing, "\u00B7 \u21C4 Revavez");
     EXPECT_EQ(tile.accessibleName, "Potencia de 3 segundos: 200 W, fuente Revavez");
-    const auto band = ZoneBand::make(std::nullopt, {}, 14, "Medidor", std::nullopt, dark);
+    const auto band = ZoneBand::make(std::nullopt, {}, 14, "Medidor", std::nullopt, darkScheme);
     EXPECT_EQ(band.trailing, "Medidor");
     EXPECT_DOUBLE_EQ(band.barMinimumWidth, 42);
     EXPECT_DOUBLE_EQ(band.barHeight, 6);
-    EXPECT_DOUBLE_EQ(ZoneBand::make(ZoneRef{4, 7}, {}, 20, std::nullopt, std::nullopt, dark).barHeight, 8);
+    EXPECT_DOUBLE_EQ(ZoneBand::make(ZoneRef{4, 7}, {}, 20, std::nullopt, std::nullopt, darkScheme).barHeight, 8);
     EXPECT_DOUBLE_EQ(band.height, 14 * 1.3);
 }
 
@@ -278,17 +278,17 @@ TEST(PowerTileFace, Figures)
     const TileSourceDisplay recorded;
     auto s = running();
     s.power3s = 249.5;
-    auto tile = PowerTile::make(s, ftpProgram(250), 80, text, recorded, true, dark);
+    auto tile = PowerTile::make(s, ftpProgram(250), 80, text, recorded, true, darkScheme);
     EXPECT_EQ(tile.figure, MonoFigure::make("250", "W", 80, std::nullopt));
     EXPECT_EQ(tile.accessibleName, "Potencia de 3 segundos: 250 W");
     EXPECT_TRUE(tile.hasDot);
     EXPECT_TRUE(tile.frame.tappable);
     EXPECT_FALSE(tile.figureNote.shown);
 
-    for (double bad : {nan, std::numeric_limits<double>::infinity()}) {
+    for (double bad : {notANumber, std::numeric_limits<double>::infinity()}) {
         s.power3s = bad;
         s.dataAge_s = bad;
-        tile = PowerTile::make(s, ftpProgram(250), 80, text, recorded, false, dark);
+        tile = PowerTile::make(s, ftpProgram(250), 80, text, recorded, false, darkScheme);
         EXPECT_EQ(tile.figure.shownText(), "—");
         EXPECT_EQ(tile.figureNote.line(), "sin dato");
         EXPECT_EQ(tile.zone, std::nullopt);
@@ -298,14 +298,14 @@ TEST(PowerTileFace, Figures)
     s.power3s.reset();
     s.latest.power_w = 180;
     s.dataAge_s = 4.4;
-    tile = PowerTile::make(s, ftpProgram(250), 80, text, recorded, false, dark);
+    tile = PowerTile::make(s, ftpProgram(250), 80, text, recorded, false, darkScheme);
     EXPECT_EQ(tile.figure, MonoFigure::make("180", "W", 80, ink200()));
     EXPECT_EQ(tile.figureNote.line(), "hace 4 s");
 
     TileSourceDisplay chosen{TileSourceDisplay::Chosen{std::nullopt}, SensorSlot(SensorKind::power, 1), "\u21C4 Assioma",
                              false, true};
     s.power3s = 200;
-    tile = PowerTile::make(s, ftpProgram(250), 80, text, chosen, true, dark);
+    tile = PowerTile::make(s, ftpProgram(250), 80, text, chosen, true, darkScheme);
     EXPECT_EQ(tile.figure.shownText(), "—");
     EXPECT_FALSE(tile.figure.unit.isValid());
     EXPECT_EQ(tile.zone, std::nullopt) << "the chosen source's value decides the zone";
@@ -316,7 +316,7 @@ TEST(PowerTileFace, Figures)
                                                      {SensorSlot(SensorKind::power, 1), "Assioma", std::nullopt}}},
                             std::nullopt, std::nullopt, false, true};
     s.power3s = 297.5;
-    tile = PowerTile::make(s, ftpProgram(250), 80, text, split, true, dark);
+    tile = PowerTile::make(s, ftpProgram(250), 80, text, split, true, darkScheme);
     EXPECT_EQ(tile.frame.labelUnit, "W");
     EXPECT_EQ(tile.zone, (ZoneRef{6, 7})) << "the tint follows the 3-second power";
     ASSERT_EQ(tile.halves.columns.size(), 2);
@@ -324,7 +324,7 @@ TEST(PowerTileFace, Figures)
     EXPECT_EQ(first.name, "Revavez");
     EXPECT_EQ(first.figure.shownText(), "150");
     EXPECT_FALSE(first.figure.unit.isValid());
-    EXPECT_EQ(first.figure.color.value<QColor>(), Tokens::zoneColor(2, 7, dark));
+    EXPECT_EQ(first.figure.color.value<QColor>(), Tokens::zoneColor(2, 7, darkScheme));
     EXPECT_EQ(tile.halves.columns[1].value<SplitColumn>().name, "Medidor");
 }
 
@@ -335,25 +335,25 @@ TEST(TargetTileFace, WattsAndDifference)
     for (const auto &c : {Case{250, {}, 262, "+12 W", true}, Case{250, {}, 263, "+13 W", false},
                           Case{80, {}, 85, "+5 W", true}, Case{80, {}, 74, "\u22126 W", false},
                           Case{{}, 80, 74, "\u22126 W", false}, Case{250, 80, 262, "+12 W", true},
-                          Case{250, {}, std::nullopt, "", false}, Case{250, {}, nan, "", false}}) {
+                          Case{250, {}, std::nullopt, "", false}, Case{250, {}, notANumber, "", false}}) {
         auto s = running();
         s.player.setpoint = c.setpoint;
         s.player.target = c.target;
         s.power3s = c.p3;
-        const auto tile = TargetTile::make(s, 80, text, dark);
+        const auto tile = TargetTile::make(s, 80, text, darkScheme);
         EXPECT_EQ(tile.delta, c.delta);
         if (!tile.delta.isEmpty()) {
-            EXPECT_EQ(tile.deltaColor, c.good ? Tokens::good().color(dark) : Tokens::atacama().color(dark)) << c.delta;
+            EXPECT_EQ(tile.deltaColor, c.good ? Tokens::good().color(darkScheme) : Tokens::atacama().color(darkScheme)) << c.delta;
         }
         EXPECT_EQ(tile.figure.unit, QVariant("W"));
     }
     auto s = running();
-    EXPECT_EQ(TargetTile::make(s, 80, text, dark).figure, MonoFigure::make(std::nullopt, "W", 80, std::nullopt));
-    EXPECT_EQ(TargetTile::make(s, 80, text, dark).modeLine.line(), "ERG \u00B7 100\u202F%");
+    EXPECT_EQ(TargetTile::make(s, 80, text, darkScheme).figure, MonoFigure::make(std::nullopt, "W", 80, std::nullopt));
+    EXPECT_EQ(TargetTile::make(s, 80, text, darkScheme).modeLine.line(), "ERG \u00B7 100\u202F%");
     s.player.intensityPct = 105;
     s.player.offsetW = 10;
     s.player.spiral = true;
-    EXPECT_EQ(TargetTile::make(s, 80, text, dark).modeLine.line(), "ERG \u00B7 105\u202F% \u00B7 +10 W \u00B7 protección");
+    EXPECT_EQ(TargetTile::make(s, 80, text, darkScheme).modeLine.line(), "ERG \u00B7 105\u202F% \u00B7 +10 W \u00B7 protección");
 }
 
 // Once a workout's last step is over, an ERG ride has no set point left and
@@ -387,7 +387,7 @@ TEST(TargetTileFace, PastTheLastStepErgRidesOnAtTheGrade)
             s.current = step("work", 300);
         s.grade = 1.5;
         EXPECT_EQ(TargetTile::modeInForce(s), c.inForce) << c.what;
-        const auto tile = TargetTile::make(s, 80, text, dark);
+        const auto tile = TargetTile::make(s, 80, text, darkScheme);
         EXPECT_EQ(tile.modeLine.line(), QString::fromUtf8(c.modeLine)) << c.what;
         if (c.inForce == ControlMode::sim) {
             EXPECT_EQ(tile.figure, MonoFigure::make("1,5", "%", 80, std::nullopt)) << c.what;
@@ -406,32 +406,32 @@ TEST(TargetTileFace, ModesAndTrainerLine)
     current.target_hi_w = 240;
     s.current = current;
     s.power3s = 190;
-    auto tile = TargetTile::make(s, 80, text, dark);
+    auto tile = TargetTile::make(s, 80, text, darkScheme);
     EXPECT_EQ(tile.figure.shownText(), "200");
     EXPECT_EQ(tile.delta, "\u221210 W");
     EXPECT_EQ(tile.modeLine.line(), "Libre \u00B7 objetivo del paso");
 
     s.current = step("free");
-    tile = TargetTile::make(s, 80, text, dark);
+    tile = TargetTile::make(s, 80, text, darkScheme);
     EXPECT_EQ(tile.figure, MonoFigure::make("libre", std::nullopt, 56, std::nullopt));
     s.current.reset();
-    EXPECT_EQ(TargetTile::make(s, 80, text, dark).figure.shownText(), "—");
+    EXPECT_EQ(TargetTile::make(s, 80, text, darkScheme).figure.shownText(), "—");
 
     s.effectiveControl = "Pendiente 0,0 %";
-    EXPECT_EQ(TargetTile::make(s, 80, text, dark).trainerLine.line(), "Revavez: libre");
+    EXPECT_EQ(TargetTile::make(s, 80, text, darkScheme).trainerLine.line(), "Revavez: libre");
     s.mode = ControlMode::sim;
     s.grade = 2.5;
-    tile = TargetTile::make(s, 80, text, dark);
+    tile = TargetTile::make(s, 80, text, darkScheme);
     EXPECT_EQ(tile.figure, MonoFigure::make("2,5", "%", 80, std::nullopt));
     EXPECT_EQ(tile.trainerLine.line(), "Revavez: Pendiente 0,0 %");
-    s.grade = nan;
-    EXPECT_EQ(TargetTile::make(s, 80, text, dark).figure.shownText(), "—");
+    s.grade = notANumber;
+    EXPECT_EQ(TargetTile::make(s, 80, text, darkScheme).figure.shownText(), "—");
     s.mode = ControlMode::resistance;
     s.resistance = std::numeric_limits<double>::infinity();
-    EXPECT_EQ(TargetTile::make(s, 80, text, dark).figure.shownText(), "—");
+    EXPECT_EQ(TargetTile::make(s, 80, text, darkScheme).figure.shownText(), "—");
     s.resistance = 42.4;
-    EXPECT_EQ(TargetTile::make(s, 80, text, dark).figure.shownText(), "42");
-    EXPECT_EQ(TargetTile::make(s, 80, text, dark).modeLine.line(), "Resistencia \u00B7 100\u202F%");
+    EXPECT_EQ(TargetTile::make(s, 80, text, darkScheme).figure.shownText(), "42");
+    EXPECT_EQ(TargetTile::make(s, 80, text, darkScheme).modeLine.line(), "Resistencia \u00B7 100\u202F%");
 
     s.maxEffortStep = true;
     auto effort = step("work", 60);
@@ -439,31 +439,31 @@ TEST(TargetTileFace, ModesAndTrainerLine)
     effort.target_lo_w = 300;
     effort.target_hi_w = 400;
     s.current = effort;
-    tile = TargetTile::make(s, 80, text, dark);
+    tile = TargetTile::make(s, 80, text, darkScheme);
     EXPECT_EQ(tile.figure, MonoFigure::make("300\u2013400 W", std::nullopt, 56, std::nullopt));
     EXPECT_EQ(tile.modeLine.line(), "Esfuerzo máximo \u00B7 objetivo de referencia");
     EXPECT_EQ(tile.chip, "Resistencia");
     EXPECT_TRUE(tile.frame.hasAccessory);
     s.mode = ControlMode::sim;
-    EXPECT_EQ(TargetTile::make(s, 80, text, dark).chip, "Pendiente");
+    EXPECT_EQ(TargetTile::make(s, 80, text, darkScheme).chip, "Pendiente");
     // Without a current step the figure falls back to the mode's, but the
     // line still says a maximum effort runs.
     s.mode = ControlMode::erg;
     s.current.reset();
     s.player.setpoint = 250;
-    tile = TargetTile::make(s, 80, text, dark);
+    tile = TargetTile::make(s, 80, text, darkScheme);
     EXPECT_EQ(tile.figure.shownText(), "250");
     EXPECT_EQ(tile.modeLine.line(), "Esfuerzo máximo \u00B7 objetivo de referencia");
     EXPECT_EQ(tile.chip, "Resistencia");
 
     s = running();
-    EXPECT_EQ(TargetTile::make(s, 80, text, dark).trainerLine.line(), "Revavez: sin control");
-    EXPECT_FALSE(TargetTile::make(s, 80, text, dark).mismatchDot);
-    EXPECT_EQ(TargetTile::make(s, 80, text, dark).trainerLine.color, ink200());
+    EXPECT_EQ(TargetTile::make(s, 80, text, darkScheme).trainerLine.line(), "Revavez: sin control");
+    EXPECT_FALSE(TargetTile::make(s, 80, text, darkScheme).mismatchDot);
+    EXPECT_EQ(TargetTile::make(s, 80, text, darkScheme).trainerLine.color, ink200());
     s.controlMismatch = true;
-    tile = TargetTile::make(s, 80, text, dark);
+    tile = TargetTile::make(s, 80, text, darkScheme);
     EXPECT_TRUE(tile.mismatchDot);
-    EXPECT_EQ(tile.trainerLine.color, Tokens::atacama().color(dark));
+    EXPECT_EQ(tile.trainerLine.color, Tokens::atacama().color(darkScheme));
     EXPECT_DOUBLE_EQ(tile.dotSize, text.note * 0.5);
 }
 
@@ -503,7 +503,7 @@ TEST(StepTileFace, Cases)
         s.remaining = c.remaining;
         s.player.status = c.status;
         s.player.stepElapsed = c.elapsed;
-        const auto tile = StepTile::make(s, c.steps, 80, text, dark);
+        const auto tile = StepTile::make(s, c.steps, 80, text, darkScheme);
         EXPECT_EQ(tile.frame.title, QString::fromUtf8(c.title)) << c.name;
         EXPECT_EQ(tile.figure.shownText(), c.figure) << c.name;
         EXPECT_EQ(tile.figure.unit, c.unit ? QVariant(c.unit) : QVariant()) << c.name;
@@ -516,12 +516,12 @@ TEST(NoticeLineFace, TonesCaseAndSizes)
 {
     using design::ChipTone;
     struct Case { ChipTone tone; const design::TokenColor &token; };
-    for (auto scheme : {dark, light})
+    for (auto scheme : {darkScheme, light})
         for (const auto &c : {Case{ChipTone::neutral, Tokens::ink100()}, Case{ChipTone::accent, Tokens::pacifico()},
                               Case{ChipTone::good, Tokens::good()}, Case{ChipTone::warn, Tokens::atacama()},
                               Case{ChipTone::bad, Tokens::villarrica()}})
             EXPECT_EQ(NoticeLine::make("x", c.tone, 14, scheme).color, c.token.color(scheme)) << c.token.name;
-    const auto line = NoticeLine::make("Pausa automática: retoma pedaleando.", ChipTone::warn, 14, dark);
+    const auto line = NoticeLine::make("Pausa automática: retoma pedaleando.", ChipTone::warn, 14, darkScheme);
     EXPECT_EQ(line.text, "PAUSA AUTOMÁTICA: RETOMA PEDALEANDO.");
     EXPECT_EQ(line.accessibleName, "Pausa automática: retoma pedaleando.");
     EXPECT_DOUBLE_EQ(line.barWidth, 3);
@@ -534,27 +534,27 @@ TEST(CountdownOverlayFace, CasesAndMinimumSizes)
     auto text = cockpitText();
     text.title = 10;
     auto work = ergStep(300, 250);
-    EXPECT_FALSE(CountdownOverlay::make(std::nullopt, 60, text, dark).shown);
+    EXPECT_FALSE(CountdownOverlay::make(std::nullopt, 60, text, darkScheme).shown);
 
-    auto overlay = CountdownOverlay::make(Countdown::number(3, work), 60, text, dark);
+    auto overlay = CountdownOverlay::make(Countdown::number(3, work), 60, text, darkScheme);
     EXPECT_TRUE(overlay.shown);
     EXPECT_EQ(overlay.first, "3");
     EXPECT_EQ(overlay.second, "Próximo: Trabajo · 5' · 250 W");
     EXPECT_DOUBLE_EQ(overlay.firstFont.pixelSize(), 160);
     EXPECT_DOUBLE_EQ(overlay.secondFont.pixelSize(), 18);
     EXPECT_EQ(QFontInfo(overlay.firstFont).family(), QString::fromUtf8(design::Fonts::monoFamily.data()));
-    EXPECT_DOUBLE_EQ(CountdownOverlay::make(Countdown::number(3, work), 150, text, dark).firstFont.pixelSize(), 240);
+    EXPECT_DOUBLE_EQ(CountdownOverlay::make(Countdown::number(3, work), 150, text, darkScheme).firstFont.pixelSize(), 240);
 
     auto umbral = work;
     umbral.name = "Umbral";
-    overlay = CountdownOverlay::make(Countdown::entered(umbral), 60, text, dark);
+    overlay = CountdownOverlay::make(Countdown::entered(umbral), 60, text, darkScheme);
     EXPECT_EQ(overlay.first, "UMBRAL");
     EXPECT_EQ(overlay.second, "5' · 250 W");
     EXPECT_DOUBLE_EQ(overlay.firstFont.pixelSize(), 64);
     EXPECT_EQ(QFontInfo(overlay.firstFont).family(), QString::fromUtf8(design::Fonts::displayFamily.data()));
     auto cool = step("cooldown", 300);
     cool.name = " ";
-    EXPECT_EQ(CountdownOverlay::make(Countdown::entered(cool), 60, text, dark).first, "VUELTA A LA CALMA");
+    EXPECT_EQ(CountdownOverlay::make(Countdown::entered(cool), 60, text, darkScheme).first, "VUELTA A LA CALMA");
 
     overlay = CountdownOverlay::make(Countdown::extra(), 60, text, light);
     EXPECT_EQ(overlay.first, "Sesión completa · sigue pedaleando o pulsa Terminar");

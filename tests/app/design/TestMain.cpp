@@ -17,7 +17,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     taldo::app::Snapshot::useSoftwareRenderer();
     QGuiApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
     if (taldo::design::Fonts::register_({taldo::test::qSourcePath("resources/fonts")}) != 17) {
         std::fprintf(stderr, "the generated fonts are missing from resources/fonts: run scripts/make-fonts\n");
         return 1;

@@ -28,7 +28,7 @@ ble::BleTrace entry(SensorSlot slot, const core::blecodec::BLEUUID &characterist
     return e;
 }
 
-std::optional<std::string> names(SensorSlot slot)
+std::optional<std::string> slotNames(SensorSlot slot)
 {
     if (slot == SensorSlot::room_temp)
         return "GVH5075 Sim";
@@ -55,7 +55,7 @@ TEST(DiagnosticsText, TheWholeText)
         {"room_temp.room_c", {21.3, now}},
         {"heart_rate_2.hr_bpm", {-0.0, now}},
     };
-    EXPECT_EQ(DiagnosticsPanel::text(trace, values, now, names),
+    EXPECT_EQ(DiagnosticsPanel::text(trace, values, now, slotNames),
               "Recibido (crudo):\n"
               "revavez · FTMS Indoor Bike · n=1 · 9 B · 44 02 86 01 b4 00 96 00 00\n"
               "frecuencia cardíaca 2 · Heart Rate · n=3 · 2 B · 00 8c · cada 0,5 s\n"
@@ -74,7 +74,7 @@ TEST(DiagnosticsText, TheWholeText)
 
 TEST(DiagnosticsText, NothingYetAndAdvertisementsThatDoNotDecode)
 {
-    EXPECT_EQ(DiagnosticsPanel::text({}, {}, t0, names),
+    EXPECT_EQ(DiagnosticsPanel::text({}, {}, t0, slotNames),
               "Recibido (crudo):\nnada todavía\n\nLeído por TALDO:\nnada todavía");
     auto ad = entry(SensorSlot::room_temp, BLECharacteristic::advertisement(), 1, 3, "01 02 zz", 0s);
     EXPECT_EQ(DiagnosticsPanel::rawLine(ad, std::nullopt),

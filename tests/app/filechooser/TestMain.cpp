@@ -18,6 +18,6 @@ int main(int argc, char **argv)
     QGuiApplication::setOrganizationName(QStringLiteral("TALDO"));
     QGuiApplication::setApplicationName(QStringLiteral("taldo-trainer"));
     taldo::app::QtTranslations::install();
-    testing::InitGoogleTest(&argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

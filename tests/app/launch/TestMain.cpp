@@ -15,6 +15,6 @@ int main(int argc, char **argv)
     if (const char *lockFile = std::getenv(taldo::app::test::lockStandInVariable))
         return taldo::app::test::runLockStandIn(lockFile);
     QGuiApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

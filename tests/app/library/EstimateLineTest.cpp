@@ -7,7 +7,7 @@
 namespace taldo::app {
 namespace {
 
-core::LocalStructure parse(std::string_view text)
+core::LocalStructure parseForEstimate(std::string_view text)
 {
     return text.empty() ? core::LocalStructure{} : core::WorkoutText::parse(text);
 }
@@ -28,13 +28,13 @@ TEST(EstimateLine, Text)
         {"10' hr 140bpm", 250, "10:00 · TSS faltante · IF faltante"},
     };
     for (const auto &row : rows)
-        EXPECT_EQ(EstimateLine::text(parse(row.workout), row.ftp), row.line) << row.workout;
+        EXPECT_EQ(EstimateLine::text(parseForEstimate(row.workout), row.ftp), row.line) << row.workout;
 }
 
 TEST(EstimateLine, TssRoundsHalvesUp)
 {
     // 2 h 6 min at 50 %: TSS 52.5.
-    EXPECT_EQ(EstimateLine::text(parse("126' 50%"), 250), "2:06:00 · TSS 53 · IF 0,50");
+    EXPECT_EQ(EstimateLine::text(parseForEstimate("126' 50%"), 250), "2:06:00 · TSS 53 · IF 0,50");
 }
 
 } // namespace

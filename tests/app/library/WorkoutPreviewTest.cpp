@@ -11,7 +11,7 @@ namespace taldo::app {
 namespace {
 
 using Block = WorkoutPreview::Block;
-core::LocalStructure parse(std::string_view text)
+core::LocalStructure parseForPreview(std::string_view text)
 {
     return text.empty() ? core::LocalStructure{} : core::WorkoutText::parse(text);
 }
@@ -42,7 +42,7 @@ TEST(WorkoutPreview, Blocks)
          {{60, 100, 100, true}, {120, 50, 50, true}, {60, 100, 100, true}, {120, 50, 50, true}}, {360, 120}},
     };
     for (const auto &row : rows) {
-        const auto structure = parse(row.workout);
+        const auto structure = parseForPreview(row.workout);
         const auto blocks = WorkoutPreview::blocks(structure, row.ftp);
         EXPECT_EQ(blocks, row.blocks) << row.workout;
         EXPECT_EQ(WorkoutPreview::scale(blocks), row.scale) << row.workout;
@@ -96,7 +96,7 @@ TEST(WorkoutPreview, Pixels)
         image.fill(Qt::transparent);
         QPainter painter(&image);
         // 100 % for the first half, 40 % (no target) for the second.
-        WorkoutPreview::draw(painter, image.size(), parse("5' 100%\n5'"), std::nullopt, scheme);
+        WorkoutPreview::draw(painter, image.size(), parseForPreview("5' 100%\n5'"), std::nullopt, scheme);
         painter.end();
         const auto at = [&](int x, int y) { return QColor(image.pixel(x, y)).rgb(); };
         EXPECT_EQ(at(75, 100), Tokens::zoneColor(4, 7, scheme).rgb());

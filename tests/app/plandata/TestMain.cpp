@@ -16,6 +16,6 @@ int main(int argc, char **argv)
     std::setlocale(LC_ALL, "C.UTF-8");
     QGuiApplication::setOrganizationName(QStringLiteral("TALDO"));
     QGuiApplication::setApplicationName(QStringLiteral("taldo-trainer"));
-    testing::InitGoogleTest(&argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

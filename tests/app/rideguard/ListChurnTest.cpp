@@ -280,7 +280,7 @@ const Screen screens[] = {
      }},
 };
 
-std::string caseName(const ::testing::TestParamInfo<Screen> &info)
+std::string screenCaseName(const ::testing::TestParamInfo<Screen> &info)
 {
     std::string name;
     bool upper = true;
@@ -337,7 +337,7 @@ TEST_P(EveryChangingList, ChangesWhileTheWindowsWidthMoves)
     EXPECT_TRUE(window->isVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(ListChurn, EveryChangingList, ::testing::ValuesIn(screens), caseName);
+INSTANTIATE_TEST_SUITE_P(ListChurn, EveryChangingList, ::testing::ValuesIn(screens), screenCaseName);
 
 } // namespace
 } // namespace taldo::app::test

@@ -13,7 +13,7 @@ namespace {
 
 using design::ChipTone;
 
-api::CalibProtocolOut protocol(std::vector<std::string> metrics)
+api::CalibProtocolOut screenProtocol(std::vector<std::string> metrics)
 {
     api::CalibProtocolOut p;
     p.id = "ramp";
@@ -35,9 +35,9 @@ api::PlanCalendarPlanned visit(std::string id, std::string day, std::optional<st
 
 TEST(TestCard, ChipsAndEnables)
 {
-    EXPECT_EQ(TestCard::chips(protocol({})), (std::vector<ChipText>{{"25 min", ChipTone::neutral},
+    EXPECT_EQ(TestCard::chips(screenProtocol({})), (std::vector<ChipText>{{"25 min", ChipTone::neutral},
                                                                     {"Confianza 80\u202F%", ChipTone::neutral}}));
-    EXPECT_EQ(TestCard::chips(protocol({"ftp", "cp"})).back(), (ChipText{"CP", ChipTone::neutral}));
+    EXPECT_EQ(TestCard::chips(screenProtocol({"ftp", "cp"})).back(), (ChipText{"CP", ChipTone::neutral}));
     struct Row {
         bool busy, online, doNow, schedule;
     };
@@ -116,7 +116,7 @@ TEST(TestsView, GridColumns)
 
 TEST(ScheduleTarget, IdentityNameAndNote)
 {
-    const ScheduleTarget calibration{protocol({})};
+    const ScheduleTarget calibration{screenProtocol({})};
     EXPECT_FALSE(calibration.isMetabolic());
     EXPECT_EQ(calibration.id(), "ramp");
     EXPECT_EQ(calibration.name(), "Rampa");

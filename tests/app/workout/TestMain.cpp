@@ -19,6 +19,6 @@ int main(int argc, char **argv)
     std::setlocale(LC_ALL, "C.UTF-8");
     taldo::app::Snapshot::useSoftwareRenderer();
     QGuiApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -22,7 +22,7 @@ namespace {
 
 const ColorScheme dark = ColorScheme::dark;
 const ble::SensorSlot cadenceSensor{ble::SensorKind::cadence, 1};
-const ble::SensorSlot strap{ble::SensorKind::heart_rate, 1};
+const ble::SensorSlot tileStrap{ble::SensorKind::heart_rate, 1};
 
 session::Snapshot withCadence(std::optional<std::int64_t> rpm, std::optional<double> lo, std::optional<double> hi)
 {
@@ -131,8 +131,8 @@ TEST(RideTiles, HeartRateZonesBackupAndSplit)
     session::Snapshot s;
     s.reading.hr_bpm = 155;
     s.latest.hr_bpm = 156;
-    s.channels[Channel::hr] = {{strap, "Banda", 155}};
-    s.active[session::Metric::hr] = strap;
+    s.channels[Channel::hr] = {{tileStrap, "Banda", 155}};
+    s.active[session::Metric::hr] = tileStrap;
     s.failover.backups = {{session::Metric::hr, "FC: banda"}};
 
     const auto zoned = RideTiles::hr(s, zones, std::nullopt, 40, text, dark);

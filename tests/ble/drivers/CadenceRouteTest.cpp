@@ -22,7 +22,7 @@ using drivertest::launch;
 using State = CadenceRouting::State;
 
 // A trainer that declares no cadence: cadence is not among its features.
-const MachineFeature kFeatures{{"power"}, {"power", "resistance"}};
+const MachineFeature kCadenceFeatures{{"power"}, {"power", "resistance"}};
 const HiddenField kHidden{6, 1};
 
 struct CadenceRouteTest : drivertest::DriverFixture {
@@ -31,7 +31,7 @@ struct CadenceRouteTest : drivertest::DriverFixture {
 
     void attach(bool cyclingPower, bool csc)
     {
-        device = makeDevice<SimulatedTrainer>(clock, "Trainer", kFeatures, ValueRange{0, 2000, 1}, true, cyclingPower,
+        device = makeDevice<SimulatedTrainer>(clock, "Trainer", kCadenceFeatures, ValueRange{0, 2000, 1}, true, cyclingPower,
                                               csc);
         runtime::syncWait(device->connect({}));
         runtime::syncWait(driver.attach(device, {}));

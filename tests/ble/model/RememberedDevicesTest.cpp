@@ -10,7 +10,7 @@ namespace {
 using namespace core::json;
 using K = SensorKind;
 
-core::Uuid uuid(int n)
+core::Uuid rememberedUuid(int n)
 {
     core::Uuid u;
     u.bytes[15] = static_cast<std::uint8_t>(n);
@@ -19,7 +19,7 @@ core::Uuid uuid(int n)
 
 RememberedDevice device(int n, SensorSlot slot, double lastSeen = 0)
 {
-    return {uuid(n), "device " + std::to_string(n), slot, core::Instant{lastSeen}, std::nullopt, Transport::gatt,
+    return {rememberedUuid(n), "device " + std::to_string(n), slot, core::Instant{lastSeen}, std::nullopt, Transport::gatt,
             std::nullopt};
 }
 
@@ -39,7 +39,7 @@ TEST(RememberedDevices, MergeReplacesBySlotAndById)
 
     auto list = RememberedDevices::merge({device(1, power2), device(2, SensorSlot::trainer)}, device(3, power2));
     ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[1].id, uuid(3));
+    EXPECT_EQ(list[1].id, rememberedUuid(3));
 
     list = RememberedDevices::merge({device(1, SensorSlot::power)}, device(1, power2));
     ASSERT_EQ(list.size(), 1u);
@@ -48,7 +48,7 @@ TEST(RememberedDevices, MergeReplacesBySlotAndById)
     list = RememberedDevices::merge(std::vector<RememberedDevice>{},
                                     std::vector{device(1, SensorSlot::power), device(2, SensorSlot::power)});
     ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0].id, uuid(2));
+    EXPECT_EQ(list[0].id, rememberedUuid(2));
 }
 
 TEST(RememberedDevices, MergeKeepsLearnedCapabilitiesUnlessNewOnesCome)

@@ -15,14 +15,14 @@ namespace {
 using Json = nlohmann::json;
 using taldo::core::testing::sdkRead;
 
-constexpr std::int64_t t0 = 1'700'000'000'000;
+constexpr std::int64_t sdkT0 = 1'700'000'000'000;
 
 // A ride with everything the file can carry: two power and two heart-rate
 // sources, a source switch, temperatures, laps, pauses, devices, source events.
 FitActivity fullRide(int seconds)
 {
     FitActivity a{};
-    a.start = t0;
+    a.start = sdkT0;
     a.serial = 987654321;
     a.softwareVersion = 3;
     a.productName = "TALDO Trainer";
@@ -31,7 +31,7 @@ FitActivity fullRide(int seconds)
                  FitDevice{"Banda", "heart_rate", {}, {}}, FitDevice{"Banda 2", "heart_rate_2", {}, {}}};
     for (int i = 0; i < seconds; ++i) {
         FitSample s{};
-        s.t = t0 + i * 1000;
+        s.t = sdkT0 + i * 1000;
         s.power_w = 200 + i % 50;
         s.hr_bpm = 130 + i % 20;
         s.cadence_rpm = 88;
@@ -47,10 +47,10 @@ FitActivity fullRide(int seconds)
         s.room_c = 21.0;
         a.samples.push_back(s);
     }
-    a.laps = {FitLap{t0, t0 + seconds / 2 * 1000, 0, LapTrigger::time},
-              FitLap{t0 + seconds / 2 * 1000, t0 + seconds * 1000, 1, LapTrigger::session_end}};
-    a.pauses = {Pause{t0 + 10'500, t0 + 12'000}};
-    a.sourceEvents = {FitSourceEvent{t0 + 20'000, "power", FitSourceEvent::Why::disconnected}};
+    a.laps = {FitLap{sdkT0, sdkT0 + seconds / 2 * 1000, 0, LapTrigger::time},
+              FitLap{sdkT0 + seconds / 2 * 1000, sdkT0 + seconds * 1000, 1, LapTrigger::session_end}};
+    a.pauses = {Pause{sdkT0 + 10'500, sdkT0 + 12'000}};
+    a.sourceEvents = {FitSourceEvent{sdkT0 + 20'000, "power", FitSourceEvent::Why::disconnected}};
     return a;
 }
 

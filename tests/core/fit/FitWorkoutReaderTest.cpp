@@ -24,7 +24,7 @@ Bytes fixture(const std::string &name)
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string errorOf(const Bytes &file)
+std::string readerErrorOf(const Bytes &file)
 {
     try {
         FitWorkoutReader::read(file);
@@ -88,8 +88,8 @@ TEST(FitWorkoutReader, ReadsAFileOfTheSdkEncoder)
 
 TEST(FitWorkoutReader, FixtureFailuresAndAbsentName)
 {
-    EXPECT_EQ(errorOf(fixture("workout-mixed-power.fit")), "el paso mezcla vatios y % FTP");
-    EXPECT_EQ(errorOf(fixture("workout-nested-repeat.fit")), badRepeat);
+    EXPECT_EQ(readerErrorOf(fixture("workout-mixed-power.fit")), "el paso mezcla vatios y % FTP");
+    EXPECT_EQ(readerErrorOf(fixture("workout-nested-repeat.fit")), badRepeat);
     const FitWorkout w = FitWorkoutReader::read(fixture("workout-no-name.fit"));
     EXPECT_FALSE(w.name);
     // A repeat once is the block played once.
@@ -111,7 +111,7 @@ TEST(FitWorkoutReader, WindowTargetsFromTheSdkEncoder)
                            Target{TargetType::hr, 140, 150, "bpm"},
                            Target{TargetType::hr, 80, 90, "pct_hr_max"},
                        }));
-    EXPECT_EQ(errorOf(fixture("workout-window-mixed.fit")), "el paso mezcla vatios y % FTP");
+    EXPECT_EQ(readerErrorOf(fixture("workout-window-mixed.fit")), "el paso mezcla vatios y % FTP");
 }
 
 TEST(FitWorkoutReader, Targets)
@@ -149,7 +149,7 @@ TEST(FitWorkoutReader, Targets)
     for (const auto &row : rows) {
         const Bytes file = workoutFile("w", {StepSpec{0, 60000, row.targetType, 7, row.low, row.high, 0}});
         if (!row.error.empty()) {
-            EXPECT_EQ(errorOf(file), row.error) << row.name;
+            EXPECT_EQ(readerErrorOf(file), row.error) << row.name;
             continue;
         }
         const FitWorkout w = FitWorkoutReader::read(file);
@@ -188,12 +188,12 @@ TEST(FitWorkoutReader, Repeats)
     // Absent times counts as 0: the block stays as it is.
     EXPECT_EQ(FitWorkoutReader::read(workoutFile({}, {timed(1000), marker(0, {})})).structure.items.size(), 1u);
 
-    EXPECT_EQ(errorOf(workoutFile({}, {timed(1000), marker({}, 2)})), badRepeat);
-    EXPECT_EQ(errorOf(workoutFile({}, {timed(1000), marker(1, 2)})), badRepeat);
-    EXPECT_EQ(errorOf(workoutFile({}, {timed(1000), marker(0, 2), marker(0, 2)})), badRepeat);
-    EXPECT_EQ(errorOf(workoutFile({}, {timed(1000), marker(0, 2), timed(1000), marker(1, 2)})), badRepeat);
+    EXPECT_EQ(readerErrorOf(workoutFile({}, {timed(1000), marker({}, 2)})), badRepeat);
+    EXPECT_EQ(readerErrorOf(workoutFile({}, {timed(1000), marker(1, 2)})), badRepeat);
+    EXPECT_EQ(readerErrorOf(workoutFile({}, {timed(1000), marker(0, 2), marker(0, 2)})), badRepeat);
+    EXPECT_EQ(readerErrorOf(workoutFile({}, {timed(1000), marker(0, 2), timed(1000), marker(1, 2)})), badRepeat);
     // A range that covers an earlier marker is refused, even one that folded nothing.
-    EXPECT_EQ(errorOf(workoutFile({}, {timed(1000), marker(0, 1), timed(1000), marker(0, 2)})), badRepeat);
+    EXPECT_EQ(readerErrorOf(workoutFile({}, {timed(1000), marker(0, 1), timed(1000), marker(0, 2)})), badRepeat);
 }
 
 TEST(FitWorkoutReader, NamesAndEmptyFiles)
@@ -203,10 +203,10 @@ TEST(FitWorkoutReader, NamesAndEmptyFiles)
     // Invalid UTF-8 is replaced, not passed on.
     EXPECT_EQ(FitWorkoutReader::read(workoutFile("A\xFF" "B", {timed(1000)})).name, "A\xEF\xBF\xBD" "B");
     // No steps: the validator judges the empty structure.
-    EXPECT_EQ(errorOf(workoutFile("Vacío", {})), "el entrenamiento necesita al menos un paso");
-    EXPECT_EQ(errorOf(Bytes(10, 0)), "el archivo FIT está incompleto o dañado");
+    EXPECT_EQ(readerErrorOf(workoutFile("Vacío", {})), "el entrenamiento necesita al menos un paso");
+    EXPECT_EQ(readerErrorOf(Bytes(10, 0)), "el archivo FIT está incompleto o dañado");
     // The validator's verdict on a step comes back unchanged.
-    EXPECT_NE(errorOf(workoutFile({}, {timed(0)})), "");
+    EXPECT_NE(readerErrorOf(workoutFile({}, {timed(0)})), "");
 }
 
 // A file past the item limit is refused with its real number of items.
@@ -260,7 +260,7 @@ TEST(FitWorkoutReader, PastTheItemLimitItemsAreCounted)
          "elemento 6: la duración debe ser mayor que 0"},
     };
     for (const auto &row : rows)
-        EXPECT_EQ(errorOf(row.file), row.error) << row.what;
+        EXPECT_EQ(readerErrorOf(row.file), row.error) << row.what;
     // 249 steps whose last 50 are repeated make 200 items: a valid workout.
     std::vector<StepSpec> folded(249, timed(1000));
     folded.push_back(marker(199, 2));

@@ -26,7 +26,7 @@ std::vector<LocalStep> steps(const ImportedWorkout &w)
     return out;
 }
 
-StructureError errorOf(const std::string &text, WorkoutOrigin origin = WorkoutOrigin::mrc)
+StructureError mrcErrorOf(const std::string &text, WorkoutOrigin origin = WorkoutOrigin::mrc)
 {
     try {
         MRCImporter::parse(text, origin);
@@ -100,7 +100,7 @@ TEST(MRCImporter, DataLinesAndTheirNumbers)
     EXPECT_EQ(steps(MRCImporter::parse(course("0, 50\n5,\t80  extra\n"), WorkoutOrigin::mrc))[0].duration_s, 300);
     for (const char *line : {"5;80", "abc 80", "-1 50", "5", "5 -2", "0x10 5"}) {
         // Lines: 1 header, 2 end header, 3 data, 4 blank, 5 the bad one.
-        const auto e = errorOf(std::string("[COURSE HEADER]\n[END COURSE HEADER]\r\n[COURSE DATA]\n\n") + line + "\n");
+        const auto e = mrcErrorOf(std::string("[COURSE HEADER]\n[END COURSE HEADER]\r\n[COURSE DATA]\n\n") + line + "\n");
         EXPECT_EQ(e.message(), badLine) << line;
         EXPECT_EQ(e.line(), 5) << line;
     }
@@ -108,10 +108,10 @@ TEST(MRCImporter, DataLinesAndTheirNumbers)
 
 TEST(MRCImporter, NoSegments)
 {
-    EXPECT_EQ(errorOf(course("0 50\n")).message(), noSegments);
-    EXPECT_FALSE(errorOf(course("0 50\n")).line());
-    EXPECT_EQ(errorOf("[COURSE HEADER]\nDESCRIPTION = x\n").message(), noSegments);
-    EXPECT_EQ(errorOf(course("5 50\n5 60\n2 70\n")).message(), noSegments);
+    EXPECT_EQ(mrcErrorOf(course("0 50\n")).message(), noSegments);
+    EXPECT_FALSE(mrcErrorOf(course("0 50\n")).line());
+    EXPECT_EQ(mrcErrorOf("[COURSE HEADER]\nDESCRIPTION = x\n").message(), noSegments);
+    EXPECT_EQ(mrcErrorOf(course("5 50\n5 60\n2 70\n")).message(), noSegments);
 }
 
 TEST(MRCImporter, CuesBecomeNotes)
@@ -132,7 +132,7 @@ TEST(MRCImporter, ByteOrderMarksAndLineBreaks)
         crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     EXPECT_EQ(MRCImporter::parse(crlf, WorkoutOrigin::mrc), MRCImporter::parse(plain, WorkoutOrigin::mrc));
     // NEL, LS, PS, VT and FF split lines too.
-    const auto e = errorOf("[COURSE DATA]\xC2\x85" "0 50\xE2\x80\xA8" "1 50\xE2\x80\xA9\x0B\x0C" "bad\n");
+    const auto e = mrcErrorOf("[COURSE DATA]\xC2\x85" "0 50\xE2\x80\xA8" "1 50\xE2\x80\xA9\x0B\x0C" "bad\n");
     EXPECT_EQ(e.line(), 6);
 }
 
@@ -155,7 +155,7 @@ TEST(MRCImporter, ValidatorVerdictIsPassedOn)
     std::string data;
     for (int i = 0; i <= 201; ++i)
         data += std::to_string(i) + " 50\n";
-    EXPECT_NE(errorOf(course(data)).message().find("200"), std::string::npos);
+    EXPECT_NE(mrcErrorOf(course(data)).message().find("200"), std::string::npos);
 }
 
 // A file past the item limit is refused with its real number of segments:
@@ -176,7 +176,7 @@ TEST(MRCImporter, PastTheItemLimitSegmentsAreCounted)
         return course(data, "VERSION = 2\nUNITS = ENGLISH\nMINUTES WATTS\n", "600\t\"Primer bloque\"\n");
     };
     for (const int segments : {201, 262, 348}) {
-        const auto e = errorOf(intervals(segments), WorkoutOrigin::erg);
+        const auto e = mrcErrorOf(intervals(segments), WorkoutOrigin::erg);
         EXPECT_EQ(e.message(),
                   "un entrenamiento tiene como máximo 200 elementos y este tiene " + std::to_string(segments));
         EXPECT_FALSE(e.line());
@@ -189,10 +189,10 @@ TEST(MRCImporter, PastTheItemLimitSegmentsAreCounted)
         data += std::to_string(i) + " 50\n";
         cues += std::to_string(i * 60) + " \"a\"\n";
     }
-    EXPECT_EQ(errorOf(course(data, "", cues)).message(),
+    EXPECT_EQ(mrcErrorOf(course(data, "", cues)).message(),
               "un entrenamiento tiene como máximo 200 elementos y este tiene 399999");
     // A bad data line comes first, wherever it is.
-    const auto bad = errorOf(course(data.substr(0, data.find("300000 50")) + "bad\n"));
+    const auto bad = mrcErrorOf(course(data.substr(0, data.find("300000 50")) + "bad\n"));
     EXPECT_EQ(bad.message(), badLine);
     EXPECT_EQ(bad.line(), 300'000 + 4);
 }
@@ -207,7 +207,7 @@ TEST(MRCImporter, CuesBeforeTheDataAndTooManyOfThem)
     std::string cues;
     for (int i = 0; i < 5000; ++i)
         cues += "10 \"a\"\n";
-    EXPECT_EQ(errorOf(course("0 50\n1 60\n", "", cues)).message(),
+    EXPECT_EQ(mrcErrorOf(course("0 50\n1 60\n", "", cues)).message(),
               "elemento 1: las notas de un paso tienen como máximo 2000 caracteres");
     // 500 cues of one character: 500 + 3 × 499 = 1997 characters, still accepted.
     const auto kept = steps(MRCImporter::parse(course("0 50\n1 60\n", "", cues.substr(0, 500 * 7)), WorkoutOrigin::mrc));

@@ -31,7 +31,7 @@ std::vector<LocalStep> topSteps(const LocalStructure &s)
     return out;
 }
 
-std::string errorOf(const LocalStructure &s)
+std::string serverErrorOf(const LocalStructure &s)
 {
     try {
         toTaldoStructure(s);
@@ -100,12 +100,12 @@ TEST(ServerStructure, ErrorCountFromTheThirtySecondCut)
         text += "10' rampa 50-100%\n";
     for (int i = 0; i < 30; ++i)
         text += "1' 50%\n";
-    EXPECT_EQ(errorOf(WorkoutText::parse(text)),
+    EXPECT_EQ(serverErrorOf(WorkoutText::parse(text)),
               "con sus rampas en pasos de 30 s, el entrenamiento tiene 230 elementos y TALDO acepta como máximo 200");
     // The count is made before anything is built; it agrees with building.
     const auto repeats = WorkoutText::parse("5x (30' rampa 50-100%)\n1' 50%");
     EXPECT_EQ(TimelineCompiler::taldoItems(TimelineCompiler::expandRamps(repeats, 30)).size(), 301u);
-    EXPECT_EQ(errorOf(repeats),
+    EXPECT_EQ(serverErrorOf(repeats),
               "con sus rampas en pasos de 30 s, el entrenamiento tiene 301 elementos y TALDO acepta como máximo 200");
 }
 
@@ -134,21 +134,21 @@ TEST(ServerStructure, ExpansionDetails)
 TEST(ServerStructure, SecondValidationRefusesZeroTargets)
 {
     // The first sub-step of a ramp from 0 to 0.1 W rounds to 0.
-    EXPECT_EQ(errorOf(WorkoutText::parse("10' rampa 0-0.1w")),
+    EXPECT_EQ(serverErrorOf(WorkoutText::parse("10' rampa 0-0.1w")),
               "elemento 1: un objetivo necesita un mínimo de 0 o más y un máximo mayor que 0");
 }
 
 TEST(ServerStructure, HugeRampsAreCountedNotBuilt)
 {
-    EXPECT_EQ(errorOf(WorkoutText::parse("1000000000000s rampa 50-100%")),
+    EXPECT_EQ(serverErrorOf(WorkoutText::parse("1000000000000s rampa 50-100%")),
               "con sus rampas en pasos de 30 s, el entrenamiento tiene 33333333334 elementos y TALDO acepta como máximo 200");
-    EXPECT_EQ(errorOf(WorkoutText::parse(std::string(300, '9') + "s rampa 50-100%")),
+    EXPECT_EQ(serverErrorOf(WorkoutText::parse(std::string(300, '9') + "s rampa 50-100%")),
               "con sus rampas en pasos de 30 s, el entrenamiento tiene 9223372036854775807 elementos y TALDO acepta "
               "como máximo 200");
-    EXPECT_EQ(errorOf(WorkoutText::parse("100x (1000000000000s rampa 50-100% / 1' 50%)")),
+    EXPECT_EQ(serverErrorOf(WorkoutText::parse("100x (1000000000000s rampa 50-100% / 1' 50%)")),
               "con sus rampas en pasos de 30 s, el entrenamiento tiene 3333333333500 elementos y TALDO acepta "
               "como máximo 200");
-    EXPECT_EQ(errorOf(WorkoutText::parse("100x (" + std::string(300, '9') + "s rampa 50-100% / 1' 50%)")),
+    EXPECT_EQ(serverErrorOf(WorkoutText::parse("100x (" + std::string(300, '9') + "s rampa 50-100% / 1' 50%)")),
               "con sus rampas en pasos de 30 s, el entrenamiento tiene 9223372036854775807 elementos y TALDO acepta "
               "como máximo 200");
 }

@@ -25,11 +25,11 @@ std::string messageOf(F f)
     return "";
 }
 
-LocalStep timed(double s) { return {.kind = StepKind::work, .duration_s = s}; }
+LocalStep timedStep(double s) { return {.kind = StepKind::work, .duration_s = s}; }
 
 LocalStep withTarget(TargetType type, double lo, double hi, std::string unit)
 {
-    auto s = timed(60);
+    auto s = timedStep(60);
     s.target = Target{type, lo, hi, std::move(unit)};
     return s;
 }
@@ -46,9 +46,9 @@ TEST(StructureValidator, Sizes)
 {
     EXPECT_EQ(messageOf([] { validate({}); }), "el entrenamiento necesita al menos un paso");
     LocalStructure s;
-    s.items.assign(200, LocalItem::step(timed(60)));
+    s.items.assign(200, LocalItem::step(timedStep(60)));
     EXPECT_EQ(messageOf([&] { validate(s); }), "");
-    s.items.push_back(LocalItem::step(timed(-1)));
+    s.items.push_back(LocalItem::step(timedStep(-1)));
     EXPECT_EQ(messageOf([&] { validate(s); }), "un entrenamiento tiene como máximo 200 elementos y este tiene 201");
 }
 
@@ -81,12 +81,12 @@ TEST(StructureValidator, StepRules)
     };
     const Target power{TargetType::power, 0, 100, "pct_ftp"};
     auto cadence = [](double lo, double hi) {
-        auto s = timed(60);
+        auto s = timedStep(60);
         s.cadence = CadenceRange{lo, hi};
         return s;
     };
     auto named = [](std::string name, std::string notes) {
-        auto s = timed(60);
+        auto s = timedStep(60);
         s.name = std::move(name);
         s.notes = std::move(notes);
         return s;
@@ -100,10 +100,10 @@ TEST(StructureValidator, StepRules)
     } rows[] = {
         {"open free step", {.kind = StepKind::free}, ""},
         {"open work step", {.kind = StepKind::work}, "un paso necesita una duración o una distancia (solo un paso libre puede quedar abierto)"},
-        {"zero duration", timed(0), duration},
-        {"negative duration", timed(-30), duration},
-        {"NaN duration", timed(std::nan("")), duration},
-        {"infinite duration", timed(inf), duration},
+        {"zero duration", timedStep(0), duration},
+        {"negative duration", timedStep(-30), duration},
+        {"NaN duration", timedStep(std::nan("")), duration},
+        {"infinite duration", timedStep(inf), duration},
         {"negative duration before both lengths", {.kind = StepKind::work, .duration_s = -5, .distance_m = 1000}, duration},
         {"zero distance", {.kind = StepKind::work, .distance_m = 0}, "la distancia debe ser mayor que 0"},
         {"both lengths", {.kind = StepKind::work, .duration_s = 5, .distance_m = 1000}, "un paso tiene una duración o una distancia, no ambas"},
@@ -142,8 +142,8 @@ TEST(StructureValidator, StepRules)
 
 TEST(StructureValidator, ReportsTheTopLevelPosition)
 {
-    LocalStructure s{{LocalItem::step(timed(60)), LocalItem::step(timed(60)),
-                      LocalItem::repeat(2, {timed(60), timed(60), timed(60), timed(0)}), LocalItem::step(timed(-1))}};
+    LocalStructure s{{LocalItem::step(timedStep(60)), LocalItem::step(timedStep(60)),
+                      LocalItem::repeat(2, {timedStep(60), timedStep(60), timedStep(60), timedStep(0)}), LocalItem::step(timedStep(-1))}};
     EXPECT_EQ(messageOf([&] { validate(s); }), "elemento 3: la duración debe ser mayor que 0");
     s.items[2] = LocalItem::repeat(0, {});
     EXPECT_EQ(messageOf([&] { validate(s); }), "elemento 3: una repetición se hace de 1 a 100 veces");

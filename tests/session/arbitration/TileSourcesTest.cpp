@@ -9,15 +9,15 @@ namespace {
 using ble::SensorKind;
 using ble::SensorSlot;
 
-const SensorSlot power2{SensorKind::power, 2};
-const SensorSlot power3{SensorKind::power, 3};
+const SensorSlot secondMeter{SensorKind::power, 2};
+const SensorSlot thirdMeter{SensorKind::power, 3};
 
 SourceValue value(SensorSlot slot, std::optional<std::int64_t> v = {}) { return {slot, slot.id(), v}; }
 
 TEST(TileSources, Names)
 {
     EXPECT_EQ(TileSources::kindName(SensorSlot::power), "Medidor");
-    EXPECT_EQ(TileSources::kindName(power3), "Medidor 3");
+    EXPECT_EQ(TileSources::kindName(thirdMeter), "Medidor 3");
     EXPECT_EQ(TileSources::kindName(SensorSlot::room_temp), "Temperatura de la sala");
     EXPECT_EQ(TileSources::kindName(SensorSlot(SensorKind::heart_rate, 2)), "Pulso 2");
 
@@ -33,7 +33,7 @@ TEST(TileSources, TextForm)
     const std::pair<std::string, std::optional<TileChoice>> cases[] = {
         {"split", TileChoice::split()},
         {"trainer", TileChoice::of(SensorSlot::trainer)},
-        {"power_2", TileChoice::of(power2)},
+        {"power_2", TileChoice::of(secondMeter)},
         {"heart_rate_alt", TileChoice::of(SensorSlot(SensorKind::heart_rate, 2))},
         {"Split", std::nullopt},
         {"", std::nullopt},
@@ -44,13 +44,13 @@ TEST(TileSources, TextForm)
     for (const auto &[text, expected] : cases)
         EXPECT_EQ(TileChoice::parse(text), expected) << text;
     EXPECT_EQ(TileChoice::split().text(), "split");
-    EXPECT_EQ(TileChoice::of(power2).text(), "power_2");
+    EXPECT_EQ(TileChoice::of(secondMeter).text(), "power_2");
 }
 
 TEST(TileSources, CycleOrder)
 {
-    const std::vector<SourceValue> sources{value(power2), value(SensorSlot::trainer), value(SensorSlot::power)};
-    const Primary preferSecond{power2, {}};
+    const std::vector<SourceValue> sources{value(secondMeter), value(SensorSlot::trainer), value(SensorSlot::power)};
+    const Primary preferSecond{secondMeter, {}};
     const auto keys = [](const std::vector<SourceValue> &list) {
         std::vector<SensorSlot> out;
         for (const auto &v : list)
@@ -58,14 +58,14 @@ TEST(TileSources, CycleOrder)
         return out;
     };
     EXPECT_EQ(keys(TileSources::cycleOrder(Channel::power, sources, preferSecond, PowerSource::trainer, std::nullopt)),
-              (std::vector{power2, SensorSlot::trainer, SensorSlot::power}));
+              (std::vector{secondMeter, SensorSlot::trainer, SensorSlot::power}));
     EXPECT_EQ(keys(TileSources::cycleOrder(Channel::power, sources, preferSecond, PowerSource::trainer, "trainer")),
-              (std::vector{SensorSlot::trainer, SensorSlot::power, power2}));
+              (std::vector{SensorSlot::trainer, SensorSlot::power, secondMeter}));
     EXPECT_EQ(keys(TileSources::cycleOrder(Channel::power, sources, preferSecond, PowerSource::trainer, "cadence")),
-              (std::vector{power2, SensorSlot::trainer, SensorSlot::power}));
+              (std::vector{secondMeter, SensorSlot::trainer, SensorSlot::power}));
     // No head (a channel none of the sources serves): plain slot order.
     EXPECT_EQ(keys(TileSources::cycleOrder(Channel::hr, sources, Primary::none, PowerSource::trainer, std::nullopt)),
-              (std::vector{SensorSlot::trainer, SensorSlot::power, power2}));
+              (std::vector{SensorSlot::trainer, SensorSlot::power, secondMeter}));
     // Duplicate keys keep their input order.
     const std::vector<SourceValue> twice{{SensorSlot::power, "b", 1}, {SensorSlot::trainer, "t", 2},
                                          {SensorSlot::power, "a", 3}};
@@ -81,14 +81,14 @@ TEST(TileSources, CycleOrder)
 
 TEST(TileSources, ShownAndNextChoice)
 {
-    const auto a = value(SensorSlot::trainer, 200), b = value(SensorSlot::power, 205), c = value(power2);
+    const auto a = value(SensorSlot::trainer, 200), b = value(SensorSlot::power, 205), c = value(secondMeter);
     const std::vector<SourceValue> three{a, b, c};
     using Shown = TileSources::Shown;
     EXPECT_EQ(TileSources::shown({a}, TileChoice::split()), (Shown{false, {a}}));
     EXPECT_EQ(TileSources::shown(three, TileChoice::split()), (Shown{true, three}));
     EXPECT_EQ(TileSources::shown({}, TileChoice::split()), Shown{});
     EXPECT_EQ(TileSources::shown(three, TileChoice::of(c.key)), (Shown{false, {c}}));
-    EXPECT_EQ(TileSources::shown(three, TileChoice::of(power3)), (Shown{false, {a}}));
+    EXPECT_EQ(TileSources::shown(three, TileChoice::of(thirdMeter)), (Shown{false, {a}}));
     EXPECT_EQ(TileSources::shown(three, std::nullopt), (Shown{false, {a}}));
 
     EXPECT_EQ(TileSources::nextChoice({a}, std::nullopt), std::nullopt);
@@ -96,13 +96,13 @@ TEST(TileSources, ShownAndNextChoice)
     EXPECT_EQ(TileSources::nextChoice(three, TileChoice::of(b.key)), TileChoice::of(c.key));
     EXPECT_EQ(TileSources::nextChoice(three, TileChoice::of(c.key)), TileChoice::split());
     EXPECT_EQ(TileSources::nextChoice(three, TileChoice::split()), TileChoice::of(a.key));
-    EXPECT_EQ(TileSources::nextChoice(three, TileChoice::of(power3)), TileChoice::of(b.key));
+    EXPECT_EQ(TileSources::nextChoice(three, TileChoice::of(thirdMeter)), TileChoice::of(b.key));
 }
 
 TEST(SensorView, LabelAndKind)
 {
     SensorView v;
-    v.slot = power2;
+    v.slot = secondMeter;
     v.name = "Nombre";
     v.model = "Modelo";
     EXPECT_EQ(v.label(), "Modelo");
@@ -117,17 +117,17 @@ TEST(SensorView, LabelAndKind)
 TEST(TileSources, RecordedName)
 {
     const std::vector<SourceValue> sources{{SensorSlot::trainer, "Revavez · X", 200}, {SensorSlot::power, "Pedales", 205}};
-    SensorView meter2{power2, "Medidor dos"};
+    SensorView meter2{secondMeter, "Medidor dos"};
     SensorView trainer2{SensorSlot(SensorKind::trainer, 2), "nombre"};
     trainer2.model = "  Modelo ";
-    SensorView blank{power3, " "};
+    SensorView blank{thirdMeter, " "};
 
     EXPECT_EQ(TileSources::recordedName(std::nullopt, sources, {}), "Revavez · X");
     EXPECT_EQ(TileSources::recordedName(std::nullopt, {}, {}), std::nullopt);
     EXPECT_EQ(TileSources::recordedName(SensorSlot::power, sources, {}), "Pedales");
-    EXPECT_EQ(TileSources::recordedName(power2, sources, {meter2}), "Medidor dos");
+    EXPECT_EQ(TileSources::recordedName(secondMeter, sources, {meter2}), "Medidor dos");
     EXPECT_EQ(TileSources::recordedName(trainer2.slot, sources, {trainer2}), "Revavez · Modelo");
-    EXPECT_EQ(TileSources::recordedName(power3, sources, {blank}), "Medidor 3");
+    EXPECT_EQ(TileSources::recordedName(thirdMeter, sources, {blank}), "Medidor 3");
     EXPECT_EQ(TileSources::recordedName(SensorSlot::heart_rate, sources, {meter2}), "Pulso");
 }
 

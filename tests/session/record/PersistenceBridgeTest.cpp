@@ -24,7 +24,7 @@ using namespace store::testing;
 using namespace session::testing;
 using Bytes = std::vector<std::uint8_t>;
 
-const core::Uuid rideId = uuidFrom(9);
+const core::Uuid bridgeRideId = uuidFrom(9);
 
 // The jobs of the bridge, written short: "j<seq>:<t>" a journal line,
 // "c<seq>:<t>,<t>" a chunk row (t in seconds).
@@ -50,7 +50,7 @@ struct Queue {
                 const auto &chunk = std::get<store::journal::Chunk>(j->event);
                 out.push_back("j" + std::to_string(chunk.seq) + ":" + std::to_string(chunk.samples.at(0).t / 1000));
             } else if (auto *c = std::get_if<PersistJob::Chunk>(&job->value)) {
-                EXPECT_EQ(c->rideId, rideId);
+                EXPECT_EQ(c->rideId, bridgeRideId);
                 std::string text = "c" + std::to_string(c->seq) + ":";
                 for (const auto &s : c->samples)
                     text += std::to_string(s.t / 1000) + ",";
@@ -109,7 +109,7 @@ TEST(PersistenceBridge, QueuesJournalLinesThenChunksInOrder)
     };
     for (const auto &c : cases) {
         auto q = Queue::make();
-        PersistenceBridge bridge(rideId, q.sender, c.journaled);
+        PersistenceBridge bridge(bridgeRideId, q.sender, c.journaled);
         for (std::size_t i = 0; i < c.steps.size(); ++i) {
             const auto &step = c.steps[i];
             EXPECT_EQ(bridge.persistSamples(secondsUpTo(step.samples), step.final), step.record)
@@ -134,7 +134,7 @@ TEST(PersistenceBridge, FillRecordCopiesTheProgress)
         player.tick(1'000'000 + i * 1000, core::Reading{});
     player.pause(1'003'000);
     player.resume(1'005'000);
-    auto record = newRide(rideId);
+    auto record = newRide(bridgeRideId);
     PersistenceBridge::fillRecord(record, player, store::ControlMode::sim, 1'006'500);
     EXPECT_EQ(record.playerState, player.state());
     EXPECT_EQ(record.pauses, player.pauses());
@@ -160,8 +160,8 @@ struct Running {
     {
         auto [s, jobs] = runtime::Channel<PersistJob>::make();
         sender = std::move(s);
-        task = RidePersistence::run(journal, store::RideRepository(db), {}, std::move(jobs), rideId);
-        bridge = std::make_unique<PersistenceBridge>(rideId, sender, 0);
+        task = RidePersistence::run(journal, store::RideRepository(db), {}, std::move(jobs), bridgeRideId);
+        bridge = std::make_unique<PersistenceBridge>(bridgeRideId, sender, 0);
     }
     ~Running()
     {
@@ -181,24 +181,24 @@ TEST(PersistenceBridge, BarrierAnswersAfterEverythingBeforeIt)
     EXPECT_EQ(runtime::syncWait(r.bridge->persistBarrier(true)), "disk full");
     healWrites(r.db, "ride_chunk");
     EXPECT_EQ(runtime::syncWait(r.bridge->persistBarrier(true)), std::nullopt);
-    EXPECT_EQ(await(store::RideRepository(r.db).samples(rideId)), secondsUpTo(5));
+    EXPECT_EQ(await(store::RideRepository(r.db).samples(bridgeRideId)), secondsUpTo(5));
 }
 
 TEST(PersistenceBridge, TerminalWriteAndCloseAnswer)
 {
     Running r;
-    const auto final = newRide(rideId, store::RideState::savedLocal);
+    const auto final = newRide(bridgeRideId, store::RideState::savedLocal);
     const auto answer = runtime::syncWait(r.bridge->terminalWrite(
         [&](PersistJob::Answer a) { return PersistJob{PersistJob::SaveFinal{final, a}}; }));
     EXPECT_EQ(answer, std::nullopt);
-    EXPECT_EQ(await(store::RideRepository(r.db).get(rideId)), final);
+    EXPECT_EQ(await(store::RideRepository(r.db).get(bridgeRideId)), final);
     EXPECT_EQ(runtime::syncWait(r.bridge->closeJournal()), std::nullopt);
 }
 
 TEST(PersistenceBridge, WaitsAnswerWhenThePersistenceHasEnded)
 {
     auto [sender, jobs] = runtime::Channel<PersistJob>::make();
-    PersistenceBridge bridge(rideId, sender, 0);
+    PersistenceBridge bridge(bridgeRideId, sender, 0);
     sender.finish();
     EXPECT_TRUE(runtime::syncWait(bridge.persistBarrier(false)).has_value());
 }
