@@ -123,7 +123,8 @@ std::optional<RideMirror::Start> RideMirror::parseStart(std::string_view text)
     const auto trailing = trailingOffset(text);
     if (trailing && trailing->hours <= 23 && trailing->minutes <= 59) {
         offset = (trailing->hours * 60 + trailing->minutes) * (trailing->sign == '-' ? -1 : 1);
-        char zone[7];
+        // Six characters; the room is for values the compiler cannot rule out.
+        char zone[16];
         std::snprintf(zone, sizeof zone, "%c%02d:%02d", trailing->sign, trailing->hours, trailing->minutes);
         parsed = std::string(text.substr(0, trailing->at)) + zone;
     } else if (!parsed.empty() && parsed.back() == 'z') {
