@@ -75,6 +75,10 @@ protected:
         record.id = core::Uuid::random();
         record.athleteId = app().athleteId();
         record.startedAtMs = startMs;
+        // Stored now, as a ride is at its end: the retention pass that the
+        // start leaves running may read the rides after this one is put, and
+        // an aborted ride last changed over a day ago is one it deletes.
+        record.updatedAt = clock->wall();
         record.fitPath = (partition(app().athleteId()) / "rides" / (record.id.toString() + ".fit")).string();
         return record;
     }
