@@ -11,8 +11,6 @@ ApplicationWindow {
 
     width: 1280
     height: 800
-    minimumWidth: 1024
-    minimumHeight: 680
     visible: true
     title: "TALDO Zidezed"
     color: Design.color("bg-000", Design.scheme)
@@ -56,6 +54,13 @@ ApplicationWindow {
         close.accepted = AppModel.allowQuit()
         if (close.accepted)
             Qt.quit()
+    }
+
+    // At least 1024 by 680, as far as the screen has room for it; below
+    // that the screens scroll.
+    ScreenFit {
+        window: window
+        designed: Qt.size(1024, 680)
     }
 
     RootView {

@@ -3,7 +3,8 @@ import QtQuick.Window
 import Taldo.Design
 import Taldo.App
 
-// The settings in a window of their own, 680 by 720, closed at any time:
+// The settings in a window of their own, 680 by 720 as far as the screen
+// has room for it (the page scrolls), with no maximize; closed at any time:
 // also by Ctrl+W, and by Escape that nothing inside it took (an open sheet
 // or list closes first).
 Window {
@@ -21,10 +22,8 @@ Window {
 
     width: 680
     height: 720
-    minimumWidth: 680
-    maximumWidth: 680
-    minimumHeight: 720
-    maximumHeight: 720
+    flags: Qt.Window | Qt.CustomizeWindowHint | Qt.WindowTitleHint | Qt.WindowSystemMenuHint
+           | Qt.WindowMinimizeButtonHint | Qt.WindowCloseButtonHint
     title: "Ajustes"
     color: Design.color("bg-000", Design.scheme)
     palette: Design.scheme === Design.Dark ? darkControls : lightControls
@@ -36,6 +35,16 @@ Window {
     SchemePalette {
         id: darkControls
         scheme: Design.Dark
+    }
+
+    // A size the desktop imposes all the same (maximized, tiled, full
+    // screen) leaves the page its width, in the middle, and its height to
+    // scroll in.
+    ScreenFit {
+        id: fit
+        window: window
+        designed: Qt.size(680, 720)
+        fixed: true
     }
 
     Shortcut {
@@ -55,7 +64,9 @@ Window {
     FocusScope {
         id: page
         property bool built: false
-        anchors.fill: parent
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(parent.width, fit.fitted.width)
+        height: parent.height
         focus: true
         Keys.onEscapePressed: window.close()
 
