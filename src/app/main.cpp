@@ -28,6 +28,9 @@ int main(int argc, char *argv[])
 {
     using namespace taldo;
 
+    // Taken before the application object, which takes the X one from the
+    // environment for its own first window.
+    const QByteArray activationToken = app::SingleInstance::launchToken();
     QGuiApplication app(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("TALDO"));
     QGuiApplication::setApplicationName(QStringLiteral("taldo-trainer"));
@@ -44,7 +47,8 @@ int main(int argc, char *argv[])
     // One copy per data folder: a second launch shows the running copy's
     // window and ends here, before it opens anything.
     app::SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
-                                 QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+                                 QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
+                                 app::SingleInstance::Bounds{}, activationToken);
     switch (instance.role()) {
     case app::SingleInstance::Role::first:
         break;
@@ -94,7 +98,7 @@ int main(int argc, char *argv[])
         return 1;
     session.useWindow(window);
     QObject::connect(&instance, &app::SingleInstance::raiseRequested, window,
-                     [window] { app::SingleInstance::bringToFront(*window); });
+                     [window](const QByteArray &token) { app::SingleInstance::bringToFront(*window, token); });
     app::FullScreen::setMainWindow(window);
 
     if (parser.isSet(quitAfterFirstFrame)) {

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocalSocket>
 #include <QSysInfo>
 #include <QThread>
@@ -36,6 +37,9 @@ namespace taldo::app {
 namespace {
 
 const QByteArray raiseRequest = QByteArrayLiteral("raise\n");
+// Follows the request, in the same write, with the launch's activation token.
+const QByteArray tokenLine = QByteArrayLiteral("token ");
+constexpr qsizetype longestToken = 512;
 // The running copy's answer once its window is up in front.
 const QByteArray raisedAnswer = QByteArrayLiteral("raised\n");
 // Between two looks at the lock of a copy that gave no answer.
@@ -180,8 +184,14 @@ SingleInstance::SingleInstance(const QString &dataFolder, const QString &runtime
 
 SingleInstance::SingleInstance(const QString &dataFolder, const QString &runtimeFolder, Bounds bounds,
                                QObject *parent)
+    : SingleInstance(dataFolder, runtimeFolder, bounds, QByteArray(), parent)
+{
+}
+
+SingleInstance::SingleInstance(const QString &dataFolder, const QString &runtimeFolder, Bounds bounds,
+                               const QByteArray &activationToken, QObject *parent)
     : QObject(parent), m_socket(socketPath(dataFolder, runtimeFolder)), m_lockPath(lockPath(dataFolder)),
-      m_lockInfo(m_lockPath), m_bounds(bounds)
+      m_lockInfo(m_lockPath), m_bounds(bounds), m_token(isToken(activationToken) ? activationToken : QByteArray())
 {
     QDir().mkpath(dataFolder);
     QDir().mkpath(runtimeFolder);
@@ -369,7 +379,8 @@ SingleInstance::Answer SingleInstance::askToRaise(const QDeadlineTimer &until)
     socket.connectToServer(m_socket);
     if (!socket.waitForConnected(remainingMs(deadline)))
         return Answer::none;
-    socket.write(raiseRequest);
+    // One write: the running copy finds the token with the request.
+    socket.write(m_token.isEmpty() ? raiseRequest : raiseRequest + tokenLine + m_token + '\n');
     socket.flush();
     // Turned away (the copy is ending), or no word in time (it is stuck).
     while (!socket.canReadLine()) {
@@ -467,8 +478,16 @@ void SingleInstance::accept()
                 return;
             }
             if (peer->readLine() == raiseRequest && m_answering) {
-                qCInfo(runtime::lcApp) << "single instance: a second launch raised the window";
-                emit raiseRequested();
+                QByteArray token;
+                if (peer->canReadLine()) {
+                    const QByteArray line = peer->readLine(tokenLine.size() + longestToken + 2).chopped(1);
+                    if (line.startsWith(tokenLine) && isToken(line.mid(tokenLine.size())))
+                        token = line.mid(tokenLine.size());
+                }
+                // The token itself is never logged: it is the launch's to give.
+                qCInfo(runtime::lcApp) << "single instance: a second launch raised the window"
+                                       << (token.isEmpty() ? "(no activation token)" : "with its activation token");
+                emit raiseRequested(token);
                 peer->write(raisedAnswer);
             }
             // Written out before the connection closes.
@@ -477,14 +496,38 @@ void SingleInstance::accept()
     }
 }
 
-void SingleInstance::bringToFront(QWindow &window)
+QByteArray SingleInstance::launchToken()
+{
+    for (const char *name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+        const QByteArray token = qgetenv(name);
+        if (isToken(token))
+            return token;
+    }
+    return {};
+}
+
+bool SingleInstance::isToken(const QByteArray &token)
+{
+    return !token.isEmpty() && token.size() <= longestToken &&
+           std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 0x7f; });
+}
+
+void SingleInstance::bringToFront(QWindow &window, const QByteArray &activationToken)
 {
     if (window.windowStates() & Qt::WindowMinimized)
         window.showNormal();
     else
         window.show();
     window.raise();
+    // Qt's Wayland platform activates a window with the token it finds in
+    // the environment, and takes it from there; one it did not take (no
+    // Wayland, or no activation) does not reach the processes started later.
+    const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if (wayland && isToken(activationToken))
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken);
     window.requestActivate();
+    if (wayland)
+        qunsetenv("XDG_ACTIVATION_TOKEN");
 }
 
 } // namespace taldo::app

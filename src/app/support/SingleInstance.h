@@ -21,9 +21,12 @@ namespace taldo::app {
 // in the data folder and, while it holds it, listens on a local socket in
 // the user's runtime folder: only the copy holding the lock makes that
 // socket or removes it. A later launch finds the lock taken and asks the
-// running copy through the socket to raise its window. The running copy
-// raises it and answers; with that answer the launch ends without opening
-// anything.
+// running copy through the socket to raise its window, handing it the
+// activation token the desktop gave the launch: a Wayland compositor brings
+// a window forward only with one. The running copy raises its window with
+// that token and answers; with that answer the launch ends without opening
+// anything. The token follows the request on a line of its own, which a
+// copy of an earlier version leaves unread: it still raises its window.
 //
 // A copy that is ending turns the request away unanswered, one stuck does
 // not read it, and one that has just taken the lock may not listen yet: the
@@ -79,6 +82,9 @@ public:
     SingleInstance(const QString &dataFolder, const QString &runtimeFolder, QObject *parent = nullptr);
     SingleInstance(const QString &dataFolder, const QString &runtimeFolder, Bounds bounds,
                    QObject *parent = nullptr);
+    // A launch that hands `activationToken` to the running copy.
+    SingleInstance(const QString &dataFolder, const QString &runtimeFolder, Bounds bounds,
+                   const QByteArray &activationToken, QObject *parent = nullptr);
     ~SingleInstance() override;
 
     Role role() const { return m_role; }
@@ -89,8 +95,18 @@ public:
     static QString socketPath(const QString &dataFolder, const QString &runtimeFolder);
     static QString lockPath(const QString &dataFolder);
 
-    // Shows `window` in front, restored when minimised, and asks for the focus.
-    static void bringToFront(QWindow &window);
+    // The token the desktop started this launch with: XDG_ACTIVATION_TOKEN,
+    // else DESKTOP_STARTUP_ID (X). Read before the application object takes
+    // it from the environment; none when it is not a token.
+    static QByteArray launchToken();
+    // Whether `token` may be handed on: printable, without spaces, short.
+    static bool isToken(const QByteArray &token);
+
+    // Shows `window` in front, restored when minimised, and asks for the
+    // focus, with the activation token of the launch that asked when there
+    // is one. On Wayland the compositor gives the focus with a token only;
+    // one that offers no activation leaves the window where it is.
+    static void bringToFront(QWindow &window, const QByteArray &activationToken = {});
 
     // The copy is ending: from now on a request is turned away unanswered,
     // and the launch that sent it waits for the lock instead. Done by itself
@@ -98,8 +114,9 @@ public:
     void stopAnswering();
 
 signals:
-    // A later launch asked for the window.
-    void raiseRequested();
+    // A later launch asked for the window, with its activation token (none
+    // when it had none, or is of an earlier version).
+    void raiseRequested(const QByteArray &activationToken);
 
 private:
     enum class Answer { raised, none };
@@ -131,6 +148,7 @@ private:
     // The lock file this copy holds, open, with its lock.
     int m_lockFd = -1;
     Bounds m_bounds;
+    QByteArray m_token;
     bool m_privateRuntime = false;
     bool m_answering = true;
     // After the lock: the socket goes first, while the lock still keeps

@@ -61,12 +61,12 @@ public:
 // waits for the lock; `decided` once the launch has its role.
 class WaitingLaunch : public OnThread {
 public:
-    WaitingLaunch(const QString &data, const QString &runtime)
+    WaitingLaunch(const QString &data, const QString &runtime, const QByteArray &token = {})
     {
         QMetaObject::invokeMethod(
             &home,
-            [this, data, runtime] {
-                launch = std::make_unique<SingleInstance>(data, runtime);
+            [this, data, runtime, token] {
+                launch = std::make_unique<SingleInstance>(data, runtime, SingleInstance::Bounds{}, token);
                 decided = true;
             },
             Qt::QueuedConnection);
@@ -87,7 +87,10 @@ public:
     {
         run([&] {
             copy = std::make_unique<SingleInstance>(data, runtime);
-            QObject::connect(copy.get(), &SingleInstance::raiseRequested, [this] { ++raised; });
+            QObject::connect(copy.get(), &SingleInstance::raiseRequested, [this](const QByteArray &token) {
+                tokens.push_back(token);
+                ++raised;
+            });
         });
     }
     ~RunningCopy() { end(); }
@@ -102,6 +105,8 @@ public:
     }
 
     std::atomic<int> raised = 0;
+    // The activation token of each request, read after `raised`.
+    std::vector<QByteArray> tokens;
 
 private:
     std::unique_ptr<SingleInstance> copy;
@@ -178,6 +183,72 @@ TEST_F(Launches, TheRunningCopyAnswersAndAnEndingOneTurnsTheLaunchAway)
     first.end();
     EXPECT_FALSE(QFileInfo::exists(socket()));
     EXPECT_EQ(SingleInstance(dataFolder(), runtime.path()).role(), SingleInstance::Role::first);
+}
+
+// The launch's activation token reaches the running copy with the request;
+// one that is not a token (a space, a control character, too long) is not
+// handed on, and the window is raised all the same. A launch of an earlier
+// version asks with no token; a copy of an earlier version, which reads the
+// request alone, still raises its window for a launch that sends one.
+TEST_F(Launches, TheLaunchHandsItsActivationTokenToTheRunningCopy)
+{
+    const QByteArray token = QByteArrayLiteral("weston-7f3a_9c2e:1699999999");
+    {
+        RunningCopy first(dataFolder(), runtime.path());
+        ASSERT_EQ(first.role(), SingleInstance::Role::first);
+        const std::vector<QByteArray> sent = {token, "two words", QByteArray("line\nbreak"), QByteArray(513, 'a'), {}};
+        for (const QByteArray &one : sent) {
+            const SingleInstance launch(dataFolder(), runtime.path(), SingleInstance::Bounds{}, one);
+            EXPECT_EQ(launch.role(), SingleInstance::Role::raisedOther) << one.toStdString();
+        }
+        first.run([&] {
+            ASSERT_EQ(first.tokens.size(), sent.size());
+            EXPECT_EQ(first.tokens[0], token);
+            for (std::size_t i = 1; i < sent.size(); ++i)
+                EXPECT_TRUE(first.tokens[i].isEmpty()) << sent[i].toStdString();
+        });
+
+        // Asked by hand: as a launch of an earlier version does, and with a
+        // line that is no token.
+        const auto ask = [&](const QByteArray &request) {
+            QLocalSocket asking;
+            asking.connectToServer(socket());
+            EXPECT_TRUE(asking.waitForConnected(taldo::test::hangGuardMs));
+            asking.write(request);
+            EXPECT_TRUE(until([&] { return asking.canReadLine() || asking.waitForReadyRead(10); }));
+            return asking.readLine();
+        };
+        for (const QByteArray &request : {QByteArray("raise\n"), QByteArray("raise\ntoken two words\n")}) {
+            const int before = first.raised;
+            EXPECT_EQ(ask(request), "raised\n") << request.toStdString();
+            EXPECT_TRUE(until([&] { return first.raised == before + 1; }));
+            first.run([&] { EXPECT_TRUE(first.tokens.back().isEmpty()) << request.toStdString(); });
+        }
+    }
+
+    // A copy of an earlier version: the request line alone, answered.
+    ASSERT_TRUE(QDir().mkpath(dataFolder()));
+    QLockFile taken(SingleInstance::lockPath(dataFolder()));
+    ASSERT_TRUE(taken.tryLock(0));
+    QLocalServer::removeServer(socket());
+    QLocalServer older;
+    ASSERT_TRUE(older.listen(socket()));
+    QByteArray heard;
+    QObject::connect(&older, &QLocalServer::newConnection, [&] {
+        QLocalSocket *peer = older.nextPendingConnection();
+        QObject::connect(peer, &QLocalSocket::readyRead, peer, [peer, &heard] {
+            if (!peer->canReadLine())
+                return;
+            heard = peer->readLine();
+            if (heard == "raise\n")
+                peer->write("raised\n");
+            peer->disconnectFromServer();
+        });
+    });
+    WaitingLaunch launch(dataFolder(), runtime.path(), token);
+    ASSERT_TRUE(until([&] { return launch.decided.load(); }));
+    EXPECT_EQ(launch.launch->role(), SingleInstance::Role::raisedOther);
+    EXPECT_EQ(heard, "raise\n");
 }
 
 // A copy that ends as it is asked: it turns the request away, closes its
