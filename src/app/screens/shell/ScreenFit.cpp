@@ -87,7 +87,8 @@ QSize ScreenFit::least(QSize designed, QSize fitted)
         return fitted;
     // A Wayland client does not know what the desktop's panels take of the
     // screen, and a maximized state comes with the size that is left: where
-    // the screen is short of the designed size, the window takes any.
+    // the screen is short of the designed size, the window keeps no least
+    // size that way.
     return {fitted.width() < designed.width() ? 1 : fitted.width(),
             fitted.height() < designed.height() ? 1 : fitted.height()};
 }
