@@ -314,6 +314,13 @@ TEST_P(InUseLeaves, TheStrapAndTheTrainerReconnectThroughTheDongle)
     }
     EXPECT_TRUE(flowing(world, strap, 93));
     EXPECT_EQ(stateNow(world), CentralState::poweredOn);
+    // What the diagnostics report names.
+    const auto adapters = world.central->adapters();
+    const auto inUse = std::find_if(adapters.begin(), adapters.end(), [](const auto &a) { return a.inUse; });
+    ASSERT_NE(inUse, adapters.end());
+    EXPECT_EQ(inUse->path, "/org/bluez/hci1");
+    EXPECT_EQ(inUse->address, kDongleAddress);
+    EXPECT_EQ(std::count_if(adapters.begin(), adapters.end(), [](const auto &a) { return a.inUse; }), 1);
 
     // ERG goes on: control is taken again through the dongle and the target lands.
     ASSERT_EQ(runtime::syncWait(world.manager->send(TrainerCommand::setPower(210))), ControlResult::success);
