@@ -103,6 +103,8 @@ void CentralCore::review()
 
 void CentralCore::leaveAdapter(CentralState reason)
 {
+    // The next adapter may know them; those it does not are sought again.
+    m_seeking.clear();
     dropAgent();
     m_adapter = 0;
     m_adapterPath.clear();
@@ -204,15 +206,29 @@ void CentralCore::stopScan()
     endScanWhenIdle();
 }
 
+void CentralCore::seek(const core::Uuid &id)
+{
+    if (m_seeking.insert(id).second)
+        qCInfo(runtime::lcDevices).noquote() << "discovering for a device unknown to"
+                                             << QString::fromStdString(m_adapterPath);
+    beginScan();
+}
+
+void CentralCore::sought(const core::Uuid &id)
+{
+    if (m_seeking.erase(id))
+        endScanWhenIdle();
+}
+
 void CentralCore::endScanWhenIdle()
 {
-    if (!m_table.hasConsumers() && m_agent && m_agent->isActive())
+    if (!m_table.hasConsumers() && m_seeking.empty() && m_agent && m_agent->isActive())
         m_agent->stop();
 }
 
 void CentralCore::beginScan()
 {
-    if (!m_table.hasConsumers() || m_state != CentralState::poweredOn)
+    if ((!m_table.hasConsumers() && m_seeking.empty()) || m_state != CentralState::poweredOn)
         return;
     if (!m_agent) {
         m_agent = new QBluetoothDeviceDiscoveryAgent(QBluetoothAddress(m_adapter), this);

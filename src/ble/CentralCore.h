@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 class QBluetoothDeviceDiscoveryAgent;
@@ -66,6 +67,11 @@ public:
     std::uint64_t adapterAddress() const { return m_adapter; }
     // Every adapter offered when last looked, the one in use marked.
     std::vector<RadioAdapter> adapters() const;
+    // A link's device is unknown to the adapter in use (met only through
+    // another one): BlueZ meets it there only by discovering, so a discovery
+    // runs until the link connects or stops trying.
+    void seek(const core::Uuid &id);
+    void sought(const core::Uuid &id);
 
 private:
     // Looks at the adapters again and settles on the one to use.
@@ -94,6 +100,7 @@ private:
     DiscoveryTable m_table;
     std::map<std::uint64_t, BluezIdentity> m_identities; // by address
     std::map<core::Uuid, std::shared_ptr<QtBluetoothPeripheral>> m_links;
+    std::set<core::Uuid> m_seeking;
 };
 
 } // namespace taldo::ble

@@ -353,5 +353,26 @@ TEST_F(TwoAdapters, TheOtherAdapterSwitchedOffChangesNothing)
     EXPECT_EQ(stateNow(world), CentralState::poweredOn);
 }
 
+// The strap was only ever met through hci0, so BlueZ has no object for it
+// under hci1 when hci0 goes off: the central discovers on hci1 until it is
+// met there, and the strap reconnects through it.
+TEST_F(TwoAdapters, AStrapOnlyTheBuiltInRadioKnewIsMetThroughTheDongle)
+{
+    const auto strap = FakeBluez::addDevice(R"({"name":"Cinta","advertised":["180d"],"adapters":["hci0"],
+        "services":[{"uuid":"180d","characteristics":[{"uuid":"2a37","value":"0048","notify":true}]}]})");
+    plugDongleOn();
+    ManagerWorld world;
+    ASSERT_TRUE(world.radio(CentralState::poweredOn));
+    runtime::detach(world.manager->assign(strap, SensorSlot::heart_rate), "strap");
+    ASSERT_TRUE(connectedAgain(world, SensorSlot::heart_rate, 0));
+    const auto from = world.seen.size();
+
+    power("hci0", false);
+    EXPECT_TRUE(connectedAgain(world, SensorSlot::heart_rate, from))
+        << "statuses since: " << testing::PrintToString(world.statuses(SensorSlot::heart_rate, from));
+    EXPECT_TRUE(connectedThrough("hci1", strap));
+    EXPECT_TRUE(flowing(world, strap, 94));
+}
+
 } // namespace
 } // namespace taldo::ble::test
