@@ -54,6 +54,7 @@ void CentralCore::start()
     QObject::connect(m_watch, &BluezWatch::daemonLost, this, [this] {
         // Its adapters and connections went with it, whatever Qt still says.
         m_adapters.clear();
+        m_seeking.clear();
         m_adapter = 0;
         m_adapterPath.clear();
         setState(CentralState::unsupported);
