@@ -51,7 +51,8 @@ std::vector<BluezObjects::Adapter> BluezObjects::adapters()
             continue;
         const QBluetoothAddress address(adapter->value(QStringLiteral("Address")).toString());
         if (!address.isNull())
-            out.push_back({it.key().path().toStdString(), address.toUInt64()});
+            out.push_back({it.key().path().toStdString(), address.toUInt64(),
+                           adapter->value(QStringLiteral("Powered")).toBool()});
     }
     return out;
 }

@@ -26,10 +26,14 @@ struct BluezObjects {
     struct Adapter {
         std::string path;
         std::uint64_t address = 0;
+        // Off also while rfkill blocks it.
+        bool powered = false;
+
+        friend bool operator==(const Adapter &, const Adapter &) = default;
     };
 
-    // The adapters bluetoothd offers, in path order (hci0 before hci1); one
-    // blocking call as above.
+    // The adapters bluetoothd offers, in path order (hci0 before hci1), with
+    // their power; one blocking call as above.
     static std::vector<Adapter> adapters();
 };
 

@@ -32,6 +32,10 @@ BluezWatch::BluezWatch(QObject *parent) : QObject(parent)
                 SLOT(onInterfacesAdded(QDBusMessage)));
     bus.connect(kService, QStringLiteral("/"), kObjectManager, QStringLiteral("InterfacesRemoved"), this,
                 SLOT(onInterfacesRemoved(QDBusMessage)));
+    // Every adapter's, whatever its path; only changes of Adapter1 match.
+    bus.connect(kService, QString(), QStringLiteral("org.freedesktop.DBus.Properties"),
+                QStringLiteral("PropertiesChanged"), {kAdapter}, QString(), this,
+                SLOT(onPropertiesChanged(QDBusMessage)));
 }
 
 void BluezWatch::onInterfacesAdded(const QDBusMessage &message)
@@ -52,6 +56,23 @@ void BluezWatch::onInterfacesRemoved(const QDBusMessage &message)
     const auto arguments = message.arguments();
     if (arguments.size() >= 2 && arguments.at(1).toStringList().contains(kAdapter))
         emit adapterRemoved(arguments.at(0).value<QDBusObjectPath>().path());
+}
+
+} // namespace taldo::ble
+
+namespace taldo::ble {
+
+void BluezWatch::onPropertiesChanged(const QDBusMessage &message)
+{
+    // (interface, changed properties, invalidated names)
+    const auto arguments = message.arguments();
+    if (arguments.size() < 2 || arguments.at(0).toString() != kAdapter)
+        return;
+    QVariantMap changed;
+    arguments.at(1).value<QDBusArgument>() >> changed;
+    const bool invalidated = arguments.size() >= 3 && arguments.at(2).toStringList().contains(QStringLiteral("Powered"));
+    if (changed.contains(QStringLiteral("Powered")) || invalidated)
+        emit adapterPowerChanged(message.path());
 }
 
 } // namespace taldo::ble

@@ -8,8 +8,9 @@ class QDBusServiceWatcher;
 
 namespace taldo::ble {
 
-// Tells when bluetoothd comes or goes on the system bus, and when an adapter
-// appears or disappears under it. Qt's local device says neither: it goes
+// Tells when bluetoothd comes or goes on the system bus, when an adapter
+// appears or disappears under it, and when any adapter's power changes (Qt's
+// local device follows one adapter only). Qt's local device says neither: it goes
 // quietly invalid when its adapter is unplugged, and a daemon that dies takes
 // every connection with it without a signal.
 // Home: the thread that makes it; signals arrive there.
@@ -27,10 +28,13 @@ signals:
     // An adapter's object (its path) was added or removed.
     void adapterAdded(const QString &path);
     void adapterRemoved(const QString &path);
+    // An adapter's radio went on or off (switched, or rfkill).
+    void adapterPowerChanged(const QString &path);
 
 private slots:
     void onInterfacesAdded(const QDBusMessage &message);
     void onInterfacesRemoved(const QDBusMessage &message);
+    void onPropertiesChanged(const QDBusMessage &message);
 
 private:
     QDBusServiceWatcher *m_daemon = nullptr;

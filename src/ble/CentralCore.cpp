@@ -7,10 +7,10 @@
 
 #include <QBluetoothAddress>
 #include <QBluetoothDeviceDiscoveryAgent>
-#include <QBluetoothLocalDevice>
 #include <QLoggingCategory>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <utility>
 
 namespace taldo::ble {
@@ -47,69 +47,83 @@ void CentralCore::start()
 {
     m_started = true;
     m_watch = new BluezWatch(this);
-    QObject::connect(m_watch, &BluezWatch::adapterAdded, this, [this] { followAdapter(); });
-    QObject::connect(m_watch, &BluezWatch::adapterRemoved, this,
-                     [this](const QString &path) { adapterRemoved(path.toStdString()); });
-    QObject::connect(m_watch, &BluezWatch::daemonFound, this, [this] { followAdapter(); });
+    QObject::connect(m_watch, &BluezWatch::adapterAdded, this, [this] { review(); });
+    QObject::connect(m_watch, &BluezWatch::adapterRemoved, this, [this] { review(); });
+    QObject::connect(m_watch, &BluezWatch::adapterPowerChanged, this, [this] { review(); });
+    QObject::connect(m_watch, &BluezWatch::daemonFound, this, [this] { review(); });
     QObject::connect(m_watch, &BluezWatch::daemonLost, this, [this] {
         // Its adapters and connections went with it, whatever Qt still says.
-        dropAdapter();
+        m_adapters.clear();
+        m_seeking.clear();
+        m_adapter = 0;
+        m_adapterPath.clear();
         setState(CentralState::unsupported);
     });
-    followAdapter();
+    review();
 }
 
-namespace {
-
-CentralState powerOf(QBluetoothLocalDevice::HostMode mode)
+void CentralCore::review()
 {
-    return mode == QBluetoothLocalDevice::HostPoweredOff ? CentralState::poweredOff : CentralState::poweredOn;
-}
-
-} // namespace
-
-void CentralCore::followAdapter()
-{
-    if (m_local)
-        return; // its own signals tell its power; its removal is watched
-    const auto adapters = BluezObjects::adapters();
-    auto *local =
-        adapters.empty() ? nullptr : new QBluetoothLocalDevice(QBluetoothAddress(adapters.front().address), this);
-    if (!local || !local->isValid()) {
-        delete local;
+    m_adapters = BluezObjects::adapters();
+    const auto find = [this](auto matches) -> const BluezObjects::Adapter * {
+        const auto it = std::find_if(m_adapters.begin(), m_adapters.end(), matches);
+        return it == m_adapters.end() ? nullptr : &*it;
+    };
+    const BluezObjects::Adapter *current =
+        m_adapterPath.empty() ? nullptr : find([this](const auto &a) { return a.path == m_adapterPath; });
+    if (current && current->powered) {
+        if (m_state != CentralState::poweredOn)
+            setState(CentralState::poweredOn);
+        return;
+    }
+    const BluezObjects::Adapter *powered = find([](const auto &a) { return a.powered; });
+    if (!m_adapterPath.empty() && (!current || powered)) {
+        leaveAdapter(current ? CentralState::poweredOff : CentralState::unsupported);
+        current = nullptr;
+    }
+    if (current) {
+        // Off, and no other is on: its power comes back, or another's does.
+        if (m_state != CentralState::poweredOff)
+            setState(CentralState::poweredOff);
+        return;
+    }
+    const BluezObjects::Adapter *next = powered ? powered : m_adapters.empty() ? nullptr : &m_adapters.front();
+    if (!next) {
         if (m_state != CentralState::unsupported)
             setState(CentralState::unsupported);
         return;
     }
-    const auto &adapter = adapters.front();
-    m_local = local;
-    m_adapter = adapter.address;
-    m_adapterPath = adapter.path;
-    QObject::connect(m_local, &QBluetoothLocalDevice::hostModeStateChanged, this,
-                     [this](QBluetoothLocalDevice::HostMode mode) { setState(powerOf(mode)); });
-    setState(powerOf(m_local->hostMode()));
+    m_adapter = next->address;
+    m_adapterPath = next->path;
+    qCInfo(runtime::lcDevices).noquote() << "adapter in use" << QString::fromStdString(m_adapterPath)
+                                         << QBluetoothAddress(m_adapter).toString();
+    // Said even when it equals the last state: the scan starts again on this
+    // adapter and waiting connects go out through it.
+    setState(next->powered ? CentralState::poweredOn : CentralState::poweredOff);
 }
 
-void CentralCore::adapterRemoved(const std::string &path)
+void CentralCore::leaveAdapter(CentralState reason)
 {
-    if (!m_local || path != m_adapterPath)
-        return;
-    // Qt's local device goes invalid without a word, and every connection
-    // went with the adapter.
-    dropAdapter();
-    setState(CentralState::unsupported);
-    followAdapter();
-}
-
-void CentralCore::dropAdapter()
-{
+    // The next adapter may know them; those it does not are sought again.
+    m_seeking.clear();
     dropAgent();
     m_adapter = 0;
     m_adapterPath.clear();
-    if (auto *local = std::exchange(m_local, nullptr)) {
-        QObject::disconnect(local, nullptr, this, nullptr);
-        local->deleteLater();
-    }
+    // Links had already ended when the radio went off; otherwise they end now,
+    // each a drop its owner reconnects from.
+    if (m_state != CentralState::poweredOn)
+        return;
+    for (auto &[id, link] : m_links)
+        link->core().radioLost(reason);
+}
+
+std::vector<RadioAdapter> CentralCore::adapters() const
+{
+    std::vector<RadioAdapter> out;
+    for (const auto &adapter : m_adapters)
+        out.push_back({adapter.path, QBluetoothAddress(adapter.address).toString().toStdString(), adapter.powered,
+                       adapter.path == m_adapterPath});
+    return out;
 }
 
 void CentralCore::dropAgent()
@@ -193,15 +207,29 @@ void CentralCore::stopScan()
     endScanWhenIdle();
 }
 
+void CentralCore::seek(const core::Uuid &id)
+{
+    if (m_seeking.insert(id).second)
+        qCInfo(runtime::lcDevices).noquote() << "discovering for a device unknown to"
+                                             << QString::fromStdString(m_adapterPath);
+    beginScan();
+}
+
+void CentralCore::sought(const core::Uuid &id)
+{
+    if (m_seeking.erase(id))
+        endScanWhenIdle();
+}
+
 void CentralCore::endScanWhenIdle()
 {
-    if (!m_table.hasConsumers() && m_agent && m_agent->isActive())
+    if (!m_table.hasConsumers() && m_seeking.empty() && m_agent && m_agent->isActive())
         m_agent->stop();
 }
 
 void CentralCore::beginScan()
 {
-    if (!m_table.hasConsumers() || m_state != CentralState::poweredOn)
+    if ((!m_table.hasConsumers() && m_seeking.empty()) || m_state != CentralState::poweredOn)
         return;
     if (!m_agent) {
         m_agent = new QBluetoothDeviceDiscoveryAgent(QBluetoothAddress(m_adapter), this);

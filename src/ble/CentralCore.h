@@ -4,7 +4,9 @@
 #include "ble/BluezIdentity.h"
 #include "ble/CentralState.h"
 #include "ble/DiscoveredPeripheral.h"
+#include "ble/BluezObjects.h"
 #include "ble/DiscoveryTable.h"
+#include "ble/RadioAdapter.h"
 #include "ble/ScanFilter.h"
 #include "core/support/Uuid.h"
 #include "runtime/Channel.h"
@@ -17,10 +19,10 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 class QBluetoothDeviceDiscoveryAgent;
-class QBluetoothLocalDevice;
 
 namespace taldo::ble {
 
@@ -29,14 +31,18 @@ class QtBluetoothPeripheral;
 
 // All state of the radio in the central role, over QtBluetooth (BlueZ).
 // Home: the devices thread; every member but the constructor runs there.
-// It follows the adapter's presence and power and bluetoothd itself, runs one
-// LE discovery for every scan and advertisement stream while the radio is on,
-// keeps the discovery table and hands out one link per peripheral, kept for
-// its whole life.
+// It follows every adapter's presence and power and bluetoothd itself, runs
+// one LE discovery for every scan and advertisement stream while the radio is
+// on, keeps the discovery table and hands out one link per peripheral, kept
+// for its whole life.
 //
-// No adapter (none plugged in, or no bluetoothd) reads as `unsupported`.
-// Losing the adapter or the daemon is reported as the radio lost; the next
-// adapter gets a new local device, whose power is then followed.
+// One adapter is in use, and the state is that adapter's: the first powered
+// one in BlueZ's order, or, with none powered, the first listed until one
+// comes on. When the one in use goes off, is blocked or goes away while
+// another is on, every link ends as a drop and the central moves to the other
+// one; a device is the same there (same address and address type), so the
+// links stay and reconnect through it. No adapter (none plugged in, or no
+// bluetoothd) reads as `unsupported`.
 class CentralCore final : public QObject {
 public:
     explicit CentralCore(const runtime::Clock &clock);
@@ -59,12 +65,20 @@ public:
     // The adapter in use (null when there is none): links bind their
     // controllers to it.
     std::uint64_t adapterAddress() const { return m_adapter; }
+    // Every adapter offered when last looked, the one in use marked.
+    std::vector<RadioAdapter> adapters() const;
+    // A link's device is unknown to the adapter in use (met only through
+    // another one): BlueZ meets it there only by discovering, so a discovery
+    // runs until the link connects or stops trying.
+    void seek(const core::Uuid &id);
+    void sought(const core::Uuid &id);
 
 private:
-    // Takes the first adapter BlueZ offers when there is none in use.
-    void followAdapter();
-    void adapterRemoved(const std::string &path);
-    void dropAdapter();
+    // Looks at the adapters again and settles on the one to use.
+    void review();
+    // The adapter in use is left: its discovery ends, and links that were up
+    // through it end as drops.
+    void leaveAdapter(CentralState reason);
     void dropAgent();
     void setState(CentralState state);
     void beginScan();
@@ -75,7 +89,7 @@ private:
 
     const runtime::Clock &m_clock;
     BluezWatch *m_watch = nullptr;
-    QBluetoothLocalDevice *m_local = nullptr;
+    std::vector<BluezObjects::Adapter> m_adapters;
     std::uint64_t m_adapter = 0;
     std::string m_adapterPath;
     QBluetoothDeviceDiscoveryAgent *m_agent = nullptr;
@@ -86,6 +100,7 @@ private:
     DiscoveryTable m_table;
     std::map<std::uint64_t, BluezIdentity> m_identities; // by address
     std::map<core::Uuid, std::shared_ptr<QtBluetoothPeripheral>> m_links;
+    std::set<core::Uuid> m_seeking;
 };
 
 } // namespace taldo::ble

@@ -4,6 +4,7 @@
 #include "ble/CentralState.h"
 #include "ble/DiscoveredPeripheral.h"
 #include "ble/PeripheralLink.h"
+#include "ble/RadioAdapter.h"
 #include "ble/ScanFilter.h"
 #include "core/blecodec/BLEIdentifiers.h"
 #include "core/support/Uuid.h"
@@ -42,6 +43,10 @@ public:
     virtual std::shared_ptr<PeripheralLink> peripheral(const core::Uuid &id) = 0;
     // The links peripheral() would give, in the order asked, the others left out.
     virtual std::vector<std::shared_ptr<PeripheralLink>> retrieve(const std::vector<core::Uuid> &ids) = 0;
+    // The adapters the platform offers, in its order, the one in use marked;
+    // empty where there is no such choice (a simulated radio). Called off the
+    // radio's thread, it blocks until that thread answers.
+    virtual std::vector<RadioAdapter> adapters() { return {}; }
 };
 
 } // namespace taldo::ble

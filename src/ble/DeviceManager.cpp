@@ -158,6 +158,11 @@ std::vector<BleTrace> DeviceManager::trace() const
     return m_traces->all();
 }
 
+std::vector<RadioAdapter> DeviceManager::adapters() const
+{
+    return m_central->adapters();
+}
+
 std::vector<SensorSlot> DeviceManager::assigned() const
 {
     Q_ASSERT(runtime::isOnHome(this));

@@ -151,6 +151,8 @@ public:
     std::optional<DeviceStatus> status(SensorSlot slot) const;
     std::optional<std::int64_t> battery(SensorSlot slot) const;
     std::vector<BleTrace> trace() const;
+    // The radio's adapters, the one in use marked (empty for a simulated radio).
+    std::vector<RadioAdapter> adapters() const;
     // In slot order.
     std::vector<SensorSlot> assigned() const;
     // One entry per connected slot, in slot order, ready to be remembered.

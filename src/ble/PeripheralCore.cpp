@@ -145,6 +145,8 @@ void PeripheralCore::discardController()
 
 void PeripheralCore::onConnected()
 {
+    if (m_central)
+        m_central->sought(m_id);
     m_wasConnected = true;
     auto waiting = std::exchange(m_connecting, {});
     for (auto &c : waiting)
@@ -156,6 +158,9 @@ void PeripheralCore::onControllerError(QLowEnergyController::Error error)
     m_lastError = std::make_exception_ptr(
         PlatformError(enumName(error), m_controller ? m_controller->errorString().toStdString() : std::string()));
     if (!m_wasConnected) {
+        // BlueZ has no object for the device under this adapter yet.
+        if (error == QLowEnergyController::UnknownRemoteDeviceError && m_central)
+            m_central->seek(m_id);
         auto waiting = std::exchange(m_connecting, {});
         failEach(waiting, m_lastError);
         // A controller that failed to connect may keep failing (its adapter
@@ -183,6 +188,8 @@ void PeripheralCore::onControllerDisconnected()
 
 void PeripheralCore::disconnect()
 {
+    if (m_central)
+        m_central->sought(m_id);
     m_disconnectRequested = true;
     // A connect asked after an earlier disconnect is given up with this one.
     failEach(m_afterClose, std::make_exception_ptr(BLEError::disconnected()));

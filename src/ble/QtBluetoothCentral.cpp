@@ -83,4 +83,16 @@ std::vector<std::shared_ptr<PeripheralLink>> QtBluetoothCentral::retrieve(const 
     return out;
 }
 
+std::vector<RadioAdapter> QtBluetoothCentral::adapters()
+{
+    std::vector<RadioAdapter> out;
+    auto *core = m_core.get();
+    auto read = [core, &out] { out = core->adapters(); };
+    if (core->thread() == QThread::currentThread() || !core->thread()->isRunning())
+        read();
+    else
+        QMetaObject::invokeMethod(core, read, Qt::BlockingQueuedConnection);
+    return out;
+}
+
 } // namespace taldo::ble

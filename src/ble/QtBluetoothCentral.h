@@ -27,6 +27,7 @@ public:
     runtime::Channel<Advertisement> advertisements(ScanFilter filter) override;
     std::shared_ptr<PeripheralLink> peripheral(const core::Uuid &id) override;
     std::vector<std::shared_ptr<PeripheralLink>> retrieve(const std::vector<core::Uuid> &ids) override;
+    std::vector<RadioAdapter> adapters() override;
 
 private:
     template <typename F>

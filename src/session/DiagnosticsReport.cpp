@@ -91,13 +91,25 @@ std::string DiagnosticsReport::capabilitiesText(const std::optional<ble::Capabil
 
 std::string DiagnosticsReport::text(const std::string &app, const std::string &os, core::Instant at,
                                     const std::vector<Device> &devices, const std::vector<ble::BleTrace> &trace,
-                                    const std::string &timeZone)
+                                    const std::string &timeZone, const std::vector<ble::RadioAdapter> &adapters)
 {
     const auto zone = zoneOf(timeZone);
     const DateWriter headerDate(zone, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const DateWriter packetTime(zone, QStringLiteral("HH:mm:ss.zzz"));
 
     std::vector<std::string> blocks{"TALDO Zidezed " + app + " · Linux " + os + " · " + headerDate(at)};
+    // With a single adapter there is nothing to tell apart.
+    if (adapters.size() > 1) {
+        std::vector<std::string> lines;
+        for (const auto &adapter : adapters)
+            if (adapter.inUse)
+                lines.push_back("adaptador en uso: " + adapter.path + std::string(kSeparator) + adapter.address);
+        for (const auto &adapter : adapters)
+            if (!adapter.inUse)
+                lines.push_back("otro adaptador: " + adapter.path + std::string(kSeparator) + adapter.address +
+                                std::string(kSeparator) + (adapter.powered ? "encendido" : "apagado"));
+        blocks.push_back(joined(lines, "\n"));
+    }
 
     std::map<std::string, std::vector<const ble::BleTrace *>> groups;
     for (const auto &t : trace)

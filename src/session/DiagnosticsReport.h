@@ -2,6 +2,7 @@
 
 #include "ble/BleTrace.h"
 #include "ble/Capabilities.h"
+#include "ble/RadioAdapter.h"
 #include "core/blecodec/FixedGear.h"
 #include "core/blecodec/UndeclaredCadence.h"
 #include "core/support/Instant.h"
@@ -12,8 +13,8 @@
 
 namespace taldo::session {
 
-// The plain-text Bluetooth diagnostics report: a header line, one block per
-// device with its identity, capabilities, cadence route, learnt field, fixed
+// The plain-text Bluetooth diagnostics report: a header line, the adapters
+// when there is more than one (the one in use first), one block per device with its identity, capabilities, cadence route, learnt field, fixed
 // gear and recent packets, then one block per group of packets that belongs
 // to no listed device. Pure.
 struct DiagnosticsReport {
@@ -38,7 +39,7 @@ struct DiagnosticsReport {
     // ("Europe/Madrid"); an unknown id writes UTC.
     static std::string text(const std::string &app, const std::string &os, core::Instant at,
                             const std::vector<Device> &devices, const std::vector<ble::BleTrace> &trace,
-                            const std::string &timeZone);
+                            const std::string &timeZone, const std::vector<ble::RadioAdapter> &adapters = {});
     // The flags a device has, in words; "ninguna" without any, "—" when unknown.
     static std::string capabilitiesText(const std::optional<ble::Capabilities> &capabilities);
 };

@@ -3,6 +3,7 @@
 #include "FakeBluez.h"
 
 #include <QBluetoothAddress>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -153,6 +154,20 @@ QString FakeBluez::address(const core::Uuid &id)
 {
     const auto identity = BluezIdentity::fromUuid(id);
     return identity ? QBluetoothAddress(identity->address).toString() : QString();
+}
+
+std::vector<std::vector<std::uint8_t>> FakeBluez::writes(const core::Uuid &id, const core::blecodec::BLEUUID &service,
+                                                         const core::blecodec::BLEUUID &characteristic)
+{
+    auto message = QDBusMessage::createMethodCall("org.bluez", "/", "org.bluez.Mock", "Writes");
+    message << address(id) << uuidText(service) << uuidText(characteristic);
+    const auto reply = QDBusConnection::systemBus().call(message);
+    std::vector<std::vector<std::uint8_t>> out;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return out;
+    for (const auto &write : qdbus_cast<QList<QByteArray>>(reply.arguments().at(0)))
+        out.emplace_back(write.begin(), write.end());
+    return out;
 }
 
 } // namespace taldo::ble::test

@@ -47,6 +47,9 @@ public:
     static core::Uuid addDevice(const std::string &json);
     static void call(const char *method, const QVariantList &arguments);
     static QString address(const core::Uuid &id);
+    // Every write of a characteristic, through whichever adapter, in order.
+    static std::vector<std::vector<std::uint8_t>> writes(const core::Uuid &id, const core::blecodec::BLEUUID &service,
+                                                         const core::blecodec::BLEUUID &characteristic);
     static QString uuidText(const core::blecodec::BLEUUID &uuid) { return QString::fromStdString(uuid.raw()); }
 
 private:

@@ -117,6 +117,27 @@ TEST(DiagnosticsReport, DeviceBlocks)
                   "campo aprendido: bytes -1–0 × 2\n\nFTMS Indoor Bike · n=3 · 10 B\n00:00:00.500  44  → x");
 }
 
+// With a second adapter the report says which one is in use and how the
+// others are; with a single one it says nothing of adapters.
+TEST(DiagnosticsReport, AdaptersWhenThereIsMoreThanOne)
+{
+    const auto at = core::Instant::fromUnixSeconds(0);
+    const ble::RadioAdapter builtIn{"/org/bluez/hci0", "00:01:02:03:04:05", false, false};
+    const ble::RadioAdapter dongle{"/org/bluez/hci1", "00:01:02:03:04:06", true, true};
+    const ble::RadioAdapter spare{"/org/bluez/hci2", "00:01:02:03:04:07", true, false};
+    const std::string header = "TALDO Zidezed a · Linux b · 1970-01-01 00:00:00";
+    EXPECT_EQ(DiagnosticsReport::text("a", "b", at, {}, {}, "UTC", {builtIn, dongle, spare}),
+              header + "\n\nadaptador en uso: /org/bluez/hci1 · 00:01:02:03:04:06\n"
+                       "otro adaptador: /org/bluez/hci0 · 00:01:02:03:04:05 · apagado\n"
+                       "otro adaptador: /org/bluez/hci2 · 00:01:02:03:04:07 · encendido");
+    EXPECT_EQ(DiagnosticsReport::text("a", "b", at, {}, {}, "UTC", {dongle}), header);
+    const std::vector<Device> one{Device{"Revavez", "A", std::nullopt, std::nullopt, "—"}};
+    EXPECT_EQ(DiagnosticsReport::text("a", "b", at, one, {}, "UTC", {builtIn, dongle}),
+              header + "\n\nadaptador en uso: /org/bluez/hci1 · 00:01:02:03:04:06\n"
+                       "otro adaptador: /org/bluez/hci0 · 00:01:02:03:04:05 · apagado\n\n"
+                       "Revavez · A\ncapacidades: —\nsin paquetes todavía");
+}
+
 TEST(DiagnosticsReport, CapabilitiesText)
 {
     EXPECT_EQ(DiagnosticsReport::capabilitiesText(std::nullopt), "—");

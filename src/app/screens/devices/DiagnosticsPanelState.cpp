@@ -25,6 +25,12 @@ QCoro::Task<std::vector<ble::BleTrace>> readTrace(AppModel &app)
     co_return co_await std::move(reading);
 }
 
+QCoro::Task<std::vector<ble::RadioAdapter>> readAdapters(AppModel &app)
+{
+    auto reading = onManager(app.devices(), [](ble::DeviceManager &m) { return m.adapters(); });
+    co_return co_await std::move(reading);
+}
+
 } // namespace
 
 DiagnosticsPanelState::DiagnosticsPanelState(QObject *parent) : QObject(parent) { render(); }
@@ -155,9 +161,12 @@ void DiagnosticsPanelState::copy()
             auto trace = co_await readTrace(*app);
             if (!self || !app)
                 co_return;
+            auto adapters = co_await readAdapters(*app);
+            if (!self || !app)
+                co_return;
             const std::string zone = QTimeZone::systemTimeZoneId().toStdString();
             const QString report = QString::fromStdString(
-                session::DiagnosticsReport::text(version, os, at, devices, trace, zone));
+                session::DiagnosticsReport::text(version, os, at, devices, trace, zone, adapters));
             QClipboard *clipboard = QGuiApplication::clipboard();
             clipboard->clear();
             clipboard->setText(report);
