@@ -33,6 +33,7 @@ Card {
                 spacing: 4
                 TaldoLabel { text: card.row.label; size: 11; scheme: card.scheme }
                 Text {
+                    Accessible.name: text
                     objectName: "deviceName"
                     text: card.row.name
                     textFormat: Text.PlainText
@@ -40,6 +41,7 @@ Card {
                     color: Design.color(card.row.nameToken, card.scheme)
                 }
                 Text {
+                    Accessible.name: text
                     visible: card.row.makerLine !== ""
                     text: card.row.makerLine
                     textFormat: Text.PlainText
@@ -90,6 +92,7 @@ Card {
             Accessible.name: card.texts.values + text
         }
         Text {
+            Accessible.name: text
             visible: card.row.statusDetail !== ""
             Layout.fillWidth: true
             text: card.row.statusDetail
@@ -109,6 +112,7 @@ Card {
             }
         }
         Text {
+            Accessible.name: text
             objectName: "note"
             visible: card.row.note !== ""
             Layout.fillWidth: true
@@ -149,6 +153,7 @@ Card {
                 onClicked: card.spinDown()
             }
             Text {
+                Accessible.name: text
                 visible: card.row.spinDownNote
                 text: card.texts.spinDownNote
                 font: Design.text(13, Font.Normal)

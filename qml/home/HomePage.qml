@@ -42,6 +42,7 @@ VerticalScrollView {
         BodyText { text: row2.label; size: 13; ink: "ink-100"; scheme: root.scheme }
         Item { Layout.fillWidth: true }
         Text {
+            Accessible.name: text
             text: row2.value
             textFormat: Text.PlainText
             font: Design.mono(13, Font.Normal)
@@ -135,6 +136,7 @@ VerticalScrollView {
                         visible: root.screen.sessionShown
                         spacing: 6
                         Text {
+                            Accessible.name: text
                             objectName: "sessionTitle"
                             Layout.fillWidth: true
                             text: root.screen.title

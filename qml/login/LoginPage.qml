@@ -62,6 +62,7 @@ Item {
                     TaldoHeading { text: "TALDO Zidezed"; size: 28; scheme: root.scheme }
                 }
                 Text {
+                    Accessible.name: text
                     text: "Taldo es quien cumple."
                     textFormat: Text.PlainText
                     font: Design.serif(26, true)
@@ -117,6 +118,7 @@ Item {
                             spacing: 14
                             TaldoLabel { text: "Código de 6 dígitos"; size: 11; scheme: root.scheme }
                             Text {
+                                Accessible.name: text
                                 objectName: "hint"
                                 Layout.fillWidth: true
                                 text: root.screen.hint
@@ -162,6 +164,7 @@ Item {
                         }
 
                         Text {
+                            Accessible.name: text
                             objectName: "error"
                             visible: root.screen.errorShown
                             Layout.fillWidth: true
@@ -183,6 +186,7 @@ Item {
                         onClicked: root.screen.continueAsGuest()
                     }
                     Text {
+                        Accessible.name: text
                         Layout.fillWidth: true
                         text: "Tus sesiones quedan en este equipo hasta que inicies sesión."
                         textFormat: Text.PlainText

@@ -44,6 +44,7 @@ VerticalScrollView {
         Layout.minimumHeight: 32
         spacing: 16
         Text {
+            Accessible.name: text
             text: settingRow.label
             textFormat: Text.PlainText
             font: Design.text(14, Font.Normal)
@@ -53,9 +54,11 @@ VerticalScrollView {
         RowLayout { id: holder; spacing: 12 }
     }
 
+    // Named by its row's label; the choice is read as its description.
     component Menu: ComboBox {
         id: menu
         Layout.preferredWidth: 240
+        Accessible.description: displayText
         font: Design.text(13, Font.Normal)
         FocusRing { shown: menu.visualFocus; radius: 2; scheme: root.scheme }
     }
@@ -63,10 +66,12 @@ VerticalScrollView {
     component Stepper: RowLayout {
         id: stepper
         property string text
+        property string label
         property real frame: 64
         signal step(int direction)
         spacing: 4
         Text {
+            Accessible.name: text
             Layout.preferredWidth: stepper.frame
             horizontalAlignment: Text.AlignRight
             text: stepper.text
@@ -78,6 +83,7 @@ VerticalScrollView {
             id: down
             objectName: "down"
             text: "−"
+            Accessible.name: "Reducir: " + stepper.label
             implicitWidth: 28
             onClicked: stepper.step(-1)
             FocusRing { shown: down.visualFocus; radius: 2; scheme: root.scheme }
@@ -86,6 +92,7 @@ VerticalScrollView {
             id: up
             objectName: "up"
             text: "+"
+            Accessible.name: "Aumentar: " + stepper.label
             implicitWidth: 28
             onClicked: stepper.step(1)
             FocusRing { shown: up.visualFocus; radius: 2; scheme: root.scheme }
@@ -114,6 +121,7 @@ VerticalScrollView {
                     scheme: root.scheme
                 }
                 Text {
+                    Accessible.name: text
                     objectName: "accountText"
                     text: root.screen.accountText
                     textFormat: Text.PlainText
@@ -124,6 +132,7 @@ VerticalScrollView {
             RowLayout {
                 Layout.fillWidth: true
                 Text {
+                    Accessible.name: text
                     objectName: "accountNote"
                     visible: root.screen.accountNoteShown
                     text: root.screen.accountNote
@@ -172,6 +181,7 @@ VerticalScrollView {
             SettingRow {
                 label: "Al pausar"
                 Menu {
+                    Accessible.name: "Al pausar"
                     objectName: "pausePolicy"
                     model: root.screen.pauseLabels
                     currentIndex: root.screen.pausePolicy
@@ -184,6 +194,7 @@ VerticalScrollView {
                 SettingRow {
                     label: "Esfuerzos máximos"
                     Menu {
+                        Accessible.name: "Esfuerzos máximos"
                         objectName: "maxEffortMode"
                         model: root.screen.modeLabels
                         currentIndex: root.screen.maxEffortMode
@@ -196,6 +207,7 @@ VerticalScrollView {
                     }
                 }
                 Text {
+                    Accessible.name: text
                     text: "Pasos all-out de entrenamientos y visitas QV-7; los tests usan el interruptor ERG · LIBRE"
                     textFormat: Text.PlainText
                     font: Design.text(12, Font.Normal)
@@ -205,6 +217,7 @@ VerticalScrollView {
             SettingRow {
                 label: "Fuente de potencia"
                 Menu {
+                    Accessible.name: "Fuente de potencia"
                     model: root.screen.powerSourceLabels
                     currentIndex: root.screen.powerSource
                     onActivated: index => root.screen.powerSource = index
@@ -213,6 +226,7 @@ VerticalScrollView {
             SettingRow {
                 label: "Power Match"
                 Menu {
+                    Accessible.name: "Power Match"
                     model: root.screen.powerMatchLabels
                     currentIndex: root.screen.powerMatch
                     onActivated: index => root.screen.powerMatch = index
@@ -221,6 +235,7 @@ VerticalScrollView {
             SettingRow {
                 label: "Si se cae un sensor"
                 Menu {
+                    Accessible.name: "Si se cae un sensor"
                     model: root.screen.dropLabels
                     currentIndex: root.screen.dropPolicy
                     onActivated: index => root.screen.dropPolicy = index
@@ -229,6 +244,7 @@ VerticalScrollView {
             SettingRow {
                 label: "Avisos de audio"
                 Switch {
+                    Accessible.name: "Avisos de audio"
                     id: audio
                     objectName: "audio"
                     checked: root.screen.audio
@@ -248,6 +264,7 @@ VerticalScrollView {
             SettingRow {
                 label: "Conservar archivos FIT ya sincronizados"
                 Stepper {
+                    label: "Conservar archivos FIT ya sincronizados"
                     objectName: "retention"
                     frame: 80
                     text: root.screen.retentionText
@@ -286,6 +303,7 @@ VerticalScrollView {
                         label: row.label
                         TaldoField {
                             objectName: "shortcut-" + shortcutRow.row.action
+                            title: shortcutRow.row.label
                             Layout.preferredWidth: 120
                             mono: true
                             placeholderText: shortcutRow.row.placeholder
@@ -308,6 +326,7 @@ VerticalScrollView {
             SettingRow {
                 label: "API base"
                 TaldoField {
+                    title: "API base"
                     objectName: "apiBase"
                     Layout.preferredWidth: 340
                     mono: true
@@ -320,6 +339,7 @@ VerticalScrollView {
             SettingRow {
                 label: "Supabase URL"
                 TaldoField {
+                    title: "Supabase URL"
                     objectName: "supabaseURL"
                     Layout.preferredWidth: 340
                     mono: true
@@ -332,6 +352,7 @@ VerticalScrollView {
             SettingRow {
                 label: "Supabase anon key"
                 Text {
+                    Accessible.name: text
                     objectName: "anonKey"
                     text: root.screen.anonKeyMask
                     textFormat: Text.PlainText

@@ -40,6 +40,8 @@ Rectangle {
             ColumnLayout {
                 spacing: 2
                 Text {
+                    // The mark beside it says it.
+                    Accessible.ignored: true
                     text: "TALDO"
                     textFormat: Text.PlainText
                     font.family: Design.display(18, Font.DemiBold).family
@@ -161,6 +163,7 @@ Rectangle {
             Layout.fillWidth: true
             implicitHeight: accountRow.implicitHeight + 24
             text: sidebar.accountTitle
+            Accessible.name: sidebar.accountTitle + ", " + sidebar.accountStatus
             onClicked: sidebar.openAccount()
             FocusRing { shown: accountButton.visualFocus; radius: 0; scheme: root.scheme }
 

@@ -22,6 +22,7 @@ Card {
             Layout.fillWidth: true
             spacing: 12
             Text {
+                Accessible.name: text
                 text: root.row.title
                 textFormat: Text.PlainText
                 font: Design.text(15, Font.Medium)
@@ -30,6 +31,7 @@ Card {
             Chip { objectName: "stateChip"; text: root.row.chip.text; tone: root.row.chip.tone; size: 11; scheme: root.scheme }
             Item { Layout.fillWidth: true }
             Text {
+                Accessible.name: text
                 objectName: "attempts"
                 text: root.row.attempts
                 textFormat: Text.PlainText
@@ -38,6 +40,7 @@ Card {
             }
         }
         Text {
+            Accessible.name: text
             objectName: "timing"
             text: root.row.timing
             textFormat: Text.PlainText
@@ -65,6 +68,8 @@ Card {
                 visible: root.row.retryShown
                 enabled: root.row.retryEnabled
                 title: "Reintentar"
+                // Each row's buttons say which item they act on.
+                Accessible.name: title + ": " + root.row.title
                 scheme: root.scheme
                 onClicked: root.retry()
             }
@@ -72,6 +77,7 @@ Card {
                 objectName: "exportFit"
                 visible: root.row.fitShown
                 title: "Exportar FIT"
+                Accessible.name: title + ": " + root.row.title
                 scheme: root.scheme
                 onClicked: root.exportFit()
             }
@@ -79,6 +85,7 @@ Card {
                 objectName: "reveal"
                 visible: root.row.fitShown
                 title: "Abrir en el gestor de archivos"
+                Accessible.name: title + ": " + root.row.title
                 scheme: root.scheme
                 onClicked: root.reveal()
             }

@@ -37,6 +37,7 @@ Item {
     implicitHeight: Math.max(title.implicitHeight, chips.implicitHeight, settingsButton.implicitHeight)
 
     Text {
+        Accessible.name: text
         id: title
         objectName: "title"
         anchors.verticalCenter: parent.verticalCenter

@@ -34,6 +34,8 @@ T.AbstractButton {
     Accessible.name: title
 
     contentItem: Text {
+        // The button's name says it, as its title or in the words of what it does.
+        Accessible.ignored: true
         text: control.title
         textFormat: Text.PlainText
         font.family: Design.mono(control.labelSize, Font.Medium).family
