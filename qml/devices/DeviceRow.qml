@@ -134,6 +134,8 @@ Card {
             SecondaryButton {
                 objectName: "scan"
                 title: card.row.scanTitle
+                // Each card's buttons say which slot they act on.
+                Accessible.name: title + ": " + card.row.label
                 scheme: card.scheme
                 onClicked: card.scan()
             }
@@ -141,6 +143,7 @@ Card {
                 objectName: "forget"
                 visible: card.row.forget
                 title: card.texts.forget
+                Accessible.name: title + ": " + card.row.label
                 scheme: card.scheme
                 onClicked: card.forget()
             }
@@ -149,6 +152,7 @@ Card {
                 visible: card.row.spinDown
                 enabled: card.row.spinDownEnabled
                 title: card.texts.spinDown
+                Accessible.name: title + ": " + card.row.label
                 scheme: card.scheme
                 onClicked: card.spinDown()
             }

@@ -52,6 +52,7 @@ ColumnLayout {
             onActiveFocusChanged: gearState.focusChanged(activeFocus)
         }
         ToolButton {
+            Accessible.onPressAction: clicked()
             objectName: "presets"
             text: gearState.texts.presets
             font: Design.text(13, Font.Normal)

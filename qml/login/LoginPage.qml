@@ -95,6 +95,7 @@ Item {
                                 objectName: "email"
                                 Layout.fillWidth: true
                                 placeholderText: "nombre@correo.es"
+                                title: "Correo de tu cuenta TALDO"
                                 inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoPredictiveText
                                 text: root.screen.email
                                 scheme: root.scheme
@@ -133,6 +134,7 @@ Item {
                                 Layout.fillWidth: true
                                 mono: true
                                 placeholderText: "000000"
+                                title: "Código de 6 dígitos"
                                 inputMethodHints: Qt.ImhNoPredictiveText
                                 text: root.screen.code
                                 scheme: root.scheme

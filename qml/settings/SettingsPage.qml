@@ -80,6 +80,7 @@ VerticalScrollView {
             color: Design.color("ink-000", root.scheme)
         }
         Button {
+            Accessible.onPressAction: clicked()
             id: down
             objectName: "down"
             text: "−"
@@ -89,6 +90,7 @@ VerticalScrollView {
             FocusRing { shown: down.visualFocus; radius: 2; scheme: root.scheme }
         }
         Button {
+            Accessible.onPressAction: clicked()
             id: up
             objectName: "up"
             text: "+"

@@ -202,6 +202,7 @@ Sheet {
                     ScrollBar.vertical: ScrollBar {}
 
                     delegate: T.AbstractButton {
+                        Accessible.onPressAction: clicked()
                         id: row
 
                         required property int index

@@ -160,6 +160,7 @@ Item {
     }
 
     AbstractButton {
+        Accessible.onPressAction: clicked()
         id: settingsButton
         objectName: "settingsButton"
         anchors.right: parent.right

@@ -10,6 +10,8 @@ import Taldo.Design
 // they take at their full size.
 T.AbstractButton {
     id: control
+    // A screen reader's press: Qt 6.4's button offers the action but does not act on it.
+    Accessible.onPressAction: if (enabled) clicked()
 
     property string title
     property int tone: 0          // 0 normal, 1 prominent, 2 danger

@@ -350,7 +350,7 @@ QVariantMap WorkoutViewState::controlsMap() const
             {QStringLiteral("selected"), static_cast<int>(bar.picker.selected)},
             {QStringLiteral("pickerEnabled"), bar.picker.enabled},
             {QStringLiteral("pickerName"), qs(bar.picker.accessibilityName)},
-            {QStringLiteral("fullScreen"), buttonMap(static_cast<int>(bar.fullScreen.command), bar.fullScreen.button)}};
+            {QStringLiteral("fullScreen"), buttonList({bar.fullScreen}).constFirst()}};
 }
 
 QVariantMap WorkoutViewState::confirmBarMap() const
