@@ -315,6 +315,9 @@ Item {
                     scheme: root.scheme
                 }
                 TextEdit {
+                    // A text to read and select: read as static text.
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     Layout.fillWidth: true
                     readOnly: true
                     selectByMouse: true

@@ -53,6 +53,9 @@ VerticalScrollView {
         }
         Item { Layout.fillWidth: true }
         TextEdit {
+            // A text to read and select: read as static text.
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             text: pair.value
             textFormat: TextEdit.PlainText
             readOnly: true

@@ -48,6 +48,9 @@ Card {
             color: Design.color("ink-100", root.scheme)
         }
         TextEdit {
+            // A text to read and select: read as static text.
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             objectName: "error"
             visible: root.row.error !== undefined && root.row.error !== null
             Layout.fillWidth: true

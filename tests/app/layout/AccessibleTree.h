@@ -217,7 +217,8 @@ inline QStringList treeFaults(QQuickWindow &window)
                 holder && holder != item && (isControl(holder) || pressable(tree.value(holder).role)) &&
                 !tree.value(item).name.isEmpty() && folded(tree.value(holder).name) == folded(tree.value(item).name))
                 fault(item, QStringLiteral("read a second time inside %1").arg(layoutwalk::describe(holder)));
-        if (item->inherits("QQuickText") && !item->inherits("QQuickPlaceholderText")) {
+        const bool readOnlyEdit = item->inherits("QQuickTextEdit") && item->property("readOnly").toBool();
+        if ((item->inherits("QQuickText") && !item->inherits("QQuickPlaceholderText")) || readOnlyEdit) {
             const QString text = layoutwalk::plainText(item);
             if (text.contains(readable)) {
                 const QQuickItem *at = exposedAt(item, tree);
