@@ -203,6 +203,7 @@ VerticalScrollView {
                         onActivated: index => root.screen.maxEffortMode = index
                     }
                     Stepper {
+                        label: "Esfuerzos máximos"
                         objectName: "maxEffortValue"
                         text: root.screen.maxEffortText
                         onStep: direction => root.screen.stepMaxEffort(direction)

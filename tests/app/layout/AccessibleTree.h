@@ -205,6 +205,8 @@ inline QStringList treeFaults(QQuickWindow &window)
             }
             else if (found->name.trimmed().isEmpty())
                 fault(item, QStringLiteral("a control without an accessible name"));
+            else if (found->name.trimmed().endsWith(u':'))
+                fault(item, QStringLiteral("a control whose name lacks what it acts on (“%1”)").arg(found->name));
         } else if (takesPressesAside(item) && !enclosingControl(item) && !madeButtonsApart(item)) {
             const QQuickItem *at = exposedAt(item, tree);
             if (!at || !pressable(tree.value(at).role) || tree.value(at).name.trimmed().isEmpty())
