@@ -41,6 +41,7 @@ Item {
             width: parent.width - 48
             spacing: 12
             Text {
+                Accessible.name: text
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: root.shownFace ? root.shownFace.first : ""
@@ -54,6 +55,7 @@ Item {
                 color: root.shownFace ? root.shownFace.ink : "transparent"
             }
             Text {
+                Accessible.name: text
                 visible: text.length > 0
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter

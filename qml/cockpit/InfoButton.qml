@@ -62,6 +62,7 @@ Item {
             Repeater {
                 model: root.lines
                 Text {
+                    Accessible.name: text
                     width: 320
                     text: modelData
                     textFormat: Text.PlainText

@@ -67,7 +67,7 @@ Rectangle {
                     Row {
                         spacing: 4
                         anchors.verticalCenter: parent.verticalCenter
-                        TaldoLabel { text: modelData.label; size: modelData.labelSize }
+                        TaldoLabel { Accessible.ignored: true; text: modelData.label; size: modelData.labelSize }
                         InfoButton {
                             objectName: "stripInfo" + index
                             visible: modelData.hasInfo
@@ -78,6 +78,7 @@ Rectangle {
                         }
                     }
                     MonoValue {
+                        Accessible.ignored: true
                         anchors.verticalCenter: parent.verticalCenter
                         value: modelData.figure.value
                         unit: modelData.figure.unit
@@ -86,6 +87,7 @@ Rectangle {
                         unitRatio: modelData.figure.unitRatio
                     }
                     Text {
+                        Accessible.ignored: true
                         visible: modelData.detail.length > 0
                         anchors.verticalCenter: parent.verticalCenter
                         text: modelData.detail

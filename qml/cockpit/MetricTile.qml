@@ -24,6 +24,7 @@ WorkoutTile {
         anchors.fill: parent
         spacing: 6
         MonoValue {
+            Accessible.ignored: true
             visible: !root.tile.halves.shown
             width: parent.width
             value: root.tile.figure.value
@@ -33,6 +34,7 @@ WorkoutTile {
             unitRatio: root.tile.figure.unitRatio
         }
         SplitHalves {
+            Accessible.ignored: true
             visible: root.tile.halves.shown
             width: parent.width
             face: root.tile.halves
@@ -49,6 +51,7 @@ WorkoutTile {
             sourceComponent: root.band
         }
         TileNote {
+            Accessible.ignored: true
             width: parent.width
             face: root.tile.note
         }

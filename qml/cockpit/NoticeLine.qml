@@ -18,6 +18,7 @@ Row {
         color: root.face.color
     }
     Text {
+        Accessible.ignored: true
         anchors.verticalCenter: parent.verticalCenter
         width: Math.max(0, root.width - root.face.barWidth - 8)
         text: root.face.text

@@ -20,6 +20,7 @@ WorkoutTile {
         anchors.fill: parent
         spacing: 4
         MonoValue {
+            Accessible.ignored: true
             visible: !root.tile.halves.shown
             width: parent.width
             value: root.tile.figure.value
@@ -28,11 +29,13 @@ WorkoutTile {
             color: root.tile.figure.color
         }
         SplitHalves {
+            Accessible.ignored: true
             visible: root.tile.halves.shown
             width: parent.width
             face: root.tile.halves
         }
         TileNote {
+            Accessible.ignored: true
             width: parent.width
             face: root.tile.figureNote
         }
@@ -43,11 +46,13 @@ WorkoutTile {
         anchors.bottom: parent.bottom
         height: Math.max(band.visible ? band.implicitHeight : 0, note.visible ? note.implicitHeight : 0)
         ZoneBand {
+            Accessible.ignored: true
             id: band
             width: parent.width
             face: root.tile.band
         }
         TileNote {
+            Accessible.ignored: true
             id: note
             width: parent.width
             face: root.tile.sourceNote

@@ -30,6 +30,7 @@ Item {
         border.width: 1
         border.color: Design.color("line-100", Design.scheme)
         Text {
+            Accessible.name: text
             anchors.centerIn: parent
             text: "Sesión libre: sin bloques"
             font: Design.mono(root.noteSize, Font.Normal)

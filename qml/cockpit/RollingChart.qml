@@ -39,6 +39,7 @@ Rectangle {
                     color: modelData.color
                 }
                 Text {
+                    Accessible.ignored: true
                     anchors.verticalCenter: parent.verticalCenter
                     text: modelData.text
                     font: Design.mono(root.legendSize, Font.Normal)
@@ -47,6 +48,7 @@ Rectangle {
             }
         }
         Text {
+            Accessible.ignored: true
             anchors.verticalCenter: parent.verticalCenter
             text: "10 MIN"
             font: Design.mono(root.legendSize, Font.Normal)

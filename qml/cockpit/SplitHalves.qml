@@ -35,6 +35,7 @@ Row {
                     color: modelData.figure.color
                 }
                 Text {
+                    Accessible.ignored: true
                     width: parent.width
                     text: modelData.name
                     elide: Text.ElideRight

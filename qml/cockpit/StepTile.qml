@@ -9,6 +9,7 @@ WorkoutTile {
     property var tile   // stepTile
 
     face: tile.frame
+    Accessible.name: tile.accessibleName
 
     // The figure's line at its own size; the next step may take a second
     // line, and the figure then gives way above it rather than lie under it.
@@ -17,6 +18,7 @@ WorkoutTile {
         font: Design.figureFont(root.tile.figure.size)
     }
     MonoValue {
+        Accessible.ignored: true
         width: parent.width
         value: root.tile.figure.value
         unit: root.tile.figure.unit
@@ -25,6 +27,7 @@ WorkoutTile {
     }
     TileNote {
         id: note
+        Accessible.ignored: true
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

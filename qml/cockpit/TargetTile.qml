@@ -9,8 +9,10 @@ WorkoutTile {
     property var tile   // targetTile
 
     face: tile.frame
+    Accessible.name: tile.accessibleName
     accessory: Component {
         Chip {
+            Accessible.ignored: true
             text: root.tile.chip
             tone: Design.Warn
             size: root.tile.chipSize
@@ -25,12 +27,14 @@ WorkoutTile {
             width: parent.width
             MonoValue {
                 id: figure
+                Accessible.ignored: true
                 width: Math.min(implicitWidth, parent.width - (delta.visible ? delta.implicitWidth + 10 : 0))
                 value: root.tile.figure.value
                 unit: root.tile.figure.unit
                 size: root.tile.figure.size
             }
             Text {
+                Accessible.ignored: true
                 id: delta
                 visible: root.tile.delta.length > 0
                 anchors.bottom: figure.bottom
@@ -41,6 +45,7 @@ WorkoutTile {
             }
         }
         TileNote {
+            Accessible.ignored: true
             width: parent.width
             face: root.tile.modeLine
         }
@@ -58,10 +63,11 @@ WorkoutTile {
             height: width
             radius: width / 2
             color: root.tile.dotColor
-            Accessible.role: Accessible.Indicator
-            Accessible.name: "El revavez no confirmó el último comando"
+            // Read in the tile's name.
+            Accessible.ignored: true
         }
         TileNote {
+            Accessible.ignored: true
             width: parent.width
             face: root.tile.trainerLine
         }

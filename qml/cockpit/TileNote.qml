@@ -16,6 +16,8 @@ Item {
                                                          width, Font.Normal)
 
     visible: face && face.shown
+    Accessible.role: Accessible.StaticText
+    Accessible.name: face ? face.lead + face.text : ""
     implicitWidth: natural
     implicitHeight: line.implicitHeight
 

@@ -50,6 +50,8 @@ Item {
             height: Math.max(title.implicitHeight, trailing.height)
             TaldoLabel {
                 id: title
+                // In the tile's own name.
+                Accessible.ignored: true
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.max(0, Math.min(implicitWidth, titleRow.width - trailing.width - 6))
@@ -72,6 +74,7 @@ Item {
                                  accessoryLoader.item ? accessoryLoader.item.implicitHeight : 0,
                                  root.face.showsInfo ? root.labelSize : 0)
                 Text {
+                    Accessible.ignored: true
                     id: unit
                     visible: root.face.hasLabelUnit
                     anchors.verticalCenter: parent.verticalCenter

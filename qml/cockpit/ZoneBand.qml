@@ -12,6 +12,7 @@ Item {
     implicitHeight: face.height
 
     Text {
+        Accessible.ignored: true
         id: label
         anchors.verticalCenter: parent.verticalCenter
         anchors.right: trailing.left
@@ -22,6 +23,7 @@ Item {
         color: root.face.labelColor
     }
     Text {
+        Accessible.ignored: true
         id: trailing
         anchors.verticalCenter: parent.verticalCenter
         anchors.right: parent.right

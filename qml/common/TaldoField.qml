@@ -10,6 +10,11 @@ TextField {
 
     property bool mono: false
     property int scheme: Design.scheme
+    // What the field holds, as the reader names it: its placeholder when no
+    // title is given.
+    property string title: placeholderText
+
+    Accessible.name: title
 
     font: mono ? Design.mono(14, Font.Normal) : Design.text(15, Font.Normal)
     color: Design.color("ink-000", scheme)

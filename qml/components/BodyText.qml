@@ -15,6 +15,8 @@ Text {
     Layout.fillWidth: true
     textFormat: Text.PlainText
     wrapMode: Text.Wrap
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
     font: ComponentStyle.bodyFont(size)
     color: Design.color(ink, scheme)
 }

@@ -53,6 +53,7 @@ ColumnLayout {
         locale: grid.locale
         delegate: Text {
             required property int index
+            Accessible.name: text
             text: rules.weekdayInitials[index]
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
@@ -88,6 +89,7 @@ ColumnLayout {
             opacity: selectable ? (inMonth ? 1 : 0.55) : 0.3
 
             Text {
+                Accessible.name: text
                 anchors.centerIn: parent
                 text: cell.day
                 textFormat: Text.PlainText

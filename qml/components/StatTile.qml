@@ -18,15 +18,22 @@ ColumnLayout {
 
     Layout.fillWidth: true
     spacing: 4
+    // One element: the caption, the figure with its unit, the note.
+    Accessible.role: Accessible.StaticText
+    Accessible.name: root.label + ": " + figure.Accessible.name
+                     + (root.note !== undefined && root.note !== null ? ", " + root.note : "")
 
     TaldoLabel {
         Layout.fillWidth: true
+        Accessible.ignored: true
         text: root.label
         size: 11
         scheme: root.scheme
     }
     MonoValue {
+        id: figure
         objectName: "figure"
+        Accessible.ignored: true
         Layout.fillWidth: true
         value: root.value
         unit: root.unit
@@ -36,6 +43,7 @@ ColumnLayout {
         scheme: root.scheme
     }
     Text {
+        Accessible.name: text
         objectName: "note"
         Layout.fillWidth: true
         visible: root.note !== undefined && root.note !== null

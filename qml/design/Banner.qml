@@ -29,6 +29,7 @@ Rectangle {
         spacing: Design.bannerSpacing
 
         Text {
+            Accessible.name: text
             Layout.fillWidth: true
             text: root.text
             textFormat: Text.PlainText

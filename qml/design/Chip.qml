@@ -16,10 +16,15 @@ Rectangle {
     implicitHeight: label.implicitHeight + 2 * Design.chipVerticalPadding(size)
     radius: Design.controlRadius
     color: Design.chipFill(tone, scheme)
+    // Read as written, not upper-cased.
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
 
     Text {
         id: label
         objectName: "chipText"
+        // The chip speaks for its text.
+        Accessible.ignored: true
         x: Design.chipHorizontalPadding(root.size)
         y: Design.chipVerticalPadding(root.size)
         // A chip given less than its width cuts its text instead of spilling over.

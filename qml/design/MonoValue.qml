@@ -24,6 +24,9 @@ Item {
 
     implicitWidth: naturalWidth
     implicitHeight: figure.implicitHeight
+    // The figure and its unit, read as one text.
+    Accessible.role: Accessible.StaticText
+    Accessible.name: hasUnit ? figure.text + " " + unit : figure.text
 
     Text {
         id: figure

@@ -8,6 +8,8 @@ import QtQuick.Templates as T
 // clicked(). Focused by the keyboard, it shows the focus ring.
 T.AbstractButton {
     id: control
+    // A screen reader's press: Qt 6.4's button offers the action but does not act on it.
+    Accessible.onPressAction: if (enabled) clicked()
 
     property string title
     property bool destructive: false

@@ -7,6 +7,8 @@ import QtQuick.Templates as T
 // keyboard, it shows the focus ring.
 T.AbstractButton {
     id: control
+    // A screen reader's press: Qt 6.4's button offers the action but does not act on it.
+    Accessible.onPressAction: if (enabled) clicked()
 
     property string title
     property int scheme: Design.scheme

@@ -50,6 +50,7 @@ Rectangle {
             id: segments
             model: root.options
             T.AbstractButton {
+                Accessible.onPressAction: clicked()
                 id: segment
                 required property var modelData
                 required property int index

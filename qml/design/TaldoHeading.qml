@@ -11,6 +11,9 @@ Item {
 
     implicitWidth: label.implicitWidth
     implicitHeight: label.implicitHeight
+    // Read as written, not upper-cased.
+    Accessible.role: Accessible.Heading
+    Accessible.name: text
 
     Text {
         id: label

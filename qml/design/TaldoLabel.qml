@@ -14,6 +14,9 @@ Item {
 
     implicitWidth: label.implicitWidth
     implicitHeight: label.implicitHeight
+    // Read as written, not upper-cased.
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
 
     Text {
         id: label

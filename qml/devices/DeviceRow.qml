@@ -33,6 +33,7 @@ Card {
                 spacing: 4
                 TaldoLabel { text: card.row.label; size: 11; scheme: card.scheme }
                 Text {
+                    Accessible.name: text
                     objectName: "deviceName"
                     text: card.row.name
                     textFormat: Text.PlainText
@@ -40,6 +41,7 @@ Card {
                     color: Design.color(card.row.nameToken, card.scheme)
                 }
                 Text {
+                    Accessible.name: text
                     visible: card.row.makerLine !== ""
                     text: card.row.makerLine
                     textFormat: Text.PlainText
@@ -90,6 +92,7 @@ Card {
             Accessible.name: card.texts.values + text
         }
         Text {
+            Accessible.name: text
             visible: card.row.statusDetail !== ""
             Layout.fillWidth: true
             text: card.row.statusDetail
@@ -109,6 +112,7 @@ Card {
             }
         }
         Text {
+            Accessible.name: text
             objectName: "note"
             visible: card.row.note !== ""
             Layout.fillWidth: true
@@ -130,6 +134,8 @@ Card {
             SecondaryButton {
                 objectName: "scan"
                 title: card.row.scanTitle
+                // Each card's buttons say which slot they act on.
+                Accessible.name: title + ": " + card.row.label
                 scheme: card.scheme
                 onClicked: card.scan()
             }
@@ -137,6 +143,7 @@ Card {
                 objectName: "forget"
                 visible: card.row.forget
                 title: card.texts.forget
+                Accessible.name: title + ": " + card.row.label
                 scheme: card.scheme
                 onClicked: card.forget()
             }
@@ -145,10 +152,12 @@ Card {
                 visible: card.row.spinDown
                 enabled: card.row.spinDownEnabled
                 title: card.texts.spinDown
+                Accessible.name: title + ": " + card.row.label
                 scheme: card.scheme
                 onClicked: card.spinDown()
             }
             Text {
+                Accessible.name: text
                 visible: card.row.spinDownNote
                 text: card.texts.spinDownNote
                 font: Design.text(13, Font.Normal)

@@ -58,6 +58,7 @@ Item {
                     }
                 }
                 Text {
+                    Accessible.name: text
                     text: screen.texts.subtitle
                     font: Design.text(14, Font.Normal)
                     color: Design.color("ink-100", screen.scheme)

@@ -27,11 +27,13 @@ ColumnLayout {
         spacing: 8
 
         Text {
+            Accessible.name: text
             text: gearState.texts.title
             font: Design.text(13, Font.Medium)
             color: Design.color("ink-000", field.scheme)
         }
         Text {
+            Accessible.name: text
             text: gearState.texts.chainring
             font: Design.text(13, Font.Normal)
             color: Design.color("ink-100", field.scheme)
@@ -50,6 +52,7 @@ ColumnLayout {
             onActiveFocusChanged: gearState.focusChanged(activeFocus)
         }
         ToolButton {
+            Accessible.onPressAction: clicked()
             objectName: "presets"
             text: gearState.texts.presets
             font: Design.text(13, Font.Normal)
@@ -67,6 +70,7 @@ ColumnLayout {
             }
         }
         Text {
+            Accessible.name: text
             text: gearState.texts.cog
             font: Design.text(13, Font.Normal)
             color: Design.color("ink-100", field.scheme)
@@ -90,6 +94,7 @@ ColumnLayout {
         }
     }
     Text {
+        Accessible.name: text
         objectName: "gearMessage"
         visible: gearState.invalid
         text: gearState.texts.invalid

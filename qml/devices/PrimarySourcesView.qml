@@ -41,6 +41,7 @@ ColumnLayout {
                         visible: modelData.slots.length > 0
                         spacing: 6
                         Text {
+                            Accessible.name: text
                             text: group.modelData.title
                             font: Design.text(14, Font.Medium)
                             color: Design.color("ink-000", panel.scheme)
@@ -68,6 +69,7 @@ ColumnLayout {
                             }
                         }
                         Text {
+                            Accessible.name: text
                             text: group.modelData.rule
                             font: Design.text(12, Font.Normal)
                             color: Design.color("ink-200", panel.scheme)
@@ -76,6 +78,7 @@ ColumnLayout {
                 }
             }
             Text {
+                Accessible.name: text
                 Layout.fillWidth: true
                 text: panel.texts.closing
                 textFormat: Text.PlainText

@@ -27,6 +27,7 @@ ColumnLayout {
         spacing: 8
 
         Text {
+            Accessible.name: text
             text: tempState.texts.label
             font: Design.text(13, Font.Normal)
             color: Design.color("ink-100", field.scheme)
@@ -45,6 +46,7 @@ ColumnLayout {
         }
     }
     Text {
+        Accessible.name: text
         objectName: "roomTempMessage"
         visible: tempState.invalid
         text: tempState.texts.invalid

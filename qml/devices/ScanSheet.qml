@@ -58,6 +58,7 @@ Sheet {
             spacing: 8
             Spinner { implicitWidth: 20; implicitHeight: 20; running: parent.visible; scheme: sheet.scheme }
             Text {
+                Accessible.name: text
                 text: scan.texts.searching
                 font: Design.text(14, Font.Normal)
                 color: Design.color("ink-100", sheet.scheme)
@@ -87,12 +88,14 @@ Sheet {
                             ColumnLayout {
                                 spacing: 2
                                 Text {
+                                    Accessible.name: text
                                     text: modelData.name
                                     textFormat: Text.PlainText
                                     font: Design.text(15, Font.Medium)
                                     color: Design.color("ink-000", sheet.scheme)
                                 }
                                 Text {
+                                    Accessible.name: text
                                     visible: modelData.goveeLine !== ""
                                     text: modelData.goveeLine
                                     textFormat: Text.PlainText
@@ -103,6 +106,7 @@ Sheet {
                             Item { Layout.fillWidth: true }
                             RSSIBars { rssi: modelData.rssi; scheme: sheet.scheme }
                             Text {
+                                Accessible.name: text
                                 Layout.preferredWidth: 64
                                 horizontalAlignment: Text.AlignRight
                                 text: modelData.rssiText
@@ -112,6 +116,7 @@ Sheet {
                             SecondaryButton {
                                 objectName: "pick"
                                 title: scan.texts.pick
+                                Accessible.name: scan.texts.pick + ": " + modelData.name
                                 scheme: sheet.scheme
                                 onClicked: {
                                     scan.pick(modelData.id)

@@ -32,6 +32,7 @@ ColumnLayout {
                 onPicked: (index) => panel.view.setPowerSource(sources[index])
             }
             Text {
+                Accessible.name: text
                 objectName: "powerExplanation"
                 Layout.fillWidth: true
                 text: panel.view.powerExplanation

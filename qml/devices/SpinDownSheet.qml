@@ -35,6 +35,7 @@ Sheet {
 
         TaldoHeading { text: spin.texts.title; size: 22; scheme: sheet.scheme }
         Text {
+            Accessible.name: text
             Layout.fillWidth: true
             text: spin.texts.instructions
             wrapMode: Text.Wrap

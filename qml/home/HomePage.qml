@@ -39,9 +39,13 @@ VerticalScrollView {
         property string label
         property string value
         Layout.fillWidth: true
-        BodyText { text: row2.label; size: 13; ink: "ink-100"; scheme: root.scheme }
+        // Read as one line: "Pendientes: 2".
+        Accessible.role: Accessible.StaticText
+        Accessible.name: label + ": " + value
+        BodyText { Accessible.ignored: true; text: row2.label; size: 13; ink: "ink-100"; scheme: root.scheme }
         Item { Layout.fillWidth: true }
         Text {
+            Accessible.ignored: true
             text: row2.value
             textFormat: Text.PlainText
             font: Design.mono(13, Font.Normal)
@@ -135,6 +139,7 @@ VerticalScrollView {
                         visible: root.screen.sessionShown
                         spacing: 6
                         Text {
+                            Accessible.name: text
                             objectName: "sessionTitle"
                             Layout.fillWidth: true
                             text: root.screen.title

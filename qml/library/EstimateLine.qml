@@ -4,6 +4,7 @@ import Taldo.App
 
 // A workout's estimated duration, TSS and intensity factor on one line.
 Text {
+    Accessible.name: text
     id: root
 
     property var structure

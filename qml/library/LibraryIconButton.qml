@@ -9,6 +9,7 @@ import Taldo.App
 // drawn faint and ignores presses; focused by the keyboard, it shows the
 // focus ring.
 T.AbstractButton {
+    Accessible.onPressAction: clicked()
     id: control
 
     property string glyph

@@ -51,6 +51,7 @@ Rectangle {
             }
         }
         Text {
+            Accessible.name: text
             objectName: "messageLine"
             Layout.fillWidth: true
             visible: root.screen.hasMessage
@@ -169,6 +170,7 @@ Rectangle {
                         color: root.token("ink-000")
                     }
                     Text {
+                        Accessible.name: text
                         text: workoutRow.estimate
                         textFormat: Text.PlainText
                         font: Design.mono(12, Font.Normal)

@@ -93,6 +93,7 @@ Item {
             Keys.onEnterPressed: cancelDelete.clicked()
 
             Text {
+                Accessible.name: text
                 objectName: "deleteTitle"
                 Layout.fillWidth: true
                 text: deleteDialog.title
@@ -102,6 +103,7 @@ Item {
                 color: root.token("ink-000")
             }
             Text {
+                Accessible.name: text
                 objectName: "deleteMessage"
                 Layout.fillWidth: true
                 text: "Las sesiones ya grabadas conservan su programa."

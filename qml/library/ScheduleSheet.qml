@@ -38,6 +38,7 @@ Item {
             scheme: root.scheme
         }
         Text {
+            Accessible.name: text
             Layout.fillWidth: true
             text: root.sheet.workoutName
             textFormat: Text.PlainText
@@ -82,6 +83,7 @@ Item {
             onPicked: day => root.sheet.day = day
         }
         Text {
+            Accessible.name: text
             Layout.fillWidth: true
             visible: !root.sheet.hasQueued
             text: root.sheet.note
@@ -91,6 +93,7 @@ Item {
             color: root.token("ink-100")
         }
         Text {
+            Accessible.name: text
             objectName: "scheduleSignIn"
             Layout.fillWidth: true
             visible: !root.sheet.hasQueued && root.sheet.signedOut
@@ -101,6 +104,7 @@ Item {
             color: root.token("atacama")
         }
         Text {
+            Accessible.name: text
             objectName: "scheduleError"
             Layout.fillWidth: true
             visible: !root.sheet.hasQueued && root.sheet.error.length > 0

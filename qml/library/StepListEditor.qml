@@ -33,6 +33,7 @@ ColumnLayout {
             color: root.token("villarrica")
         }
         Text {
+            Accessible.name: text
             Layout.fillWidth: true
             text: steps.errorText
             textFormat: Text.PlainText
@@ -118,6 +119,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 8
                 Text {
+                    Accessible.name: text
                     text: "Repetir"
                     textFormat: Text.PlainText
                     font: Design.text(13, Font.DemiBold)
@@ -152,6 +154,7 @@ ColumnLayout {
                     }
                 }
                 Text {
+                    Accessible.name: text
                     text: "veces"
                     textFormat: Text.PlainText
                     font: Design.text(13, Font.Normal)

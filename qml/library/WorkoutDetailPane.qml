@@ -40,6 +40,7 @@ Item {
                     color: root.token("atacama")
                 }
                 Text {
+                    Accessible.name: text
                     text: "Tienes cambios sin guardar"
                     textFormat: Text.PlainText
                     font: Design.text(14, Font.DemiBold)
@@ -179,6 +180,7 @@ Item {
                 }
             }
             Text {
+                Accessible.name: text
                 objectName: "detailName"
                 Layout.fillWidth: true
                 text: root.screen.selectedName
@@ -188,6 +190,7 @@ Item {
                 color: root.token("ink-000")
             }
             Text {
+                Accessible.name: text
                 Layout.fillWidth: true
                 visible: root.screen.selectedDescription.length > 0
                 text: root.screen.selectedDescription
@@ -213,6 +216,7 @@ Item {
                 }
                 Item { Layout.fillWidth: true }
                 Text {
+                    Accessible.name: text
                     text: root.screen.ftpText
                     textFormat: Text.PlainText
                     font: Design.mono(12, Font.Normal)
@@ -290,6 +294,7 @@ Item {
                     }
                 }
                 Text {
+                    Accessible.name: text
                     objectName: "launchText"
                     Layout.fillWidth: true
                     visible: root.screen.launchText.length > 0
@@ -310,6 +315,9 @@ Item {
                     scheme: root.scheme
                 }
                 TextEdit {
+                    // A text to read and select: read as static text.
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     Layout.fillWidth: true
                     readOnly: true
                     selectByMouse: true
@@ -335,6 +343,7 @@ Item {
 
     // Nothing selected.
     Text {
+        Accessible.name: text
         objectName: "hint"
         x: 32
         y: 32

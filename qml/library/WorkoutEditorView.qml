@@ -63,6 +63,7 @@ VerticalScrollView {
                 scheme: root.scheme
             }
             Text {
+                Accessible.name: text
                 id: saveError
                 objectName: "saveError"
                 visible: header.hasMessage
@@ -166,6 +167,7 @@ VerticalScrollView {
                     id: description
                     objectName: "workoutDescription"
                     placeholderText: "Descripción"
+                    Accessible.name: placeholderText
                     text: root.draft.description
                     wrapMode: TextEdit.Wrap
                     font: Design.text(15, Font.Normal)
@@ -218,6 +220,7 @@ VerticalScrollView {
                         width: parent.width
                         spacing: 8
                         Text {
+                            Accessible.name: text
                             Layout.fillWidth: true
                             text: root.draft.notRenderable
                             textFormat: Text.PlainText
@@ -226,6 +229,7 @@ VerticalScrollView {
                             color: root.token("ink-000")
                         }
                         Text {
+                            Accessible.name: text
                             Layout.fillWidth: true
                             text: rules.notRenderableHint
                             textFormat: Text.PlainText
@@ -276,6 +280,7 @@ VerticalScrollView {
                         color: root.token("villarrica")
                     }
                     Text {
+                        Accessible.name: text
                         objectName: "textStatus"
                         Layout.fillWidth: true
                         text: rules.statusLine

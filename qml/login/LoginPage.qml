@@ -62,6 +62,7 @@ Item {
                     TaldoHeading { text: "TALDO Zidezed"; size: 28; scheme: root.scheme }
                 }
                 Text {
+                    Accessible.name: text
                     text: "Taldo es quien cumple."
                     textFormat: Text.PlainText
                     font: Design.serif(26, true)
@@ -94,6 +95,7 @@ Item {
                                 objectName: "email"
                                 Layout.fillWidth: true
                                 placeholderText: "nombre@correo.es"
+                                title: "Correo de tu cuenta TALDO"
                                 inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoPredictiveText
                                 text: root.screen.email
                                 scheme: root.scheme
@@ -117,6 +119,7 @@ Item {
                             spacing: 14
                             TaldoLabel { text: "Código de 6 dígitos"; size: 11; scheme: root.scheme }
                             Text {
+                                Accessible.name: text
                                 objectName: "hint"
                                 Layout.fillWidth: true
                                 text: root.screen.hint
@@ -131,6 +134,7 @@ Item {
                                 Layout.fillWidth: true
                                 mono: true
                                 placeholderText: "000000"
+                                title: "Código de 6 dígitos"
                                 inputMethodHints: Qt.ImhNoPredictiveText
                                 text: root.screen.code
                                 scheme: root.scheme
@@ -162,6 +166,7 @@ Item {
                         }
 
                         Text {
+                            Accessible.name: text
                             objectName: "error"
                             visible: root.screen.errorShown
                             Layout.fillWidth: true
@@ -183,6 +188,7 @@ Item {
                         onClicked: root.screen.continueAsGuest()
                     }
                     Text {
+                        Accessible.name: text
                         Layout.fillWidth: true
                         text: "Tus sesiones quedan en este equipo hasta que inicies sesión."
                         textFormat: Text.PlainText

@@ -63,6 +63,7 @@ ColumnLayout {
         Repeater {
             model: month.weekdayInitials
             Text {
+                Accessible.name: text
                 required property string modelData
                 width: grid.cellWidth
                 text: modelData
@@ -94,6 +95,7 @@ ColumnLayout {
                     width: cell.width - 8
                     spacing: 3
                     Text {
+                        Accessible.name: text
                         text: cell.modelData.number
                         textFormat: Text.PlainText
                         font: Design.mono(11, cell.modelData.isToday ? Font.DemiBold : Font.Normal)
@@ -116,6 +118,7 @@ ColumnLayout {
                                 radius: 2
                                 color: Design.color(modelData.fill, root.scheme)
                                 Text {
+                                    Accessible.name: text
                                     id: barText
                                     x: 3
                                     y: 1

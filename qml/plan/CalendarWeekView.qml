@@ -240,6 +240,7 @@ ColumnLayout {
                         spacing: 6
 
                         Text {
+                            Accessible.name: text
                             id: date
                             Layout.fillWidth: true
                             text: column.modelData.date
@@ -283,6 +284,7 @@ ColumnLayout {
                                         width: card.width - 12
                                         spacing: 4
                                         Text {
+                                            Accessible.name: text
                                             Layout.fillWidth: true
                                             text: card.modelData.title
                                             textFormat: Text.PlainText

@@ -105,6 +105,7 @@ Sheet {
                 TextArea {
                     id: notesArea
                     objectName: "editNotes"
+                    Accessible.name: "Notas"
                     wrapMode: TextArea.Wrap
                     font: Design.text(14, Font.Normal)
                     color: Design.color("ink-000", sheet.scheme)

@@ -81,6 +81,7 @@ Card {
                     }
                 }
                 Text {
+                    Accessible.name: text
                     objectName: "detailTitle"
                     Layout.fillWidth: true
                     text: detail.title
@@ -225,6 +226,7 @@ Card {
                             required property var modelData
                             width: parent ? parent.width : 0
                             Text {
+                                Accessible.name: text
                                 text: modelData.metric
                                 textFormat: Text.PlainText
                                 font: Design.mono(12, Font.Normal)
@@ -232,6 +234,7 @@ Card {
                             }
                             Item { Layout.fillWidth: true }
                             Text {
+                                Accessible.name: text
                                 text: modelData.value
                                 textFormat: Text.PlainText
                                 font: Design.mono(13, Font.Normal)
@@ -304,6 +307,7 @@ Card {
                                 scheme: root.scheme
                             }
                             Text {
+                                Accessible.name: text
                                 text: modelData.label
                                 textFormat: Text.PlainText
                                 font: Design.mono(12, Font.Normal)

@@ -27,6 +27,7 @@ Item {
         Accessible.name: accessibleName
     }
     Text {
+        Accessible.name: text
         id: note
         objectName: "blocksEmpty"
         width: root.width

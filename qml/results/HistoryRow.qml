@@ -28,6 +28,7 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 4
             Text {
+                Accessible.name: text
                 Layout.fillWidth: true
                 text: root.row.title
                 textFormat: Text.PlainText
@@ -43,12 +44,14 @@ Rectangle {
             }
         }
         Text {
+            Accessible.name: text
             text: root.row.time
             textFormat: Text.PlainText
             font: Design.mono(14, Font.Normal)
             color: Design.color("ink-000", root.scheme)
         }
         Text {
+            Accessible.name: text
             Layout.preferredWidth: 80
             horizontalAlignment: Text.AlignRight
             text: root.row.power

@@ -49,9 +49,9 @@ Card {
                             scheme: root.scheme
                         }
                     }
-                    Text { Layout.preferredWidth: 120; text: modelData.target; font: Design.mono(13, Font.Normal); color: Design.color("ink-000", root.scheme) }
-                    Text { Layout.preferredWidth: 80; text: modelData.mean; font: Design.mono(13, Font.Normal); color: Design.color("ink-000", root.scheme) }
-                    Text { Layout.preferredWidth: 80; text: modelData.compliance; font: Design.mono(13, Font.Normal); color: parent.band }
+                    Text { Accessible.name: text; Layout.preferredWidth: 120; text: modelData.target; font: Design.mono(13, Font.Normal); color: Design.color("ink-000", root.scheme) }
+                    Text { Accessible.name: text; Layout.preferredWidth: 80; text: modelData.mean; font: Design.mono(13, Font.Normal); color: Design.color("ink-000", root.scheme) }
+                    Text { Accessible.name: text; Layout.preferredWidth: 80; text: modelData.compliance; font: Design.mono(13, Font.Normal); color: parent.band }
                     Item {
                         Layout.preferredWidth: 140
                         Layout.preferredHeight: 10

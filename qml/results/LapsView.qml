@@ -42,6 +42,7 @@ RowLayout {
                         required property var modelData
                         width: parent ? parent.width : 0
                         Text {
+                            Accessible.name: text
                             Layout.preferredWidth: 24
                             text: modelData.number
                             font: Design.mono(12, Font.Normal)
@@ -62,12 +63,14 @@ RowLayout {
                             scheme: root.scheme
                         }
                         Text {
+                            Accessible.name: text
                             objectName: "lapStart"
                             text: modelData.start
                             font: Design.mono(12, Font.Normal)
                             color: Design.color("ink-100", root.scheme)
                         }
                         Text {
+                            Accessible.name: text
                             objectName: "lapDuration"
                             Layout.preferredWidth: 64
                             horizontalAlignment: Text.AlignRight
@@ -119,7 +122,7 @@ RowLayout {
                             width: parent ? parent.width : 0
                             BodyText { Layout.fillWidth: false; text: modelData.when; size: 13; ink: "ink-100"; scheme: root.scheme }
                             Item { Layout.fillWidth: true }
-                            Text { text: modelData.length; font: Design.mono(12, Font.Normal); color: Design.color("ink-000", root.scheme) }
+                            Text { Accessible.name: text; text: modelData.length; font: Design.mono(12, Font.Normal); color: Design.color("ink-000", root.scheme) }
                         }
                     }
                 }
@@ -152,6 +155,7 @@ RowLayout {
                             required property var modelData
                             width: parent ? parent.width : 0
                             Text {
+                                Accessible.name: text
                                 Layout.preferredWidth: 56
                                 text: modelData.time
                                 font: Design.mono(12, Font.Normal)

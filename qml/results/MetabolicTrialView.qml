@@ -51,7 +51,7 @@ Card {
                     width: parent ? parent.width : 0
                     BodyText { Layout.fillWidth: false; text: modelData.label; size: 13; ink: "ink-100"; scheme: root.scheme }
                     Item { Layout.fillWidth: true }
-                    Text { text: modelData.text; font: Design.mono(12, Font.Normal); color: Design.color("ink-000", root.scheme) }
+                    Text { Accessible.name: text; text: modelData.text; font: Design.mono(12, Font.Normal); color: Design.color("ink-000", root.scheme) }
                 }
             }
         }

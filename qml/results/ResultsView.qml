@@ -134,6 +134,7 @@ VerticalScrollView {
                                 width: parent ? parent.width : 0
                                 spacing: 10
                                 Text {
+                                    Accessible.name: text
                                     Layout.preferredWidth: 60
                                     text: modelData.name
                                     elide: Text.ElideRight
@@ -154,6 +155,7 @@ VerticalScrollView {
                                     }
                                 }
                                 Text {
+                                    Accessible.name: text
                                     Layout.preferredWidth: 70
                                     horizontalAlignment: Text.AlignRight
                                     text: modelData.time

@@ -34,7 +34,7 @@ Card {
                     width: parent ? parent.width : 0
                     BodyText { Layout.fillWidth: false; text: modelData.label; size: 14; ink: "ink-000"; scheme: root.scheme }
                     Item { Layout.fillWidth: true }
-                    Text { text: modelData.value; font: Design.mono(16, Font.Medium); color: Design.color("ink-000", root.scheme) }
+                    Text { Accessible.name: text; text: modelData.value; font: Design.mono(16, Font.Medium); color: Design.color("ink-000", root.scheme) }
                     BodyText { Layout.fillWidth: false; text: modelData.inForce; size: 12; ink: "ink-200"; scheme: root.scheme }
                 }
             }
@@ -76,7 +76,7 @@ Card {
                     width: parent ? parent.width : 0
                     BodyText { Layout.fillWidth: false; text: modelData.label; size: 13; ink: "ink-100"; scheme: root.scheme }
                     Item { Layout.fillWidth: true }
-                    Text { text: modelData.figures; font: Design.mono(12, Font.Normal); color: Design.color("ink-000", root.scheme) }
+                    Text { Accessible.name: text; text: modelData.figures; font: Design.mono(12, Font.Normal); color: Design.color("ink-000", root.scheme) }
                     BodyText {
                         Layout.fillWidth: false
                         visible: modelData.hr !== undefined

@@ -44,6 +44,7 @@ VerticalScrollView {
         Layout.minimumHeight: 32
         spacing: 16
         Text {
+            Accessible.name: text
             text: settingRow.label
             textFormat: Text.PlainText
             font: Design.text(14, Font.Normal)
@@ -53,9 +54,11 @@ VerticalScrollView {
         RowLayout { id: holder; spacing: 12 }
     }
 
+    // Named by its row's label; the choice is read as its description.
     component Menu: ComboBox {
         id: menu
         Layout.preferredWidth: 240
+        Accessible.description: displayText
         font: Design.text(13, Font.Normal)
         FocusRing { shown: menu.visualFocus; radius: 2; scheme: root.scheme }
     }
@@ -63,10 +66,12 @@ VerticalScrollView {
     component Stepper: RowLayout {
         id: stepper
         property string text
+        property string label
         property real frame: 64
         signal step(int direction)
         spacing: 4
         Text {
+            Accessible.name: text
             Layout.preferredWidth: stepper.frame
             horizontalAlignment: Text.AlignRight
             text: stepper.text
@@ -75,17 +80,21 @@ VerticalScrollView {
             color: Design.color("ink-000", root.scheme)
         }
         Button {
+            Accessible.onPressAction: clicked()
             id: down
             objectName: "down"
             text: "−"
+            Accessible.name: "Reducir: " + stepper.label
             implicitWidth: 28
             onClicked: stepper.step(-1)
             FocusRing { shown: down.visualFocus; radius: 2; scheme: root.scheme }
         }
         Button {
+            Accessible.onPressAction: clicked()
             id: up
             objectName: "up"
             text: "+"
+            Accessible.name: "Aumentar: " + stepper.label
             implicitWidth: 28
             onClicked: stepper.step(1)
             FocusRing { shown: up.visualFocus; radius: 2; scheme: root.scheme }
@@ -114,6 +123,7 @@ VerticalScrollView {
                     scheme: root.scheme
                 }
                 Text {
+                    Accessible.name: text
                     objectName: "accountText"
                     text: root.screen.accountText
                     textFormat: Text.PlainText
@@ -124,6 +134,7 @@ VerticalScrollView {
             RowLayout {
                 Layout.fillWidth: true
                 Text {
+                    Accessible.name: text
                     objectName: "accountNote"
                     visible: root.screen.accountNoteShown
                     text: root.screen.accountNote
@@ -172,6 +183,7 @@ VerticalScrollView {
             SettingRow {
                 label: "Al pausar"
                 Menu {
+                    Accessible.name: "Al pausar"
                     objectName: "pausePolicy"
                     model: root.screen.pauseLabels
                     currentIndex: root.screen.pausePolicy
@@ -184,18 +196,21 @@ VerticalScrollView {
                 SettingRow {
                     label: "Esfuerzos máximos"
                     Menu {
+                        Accessible.name: "Esfuerzos máximos"
                         objectName: "maxEffortMode"
                         model: root.screen.modeLabels
                         currentIndex: root.screen.maxEffortMode
                         onActivated: index => root.screen.maxEffortMode = index
                     }
                     Stepper {
+                        label: "Esfuerzos máximos"
                         objectName: "maxEffortValue"
                         text: root.screen.maxEffortText
                         onStep: direction => root.screen.stepMaxEffort(direction)
                     }
                 }
                 Text {
+                    Accessible.name: text
                     text: "Pasos all-out de entrenamientos y visitas QV-7; los tests usan el interruptor ERG · LIBRE"
                     textFormat: Text.PlainText
                     font: Design.text(12, Font.Normal)
@@ -205,6 +220,7 @@ VerticalScrollView {
             SettingRow {
                 label: "Fuente de potencia"
                 Menu {
+                    Accessible.name: "Fuente de potencia"
                     model: root.screen.powerSourceLabels
                     currentIndex: root.screen.powerSource
                     onActivated: index => root.screen.powerSource = index
@@ -213,6 +229,7 @@ VerticalScrollView {
             SettingRow {
                 label: "Power Match"
                 Menu {
+                    Accessible.name: "Power Match"
                     model: root.screen.powerMatchLabels
                     currentIndex: root.screen.powerMatch
                     onActivated: index => root.screen.powerMatch = index
@@ -221,6 +238,7 @@ VerticalScrollView {
             SettingRow {
                 label: "Si se cae un sensor"
                 Menu {
+                    Accessible.name: "Si se cae un sensor"
                     model: root.screen.dropLabels
                     currentIndex: root.screen.dropPolicy
                     onActivated: index => root.screen.dropPolicy = index
@@ -229,6 +247,7 @@ VerticalScrollView {
             SettingRow {
                 label: "Avisos de audio"
                 Switch {
+                    Accessible.name: "Avisos de audio"
                     id: audio
                     objectName: "audio"
                     checked: root.screen.audio
@@ -248,6 +267,7 @@ VerticalScrollView {
             SettingRow {
                 label: "Conservar archivos FIT ya sincronizados"
                 Stepper {
+                    label: "Conservar archivos FIT ya sincronizados"
                     objectName: "retention"
                     frame: 80
                     text: root.screen.retentionText
@@ -286,6 +306,7 @@ VerticalScrollView {
                         label: row.label
                         TaldoField {
                             objectName: "shortcut-" + shortcutRow.row.action
+                            title: shortcutRow.row.label
                             Layout.preferredWidth: 120
                             mono: true
                             placeholderText: shortcutRow.row.placeholder
@@ -308,6 +329,7 @@ VerticalScrollView {
             SettingRow {
                 label: "API base"
                 TaldoField {
+                    title: "API base"
                     objectName: "apiBase"
                     Layout.preferredWidth: 340
                     mono: true
@@ -320,6 +342,7 @@ VerticalScrollView {
             SettingRow {
                 label: "Supabase URL"
                 TaldoField {
+                    title: "Supabase URL"
                     objectName: "supabaseURL"
                     Layout.preferredWidth: 340
                     mono: true
@@ -332,6 +355,7 @@ VerticalScrollView {
             SettingRow {
                 label: "Supabase anon key"
                 Text {
+                    Accessible.name: text
                     objectName: "anonKey"
                     text: root.screen.anonKeyMask
                     textFormat: Text.PlainText

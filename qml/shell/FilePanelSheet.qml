@@ -152,6 +152,7 @@ Sheet {
                 }
             }
             Text {
+                Accessible.name: text
                 objectName: "filePanelProblem"
                 Layout.fillWidth: true
                 visible: panel.problem !== ""
@@ -201,6 +202,7 @@ Sheet {
                     ScrollBar.vertical: ScrollBar {}
 
                     delegate: T.AbstractButton {
+                        Accessible.onPressAction: clicked()
                         id: row
 
                         required property int index
@@ -241,6 +243,7 @@ Sheet {
                                 }
                             }
                             Text {
+                                Accessible.name: text
                                 Layout.fillWidth: true
                                 text: row.fileName
                                 textFormat: Text.PlainText
@@ -249,6 +252,7 @@ Sheet {
                                 color: Design.color("ink-000", sheet.scheme)
                             }
                             Text {
+                                Accessible.name: text
                                 visible: !row.fileIsDir
                                 text: panel.sizeText(row.fileSize)
                                 textFormat: Text.PlainText
@@ -256,6 +260,7 @@ Sheet {
                                 color: Design.color("ink-200", sheet.scheme)
                             }
                             Text {
+                                Accessible.name: text
                                 text: panel.dateText(row.fileModified)
                                 textFormat: Text.PlainText
                                 font: Design.mono(12, Font.Normal)
@@ -268,6 +273,7 @@ Sheet {
                 // A folder with nothing to list says so, rather than leave
                 // the frame blank.
                 Text {
+                    Accessible.name: text
                     objectName: "filePanelEmpty"
                     anchors.centerIn: parent
                     width: parent.width - 48
@@ -325,6 +331,7 @@ Sheet {
                     Keys.onEnterPressed: panel.accept()
                 }
                 Text {
+                    Accessible.name: text
                     objectName: "filePanelFilter"
                     Layout.fillWidth: !panel.saving
                     Layout.maximumWidth: panel.saving ? 260 : Number.POSITIVE_INFINITY
@@ -395,6 +402,7 @@ Sheet {
                 anchors.fill: parent
                 spacing: 20
                 Text {
+                    Accessible.name: text
                     objectName: "filePanelQuestionText"
                     Layout.fillWidth: true
                     text: panel.question

@@ -40,6 +40,8 @@ Rectangle {
             ColumnLayout {
                 spacing: 2
                 Text {
+                    // The mark beside it says it.
+                    Accessible.ignored: true
                     text: "TALDO"
                     textFormat: Text.PlainText
                     font.family: Design.display(18, Font.DemiBold).family
@@ -78,6 +80,8 @@ Rectangle {
                     text: modelData.label
                     Accessible.role: Accessible.Button
                     Accessible.selected: selected
+                    // A screen reader's press: Qt 6.4's button offers the action but does not act on it.
+                    Accessible.onPressAction: clicked()
                     onClicked: sidebar.select(modelData.route)
                     FocusRing { shown: row.visualFocus; radius: 3; scheme: root.scheme }
 
@@ -132,6 +136,7 @@ Rectangle {
             Layout.fillWidth: true
             implicitHeight: 36
             text: sidebar.themeText
+            Accessible.onPressAction: clicked()
             onClicked: sidebar.toggleTheme()
             FocusRing { shown: themeRow.visualFocus; radius: 0; scheme: root.scheme }
             ToolTip.visible: hovered
@@ -161,6 +166,8 @@ Rectangle {
             Layout.fillWidth: true
             implicitHeight: accountRow.implicitHeight + 24
             text: sidebar.accountTitle
+            Accessible.name: sidebar.accountTitle + ", " + sidebar.accountStatus
+            Accessible.onPressAction: clicked()
             onClicked: sidebar.openAccount()
             FocusRing { shown: accountButton.visualFocus; radius: 0; scheme: root.scheme }
 

@@ -29,6 +29,7 @@ Rectangle {
         Item { Layout.fillHeight: true }
 
         T.AbstractButton {
+            Accessible.onPressAction: clicked()
             id: showButton
             objectName: "showSidebar"
             Layout.alignment: Qt.AlignHCenter

@@ -45,6 +45,7 @@ VerticalScrollView {
         property string value
         Layout.fillWidth: true
         Text {
+            Accessible.name: text
             text: pair.label
             textFormat: Text.PlainText
             font: Design.text(14, Font.Normal)
@@ -52,6 +53,9 @@ VerticalScrollView {
         }
         Item { Layout.fillWidth: true }
         TextEdit {
+            // A text to read and select: read as static text.
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             text: pair.value
             textFormat: TextEdit.PlainText
             readOnly: true
@@ -136,6 +140,7 @@ VerticalScrollView {
         Section {
             title: "Latencia"
             Text {
+                Accessible.name: text
                 objectName: "noSession"
                 visible: !root.screen.latencyShown
                 text: "Sin sesión activa"
@@ -174,6 +179,7 @@ VerticalScrollView {
                         return cells
                     }
                     Text {
+                        Accessible.name: text
                         required property var modelData
                         required property int index
                         width: latencyTable.columnWidth(index % latencyTable.columns)
@@ -202,6 +208,7 @@ VerticalScrollView {
                     onClicked: root.screen.exportLog()
                 }
                 Text {
+                    Accessible.name: text
                     objectName: "logNote"
                     Layout.fillWidth: true
                     text: root.screen.logNote.text

@@ -22,6 +22,7 @@ Card {
             Layout.fillWidth: true
             spacing: 12
             Text {
+                Accessible.name: text
                 text: root.row.title
                 textFormat: Text.PlainText
                 font: Design.text(15, Font.Medium)
@@ -30,6 +31,7 @@ Card {
             Chip { objectName: "stateChip"; text: root.row.chip.text; tone: root.row.chip.tone; size: 11; scheme: root.scheme }
             Item { Layout.fillWidth: true }
             Text {
+                Accessible.name: text
                 objectName: "attempts"
                 text: root.row.attempts
                 textFormat: Text.PlainText
@@ -38,6 +40,7 @@ Card {
             }
         }
         Text {
+            Accessible.name: text
             objectName: "timing"
             text: root.row.timing
             textFormat: Text.PlainText
@@ -45,6 +48,9 @@ Card {
             color: Design.color("ink-100", root.scheme)
         }
         TextEdit {
+            // A text to read and select: read as static text.
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             objectName: "error"
             visible: root.row.error !== undefined && root.row.error !== null
             Layout.fillWidth: true
@@ -65,6 +71,8 @@ Card {
                 visible: root.row.retryShown
                 enabled: root.row.retryEnabled
                 title: "Reintentar"
+                // Each row's buttons say which item they act on.
+                Accessible.name: title + ": " + root.row.title
                 scheme: root.scheme
                 onClicked: root.retry()
             }
@@ -72,6 +80,7 @@ Card {
                 objectName: "exportFit"
                 visible: root.row.fitShown
                 title: "Exportar FIT"
+                Accessible.name: title + ": " + root.row.title
                 scheme: root.scheme
                 onClicked: root.exportFit()
             }
@@ -79,6 +88,7 @@ Card {
                 objectName: "reveal"
                 visible: root.row.fitShown
                 title: "Abrir en el gestor de archivos"
+                Accessible.name: title + ": " + root.row.title
                 scheme: root.scheme
                 onClicked: root.reveal()
             }

@@ -58,12 +58,14 @@ VerticalScrollView {
                     Layout.fillWidth: true
                     spacing: 4
                     Text {
+                        Accessible.name: text
                         text: "Sin cuenta: nada se sincroniza"
                         textFormat: Text.PlainText
                         font: Design.text(16, Font.Medium)
                         color: Design.color("ink-000", root.scheme)
                     }
                     Text {
+                        Accessible.name: text
                         Layout.fillWidth: true
                         text: "Tus entrenamientos se guardan en este equipo. Inicia sesión para subirlos a TALDO y descargar tu plan."
                         textFormat: Text.PlainText
@@ -116,6 +118,7 @@ VerticalScrollView {
                 visible: root.screen.emptyQueueShown
                 scheme: root.scheme
                 Text {
+                    Accessible.name: text
                     text: root.screen.emptyQueueText
                     textFormat: Text.PlainText
                     font: Design.text(14, Font.Normal)
@@ -205,6 +208,7 @@ VerticalScrollView {
                             width: pullGrid.cellWidth
                             spacing: 0
                             Text {
+                                Accessible.name: text
                                 text: modelData.label
                                 textFormat: Text.PlainText
                                 font: Design.text(14, Font.Normal)
@@ -212,6 +216,7 @@ VerticalScrollView {
                             }
                             Item { Layout.fillWidth: true }
                             Text {
+                                Accessible.name: text
                                 text: modelData.value
                                 textFormat: Text.PlainText
                                 font: Design.mono(13, Font.Normal)

@@ -34,7 +34,7 @@ Card {
                     width: parent ? parent.width : 0
                     BodyText { Layout.fillWidth: false; text: modelData.name; size: 13; ink: "ink-000"; scheme: root.scheme }
                     Item { Layout.fillWidth: true }
-                    Text { text: modelData.detail; font: Design.mono(12, Font.Normal); color: Design.color("ink-100", root.scheme) }
+                    Text { Accessible.name: text; text: modelData.detail; font: Design.mono(12, Font.Normal); color: Design.color("ink-100", root.scheme) }
                 }
             }
         }

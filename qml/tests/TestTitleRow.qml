@@ -25,6 +25,7 @@ Item {
     }
 
     Text {
+        Accessible.name: text
         id: name
         anchors.left: parent.left
         anchors.right: tags.left

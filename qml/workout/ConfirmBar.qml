@@ -22,6 +22,7 @@ Rectangle {
         anchors.margins: 10
         spacing: 8
         Text {
+            Accessible.name: text
             text: root.bar.question || ""
             textFormat: Text.PlainText
             font: Design.text(root.view.layout.label, Font.DemiBold)

@@ -35,6 +35,7 @@ ColumnLayout {
     component Command: WorkoutButton {
         property var entry: ({})
         title: entry.title ?? ""
+        Accessible.name: entry.spoken ?? title
         tone: entry.tone ?? 0
         enabled: entry.enabled ?? false
         size: root.size

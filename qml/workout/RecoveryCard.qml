@@ -18,12 +18,14 @@ ColumnLayout {
             width: parent.width
             spacing: 12
             Text {
+                Accessible.name: text
                 text: "Hay una sesión sin terminar"
                 textFormat: Text.PlainText
                 font: Design.text(16, Font.DemiBold)
                 color: Design.color("ink-000", root.scheme)
             }
             Text {
+                Accessible.name: text
                 objectName: "recoverySummary"
                 Layout.fillWidth: true
                 text: root.setup.recoveredSummary

@@ -227,6 +227,7 @@ Item {
             }
             ControlsBar { id: controls; width: column.width; view: root.view; scheme: root.scheme }
             Text {
+                Accessible.name: text
                 id: legend
                 objectName: "legend"
                 width: column.width

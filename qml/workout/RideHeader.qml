@@ -37,6 +37,7 @@ Item {
     implicitHeight: Math.max(title.implicitHeight, chips.implicitHeight, settingsButton.implicitHeight)
 
     Text {
+        Accessible.name: text
         id: title
         objectName: "title"
         anchors.verticalCenter: parent.verticalCenter
@@ -159,6 +160,7 @@ Item {
     }
 
     AbstractButton {
+        Accessible.onPressAction: clicked()
         id: settingsButton
         objectName: "settingsButton"
         anchors.right: parent.right

@@ -58,6 +58,9 @@ ColumnLayout {
         ComboBox {
             id: box
             Layout.fillWidth: true
+            // Named by its caption; the choice is read as its description.
+            Accessible.name: caption.text
+            Accessible.description: displayText
             font: Design.text(13, Font.Normal)
             onActivated: (index) => parent.chosen(index)
             FocusRing { shown: box.visualFocus; radius: 2; scheme: root.scheme }
@@ -122,8 +125,18 @@ ColumnLayout {
         RowLayout {
             spacing: 8
             Caption { objectName: "valueLabel"; text: sheet.valueLabel; Layout.fillWidth: true; elide: Text.ElideRight }
-            SecondaryButton { title: "−"; scheme: root.scheme; onClicked: sheet.stepMaxEffort(-1) }
-            SecondaryButton { title: "+"; scheme: root.scheme; onClicked: sheet.stepMaxEffort(1) }
+            SecondaryButton {
+                title: "−"
+                Accessible.name: "Reducir: Esfuerzos máximos"
+                scheme: root.scheme
+                onClicked: sheet.stepMaxEffort(-1)
+            }
+            SecondaryButton {
+                title: "+"
+                Accessible.name: "Aumentar: Esfuerzos máximos"
+                scheme: root.scheme
+                onClicked: sheet.stepMaxEffort(1)
+            }
         }
         Note { text: sheet.closingNote }
     }

@@ -62,6 +62,7 @@ Rectangle {
                     Accessible.role: Accessible.Button
                     Accessible.name: modelData
                     Accessible.checked: chosen
+                    Accessible.onPressAction: if (root.enabled) root.picked(index)
                     Text {
                         id: label
                         anchors.centerIn: parent

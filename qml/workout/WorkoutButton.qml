@@ -10,6 +10,8 @@ import Taldo.Design
 // they take at their full size.
 T.AbstractButton {
     id: control
+    // A screen reader's press: Qt 6.4's button offers the action but does not act on it.
+    Accessible.onPressAction: if (enabled) clicked()
 
     property string title
     property int tone: 0          // 0 normal, 1 prominent, 2 danger
@@ -34,6 +36,8 @@ T.AbstractButton {
     Accessible.name: title
 
     contentItem: Text {
+        // The button's name says it, as its title or in the words of what it does.
+        Accessible.ignored: true
         text: control.title
         textFormat: Text.PlainText
         font.family: Design.mono(control.labelSize, Font.Medium).family

@@ -53,12 +53,14 @@ VerticalScrollView {
                     ColumnLayout {
                         spacing: 4
                         Text {
+                            Accessible.name: text
                             text: "Libre"
                             textFormat: Text.PlainText
                             font: Design.text(16, Font.DemiBold)
                             color: Design.color("ink-000", root.scheme)
                         }
                         Text {
+                            Accessible.name: text
                             text: "Sin pasos: elige el modo y pedalea a tu ritmo."
                             textFormat: Text.PlainText
                             font: Design.text(13, Font.Normal)
@@ -84,6 +86,7 @@ VerticalScrollView {
                 visible: state_.todayNoteShown
                 scheme: root.scheme
                 Text {
+                    Accessible.name: text
                     objectName: "todayNote"
                     text: state_.todayNote
                     textFormat: Text.PlainText
@@ -112,12 +115,14 @@ VerticalScrollView {
                             ColumnLayout {
                                 spacing: 4
                                 Text {
+                                    Accessible.name: text
                                     text: modelData.title
                                     textFormat: Text.PlainText
                                     font: Design.text(16, Font.DemiBold)
                                     color: Design.color("ink-000", root.scheme)
                                 }
                                 Text {
+                                    Accessible.name: text
                                     text: modelData.summary
                                     textFormat: Text.PlainText
                                     font: modelData.mono ? Design.mono(12, Font.Normal) : Design.text(13, Font.Normal)

@@ -483,19 +483,21 @@ TEST(StepTileFace, Cases)
         std::int64_t steps, elapsed;
         const char *title, *figure, *unit, *note;
         double size;
+        const char *spoken;
     };
     using core::PlayerStatus;
     for (const auto &c : std::vector<Case>{
              {"timed", rest, work, 75, PlayerStatus::running, 3, 45, "PASO · RECUPERACIÓN", "1:15", "resta",
-              "próximo: Trabajo · 5' · 250 W · 90–100 rpm", 72},
+              "próximo: Trabajo · 5' · 250 W · 90–100 rpm", 72,
+              "Paso · Recuperación: 1:15 resta, próximo: Trabajo · 5' · 250 W · 90–100 rpm"},
              {"open", step("free"), std::nullopt, std::nullopt, PlayerStatus::running, 3, 130, "PASO · LIBRE", "2:10",
-              "en paso", "próximo: —", 72},
+              "en paso", "próximo: —", 72, "Paso · Libre: 2:10 en paso, próximo: —"},
              {"extra", std::nullopt, std::nullopt, std::nullopt, PlayerStatus::running, 12, 65, "PASO · EXTRA", "1:05",
-              "extra", "próximo: —", 72},
+              "extra", "próximo: —", 72, "Paso · Extra: 1:05 extra, próximo: —"},
              {"done", std::nullopt, std::nullopt, std::nullopt, PlayerStatus::done, 12, 65, "PASO", "Fin", nullptr,
-              "próximo: —", 80},
+              "próximo: —", 80, "Paso: Fin, próximo: —"},
              {"free ride", std::nullopt, std::nullopt, std::nullopt, PlayerStatus::running, 0, 65, "PASO", "Libre",
-              nullptr, "próximo: —", 80},
+              nullptr, "próximo: —", 80, "Paso: Libre, próximo: —"},
          }) {
         auto s = running();
         s.current = c.current;
@@ -509,7 +511,39 @@ TEST(StepTileFace, Cases)
         EXPECT_EQ(tile.figure.unit, c.unit ? QVariant(c.unit) : QVariant()) << c.name;
         EXPECT_DOUBLE_EQ(tile.figure.size, c.size) << c.name;
         EXPECT_EQ(tile.note.line(), QString::fromUtf8(c.note)) << c.name;
+        EXPECT_EQ(tile.accessibleName, QString::fromUtf8(c.spoken)) << c.name;
     }
+}
+
+// The target tile is read as one element, its parts in the order they show:
+// the figure, the difference, the mode line, the trainer line, the effort's
+// chip and the warning of its dot.
+TEST(TargetTileFace, ReadAsOneElement)
+{
+    const auto text = cockpitText();
+    auto s = running();
+    s.player.setpoint = 125;
+    s.power3s = 129;
+    s.effectiveControl = "ERG 125 W";
+    EXPECT_EQ(TargetTile::make(s, 80, text, darkScheme).accessibleName,
+              "Objetivo: 125 W, +4 W, ERG \u00B7 100\u202F%, Revavez: ERG 125 W");
+    s.power3s.reset();
+    s.effectiveControl.reset();
+    s.controlMismatch = true;
+    EXPECT_EQ(TargetTile::make(s, 80, text, darkScheme).accessibleName,
+              "Objetivo: 125 W, ERG \u00B7 100\u202F%, Revavez: sin control, El revavez no confirmó el último comando");
+    s.player.setpoint.reset();
+    s.controlMismatch = false;
+    EXPECT_EQ(TargetTile::make(s, 80, text, darkScheme).accessibleName,
+              "Objetivo: sin dato, ERG \u00B7 100\u202F%, Revavez: sin control");
+    s.maxEffortStep = true;
+    auto effort = step("work", 60);
+    effort.all_out = true;
+    effort.target_lo_w = 300;
+    effort.target_hi_w = 400;
+    s.current = effort;
+    EXPECT_EQ(TargetTile::make(s, 80, text, darkScheme).accessibleName,
+              "Objetivo: 300\u2013400 W, Esfuerzo máximo \u00B7 objetivo de referencia, Revavez: sin control, Resistencia");
 }
 
 TEST(NoticeLineFace, TonesCaseAndSizes)

@@ -6,6 +6,7 @@
 // what makes items from a list (a repeater, a list view). Each look is saved
 // as a picture in snapshots/ beside the test program.
 
+#include "app/layout/AccessibleTree.h"
 #include "app/layout/PlantedPartition.h"
 #include "app/ride/MainWindow.h"
 #include "app/rideview/RideScreenFixture.h"
@@ -59,6 +60,48 @@ const Look looks[] = {
     {{1280, 800}, design::Theme::obsidiana, "1280x800-dark"},
     {{1280, 800}, design::Theme::sal, "1280x800-light"},
 };
+
+// The labels each screen speaks as its design words them: a pattern over
+// an object's whole accessible name, and what carries it. The tree of the
+// screen must hold each.
+std::vector<taldo::app::test::a11y::Label> spokenLabels(const QString &screen)
+{
+    using L = taldo::app::test::a11y::Label;
+    const QString s = screen;
+    std::vector<L> out;
+    const auto add = [&](std::initializer_list<L> labels) { out.insert(out.end(), labels); };
+    const bool ride = s == QStringLiteral("cockpit") ||
+                      (s.startsWith(QStringLiteral("ride-")) && !s.startsWith(QStringLiteral("ride-setup")));
+    if (!ride && !s.startsWith(QStringLiteral("login")))
+        add({{"TALDO", "the mark"}});
+    if (s == QStringLiteral("devices"))
+        add({{"Señal: [0-4] de 4", "a connected device's signal"},
+             {"Batería \\d+ por ciento", "a connected device's battery"},
+             {"[^:]+: (Sin asignar|Conectando|Conectado|Reconectando|Perdido)", "a device card"},
+             {"Agregar otro: .+", "the add-another button"},
+             {"Temperatura de la sala en grados", "the room temperature field"},
+             {"Valores: .+", "a connected device's values"}});
+    if (s == QStringLiteral("sheet-scan"))
+        add({{"Elegir: .+", "a found device's button"}, {"Señal: [0-4] de 4", "a found device's signal"}});
+    if (s == QStringLiteral("plan-session-end"))
+        add({{"Gráfico de bloques con \\d+ pasos", "the session's blocks chart"}});
+    if (s == QStringLiteral("sync"))
+        add({{"Reintentar: .+", "a failed item's button"}});
+    if (s == QStringLiteral("cockpit") || s == QStringLiteral("ride-next-step"))
+        add({{"Potencia de 3 segundos: .+", "the power tile"},
+             {"Objetivo: .+", "the target tile"},
+             {"Paso( · [^:]+)?: .+", "the step tile"},
+             {"Cadencia: .+", "the cadence tile"},
+             {"Perfil de la sesión, paso \\d+ de \\d+", "the profile bar"},
+             {"Gráfico de los últimos 10 minutos: objetivo(, potencia y FC| y potencia)", "the rolling chart"},
+             {"Modo", "the mode picker"},
+             {"Ajustes de entrenamiento", "the ride settings button"},
+             {"Power Match", "the power match button"},
+             {"Reducir el objetivo \\d+ W", "the target's lower stepper"},
+             {"Subir el objetivo \\d+ W", "the target's upper stepper"},
+             {"Reducir la intensidad \\d+ %", "the intensity's lower stepper"}});
+    return out;
+}
 
 class MainWindow : public taldo::app::test::RideScreenFixture {
 protected:
@@ -302,6 +345,11 @@ protected:
                 const QStringList lists = taldo::app::test::listsInLayouts(*window->contentItem());
                 EXPECT_TRUE(lists.isEmpty()) << screen.toStdString() << ":\n  "
                                              << lists.join(QStringLiteral("\n  ")).toStdString();
+                // What a screen reader gets of the screen.
+                const QStringList unspoken = taldo::app::test::a11y::treeFaults(*window) +
+                                             taldo::app::test::a11y::missingLabels(*window, spokenLabels(screen));
+                EXPECT_TRUE(unspoken.isEmpty()) << screen.toStdString() << ", as the screen reader reads it:\n  "
+                                                << unspoken.join(QStringLiteral("\n  ")).toStdString();
             }
             if (extra) {
                 faults = extra();
@@ -624,6 +672,11 @@ TEST_F(MainWindow, TheSettingsWindowKeepsItsControlsWhole)
             const QStringList lists = taldo::app::test::listsInLayouts(*settings.contentItem());
             EXPECT_TRUE(lists.isEmpty()) << "settings window at " << look.toStdString() << ":\n  "
                                          << lists.join(QStringLiteral("\n  ")).toStdString();
+            if (theme == design::Theme::obsidiana && &size == &sizes.front()) {
+                const QStringList unspoken = taldo::app::test::a11y::treeFaults(settings);
+                EXPECT_TRUE(unspoken.isEmpty()) << "settings window, as the screen reader reads it:\n  "
+                                                << unspoken.join(QStringLiteral("\n  ")).toStdString();
+            }
         }
 }
 

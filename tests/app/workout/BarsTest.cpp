@@ -129,6 +129,31 @@ TEST(ControlsBar, TitlesFromTheLiveRulesSoundAndFullScreen)
               QString::fromStdString(SegmentPicker::modePicker(ControlMode::free, true).labels[3]).toUpper());
 }
 
+// The steps are read by what they change, in each mode's unit; the other
+// buttons by their titles as written, not upper-cased.
+TEST(ControlsBar, StepsReadByWhatTheyChange)
+{
+    const auto rules = core::LiveRules::defaults();
+    struct Case {
+        ControlMode mode;
+        const char *down, *up;
+    };
+    for (const Case &c : {Case{ControlMode::erg, "Reducir el objetivo 10 W", "Subir el objetivo 10 W"},
+                          Case{ControlMode::sim, "Reducir la pendiente 0,5 %", "Subir la pendiente 0,5 %"},
+                          Case{ControlMode::resistance, "Reducir la resistencia 5 niv", "Subir la resistencia 5 niv"}}) {
+        auto snapshot = withStatus(PlayerStatus::running);
+        snapshot.mode = c.mode;
+        const auto bar = ControlsBar::make(snapshot, false, true, rules, false);
+        ASSERT_EQ(bar.second.size(), 4u);
+        EXPECT_EQ(ControlsBar::spoken(bar.second[0]), "Reducir la intensidad 5 %");
+        EXPECT_EQ(ControlsBar::spoken(bar.second[1]), "Subir la intensidad 5 %");
+        EXPECT_EQ(ControlsBar::spoken(bar.second[2]), c.down) << bar.second[2].button.title;
+        EXPECT_EQ(ControlsBar::spoken(bar.second[3]), c.up) << bar.second[3].button.title;
+        EXPECT_EQ(ControlsBar::spoken(bar.first[0]), "Pausar");
+        EXPECT_EQ(ControlsBar::spoken(bar.fullScreen), "Pantalla completa");
+    }
+}
+
 TEST(ConfirmBar, QuestionsButtonsAndTransitions)
 {
     EXPECT_FALSE(ConfirmBar::make(Confirm::none, false));

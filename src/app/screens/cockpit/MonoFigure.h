@@ -48,6 +48,13 @@ public:
 
     // The text MonoValue draws.
     QString shownText() const { return value.isValid() ? value.toString() : QStringLiteral("—"); }
+    // The figure as the reader says it: its value and unit, "sin dato" without a value.
+    QString spokenText() const
+    {
+        if (!value.isValid())
+            return QStringLiteral("sin dato");
+        return unit.isValid() ? value.toString() + u' ' + unit.toString() : value.toString();
+    }
 
     bool operator==(const MonoFigure &) const = default;
 };

@@ -29,6 +29,9 @@ StepTile StepTile::make(const session::Snapshot &s, std::int64_t stepsCount, dou
     // The tile has room under its figure: the next step is read whole on a
     // second line rather than cut in a narrow column.
     out.note.maximumLines = 2;
+    out.accessibleName = QString::fromStdString(title) + QStringLiteral(": ") + out.figure.spokenText();
+    if (out.note.shown)
+        out.accessibleName += QStringLiteral(", ") + out.note.line();
     return out;
 }
 

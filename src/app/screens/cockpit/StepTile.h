@@ -23,11 +23,14 @@ struct StepTile {
     Q_PROPERTY(taldo::app::WorkoutTile frame MEMBER frame)
     Q_PROPERTY(taldo::app::MonoFigure figure MEMBER figure)
     Q_PROPERTY(taldo::app::TileNote note MEMBER note)
+    Q_PROPERTY(QString accessibleName MEMBER accessibleName)
 
 public:
     WorkoutTile frame;
     MonoFigure figure;
     TileNote note;
+    // The tile read as one element: "Paso · Umbral: 1:48 resta, próximo: Suave · 1' · 110 W".
+    QString accessibleName;
 
     static StepTile make(const session::Snapshot &snapshot, std::int64_t stepsCount, double size,
                          const design::CockpitText &text, design::ColorScheme scheme);

@@ -121,6 +121,16 @@ TargetTile TargetTile::make(const session::Snapshot &s, double size, const desig
     out.mismatchDot = s.controlMismatch;
     out.dotColor = Tokens::atacama().color(scheme);
     out.dotSize = text.note * 0.5;
+    QStringList spoken{out.figure.spokenText()};
+    if (!out.delta.isEmpty())
+        spoken.append(out.delta);
+    spoken.append(out.modeLine.line());
+    spoken.append(out.trainerLine.line());
+    if (!out.chip.isEmpty())
+        spoken.append(out.chip);
+    if (out.mismatchDot)
+        spoken.append(QString::fromUtf8(mismatchName));
+    out.accessibleName = QStringLiteral("Objetivo: ") + spoken.join(QStringLiteral(", "));
     return out;
 }
 

@@ -36,6 +36,7 @@ struct TargetTile {
     Q_PROPERTY(qreal dotSize MEMBER dotSize)
     Q_PROPERTY(QString chip MEMBER chip)
     Q_PROPERTY(qreal chipSize MEMBER chipSize)
+    Q_PROPERTY(QString accessibleName MEMBER accessibleName)
 
 public:
     static constexpr double deltaSpacing = 10;
@@ -53,6 +54,9 @@ public:
     qreal dotSize = 0;
     QString chip;   // the warn chip of a maximum effort; empty otherwise
     qreal chipSize = 0;
+    // The tile read as one element: "Objetivo: 125 W, +4 W, ERG · 100 %,
+    // Revavez: ERG 125 W", then the chip and the warning its dot gives.
+    QString accessibleName;
 
     // Setpoint, else target, else (free mode) the current step's low bound.
     static std::optional<std::int64_t> shownTarget(const session::Snapshot &snapshot);

@@ -63,6 +63,31 @@ bool ControlsBar::allows(ShortcutAction action) const
     return false;
 }
 
+std::string ControlsBar::spoken(const Entry &entry)
+{
+    const std::string &title = entry.button.title;
+    // The step without its sign: "−10 W" is "10 W".
+    const auto step = [&](std::string_view sign) {
+        return title.starts_with(sign) ? title.substr(sign.size()) : title;
+    };
+    // The load step names what it moves by its unit: watts the target, a
+    // percent the grade, levels the resistance.
+    const auto load = [&](std::string_view sign) {
+        const std::string amount = step(sign);
+        const std::string what = amount.ends_with(" %") ? "la pendiente" : amount.ends_with(" niv") ? "la resistencia"
+                                                                                                  : "el objetivo";
+        return what + " " + amount;
+    };
+    switch (entry.command) {
+    case Command::intensityDown: return "Reducir la intensidad " + step(minus);
+    case Command::intensityUp: return "Subir la intensidad " + step("+");
+    case Command::loadDown: return "Reducir " + load(minus);
+    case Command::loadUp: return "Subir " + load("+");
+    default: break;
+    }
+    return title;
+}
+
 ControlsBar ControlsBar::make(const session::Snapshot &snapshot, bool isFinishing, bool audioOn,
                               const core::LiveRules &rules, bool isFullScreen)
 {

@@ -61,6 +61,11 @@ struct ControlsBar {
     // has no control on the bar and always acts.
     bool allows(ShortcutAction action) const;
 
+    // What the reader says of an entry's button: the steps by what they
+    // change ("Reducir el objetivo 10 W", "Subir la intensidad 5 %"), every
+    // other button by its title as written.
+    static std::string spoken(const Entry &entry);
+
     // The step texts of the second row: "5" and "10 W", "0,5 %" or "5 niv".
     static std::string intensityStep(const core::LiveRules &rules);
     static std::string loadStep(store::ControlMode mode, const core::LiveRules &rules);

@@ -35,8 +35,11 @@ QVariantMap buttonMap(int command, const WorkoutButton &button)
 QVariantList buttonList(const std::vector<ControlsBar::Entry> &entries)
 {
     QVariantList out;
-    for (const auto &entry : entries)
-        out.append(buttonMap(static_cast<int>(entry.command), entry.button));
+    for (const auto &entry : entries) {
+        QVariantMap button = buttonMap(static_cast<int>(entry.command), entry.button);
+        button.insert(QStringLiteral("spoken"), QString::fromStdString(ControlsBar::spoken(entry)));
+        out.append(button);
+    }
     return out;
 }
 
@@ -347,7 +350,7 @@ QVariantMap WorkoutViewState::controlsMap() const
             {QStringLiteral("selected"), static_cast<int>(bar.picker.selected)},
             {QStringLiteral("pickerEnabled"), bar.picker.enabled},
             {QStringLiteral("pickerName"), qs(bar.picker.accessibilityName)},
-            {QStringLiteral("fullScreen"), buttonMap(static_cast<int>(bar.fullScreen.command), bar.fullScreen.button)}};
+            {QStringLiteral("fullScreen"), buttonList({bar.fullScreen}).constFirst()}};
 }
 
 QVariantMap WorkoutViewState::confirmBarMap() const
