@@ -87,66 +87,72 @@ ColumnLayout {
                 border.width: 1
                 opacity: modelData.opacity
 
-                ColumnLayout {
-                    id: content
-                    x: 4
-                    y: 4
-                    width: cell.width - 8
-                    spacing: 3
-                    Text {
-                        text: cell.modelData.number
-                        textFormat: Text.PlainText
-                        font: Design.mono(11, cell.modelData.isToday ? Font.DemiBold : Font.Normal)
-                        color: Design.color(cell.modelData.numberColor, root.scheme)
-                    }
-                    // A column, not the layout, holds what the list makes: its items
-                    // come and go with the data. It takes the cell's width itself: a
-                    // layout sizing it from its items, which take its width, gives it none.
-                    Column {
-                        Layout.fillWidth: true
-                        width: parent ? parent.width : 0
-                        visible: children.length > 1
-                        spacing: parent ? parent.spacing : 0
-                        Repeater {
-                            model: cell.modelData.bars
-                            Rectangle {
-                                required property var modelData
-                                width: parent ? parent.width : 0
-                                implicitHeight: barText.implicitHeight + 2
-                                radius: 2
-                                color: Design.color(modelData.fill, root.scheme)
-                                Text {
-                                    id: barText
-                                    x: 3
-                                    y: 1
-                                    width: parent.width - 6
-                                    text: parent.modelData.title
-                                    textFormat: Text.PlainText
-                                    elide: Text.ElideRight
-                                    maximumLineCount: 1
-                                    font: Design.text(10, Font.Normal)
-                                    color: Design.color("ink-000", root.scheme)
+                // The whole day is the button; the keyboard stops on the days with
+                // sessions.
+                CardPress {
+                    name: cell.modelData.spoken
+                    tabStop: cell.modelData.bars.length > 0 || cell.modelData.doneMark
+                    ringRadius: cell.radius
+                    scheme: root.scheme
+                    onClicked: month.tap(cell.modelData.day)
+                    ColumnLayout {
+                        id: content
+                        x: 4
+                        y: 4
+                        width: cell.width - 8
+                        spacing: 3
+                        Text {
+                            text: cell.modelData.number
+                            textFormat: Text.PlainText
+                            font: Design.mono(11, cell.modelData.isToday ? Font.DemiBold : Font.Normal)
+                            color: Design.color(cell.modelData.numberColor, root.scheme)
+                        }
+                        // A column, not the layout, holds what the list makes: its items
+                        // come and go with the data. It takes the cell's width itself: a
+                        // layout sizing it from its items, which take its width, gives it none.
+                        Column {
+                            Layout.fillWidth: true
+                            width: parent ? parent.width : 0
+                            visible: children.length > 1
+                            spacing: parent ? parent.spacing : 0
+                            Repeater {
+                                model: cell.modelData.bars
+                                Rectangle {
+                                    required property var modelData
+                                    width: parent ? parent.width : 0
+                                    implicitHeight: barText.implicitHeight + 2
+                                    radius: 2
+                                    color: Design.color(modelData.fill, root.scheme)
+                                    Text {
+                                        id: barText
+                                        x: 3
+                                        y: 1
+                                        width: parent.width - 6
+                                        text: parent.modelData.title
+                                        textFormat: Text.PlainText
+                                        elide: Text.ElideRight
+                                        maximumLineCount: 1
+                                        font: Design.text(10, Font.Normal)
+                                        color: Design.color("ink-000", root.scheme)
+                                    }
                                 }
                             }
                         }
+                        BodyText {
+                            visible: cell.modelData.more !== ""
+                            text: cell.modelData.more
+                            size: 10
+                            ink: "ink-200"
+                            scheme: root.scheme
+                        }
+                        Rectangle {
+                            visible: cell.modelData.doneMark
+                            implicitWidth: 5
+                            implicitHeight: 5
+                            radius: 2.5
+                            color: Design.color("good", root.scheme)
+                        }
                     }
-                    BodyText {
-                        visible: cell.modelData.more !== ""
-                        text: cell.modelData.more
-                        size: 10
-                        ink: "ink-200"
-                        scheme: root.scheme
-                    }
-                    Rectangle {
-                        visible: cell.modelData.doneMark
-                        implicitWidth: 5
-                        implicitHeight: 5
-                        radius: 2.5
-                        color: Design.color("good", root.scheme)
-                    }
-                }
-                TapHandler {
-                    onTapped: month.tap(cell.modelData.day)
                 }
             }
         }

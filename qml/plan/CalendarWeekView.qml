@@ -276,48 +276,54 @@ ColumnLayout {
                                     clip: true
                                     color: Design.color(modelData.fill, root.scheme)
 
-                                    ColumnLayout {
-                                        id: cardContent
-                                        x: 6
-                                        y: 6
-                                        width: card.width - 12
-                                        spacing: 4
-                                        Text {
-                                            Layout.fillWidth: true
-                                            text: card.modelData.title
-                                            textFormat: Text.PlainText
-                                            wrapMode: Text.Wrap
-                                            maximumLineCount: 2
-                                            elide: Text.ElideRight
-                                            font: titleMetrics.font
-                                            color: Design.color("ink-000", root.scheme)
+                                    // The whole card is the button.
+                                    CardPress {
+                                        objectName: "press-" + card.modelData.id
+                                        name: card.modelData.spoken
+                                        ringRadius: card.radius
+                                        scheme: root.scheme
+                                        onClicked: week.select(card.modelData.id)
+                                        ColumnLayout {
+                                            id: cardContent
+                                            x: 6
+                                            y: 6
+                                            width: card.width - 12
+                                            spacing: 4
+                                            Text {
+                                                objectName: "cardTitle"
+                                                Layout.fillWidth: true
+                                                text: card.modelData.title
+                                                textFormat: Text.PlainText
+                                                wrapMode: Text.Wrap
+                                                maximumLineCount: 2
+                                                elide: Text.ElideRight
+                                                font: titleMetrics.font
+                                                color: Design.color("ink-000", root.scheme)
+                                            }
+                                            BodyText {
+                                                text: card.modelData.detail
+                                                size: 11
+                                                ink: "ink-200"
+                                                scheme: root.scheme
+                                            }
+                                            FlowChips {
+                                                id: chipList
+                                                chips: card.modelData.chips
+                                                scheme: root.scheme
+                                            }
+                                            // At its natural size, never squeezed.
+                                            Chip {
+                                                id: status
+                                                objectName: "status-" + card.modelData.id
+                                                visible: card.modelData.status !== undefined && card.modelData.status !== null
+                                                Layout.minimumWidth: implicitWidth
+                                                Layout.maximumWidth: implicitWidth
+                                                text: visible ? card.modelData.status.text : ""
+                                                tone: visible ? card.modelData.status.tone : Design.Neutral
+                                                size: 11
+                                                scheme: root.scheme
+                                            }
                                         }
-                                        BodyText {
-                                            text: card.modelData.detail
-                                            size: 11
-                                            ink: "ink-200"
-                                            scheme: root.scheme
-                                        }
-                                        FlowChips {
-                                            id: chipList
-                                            chips: card.modelData.chips
-                                            scheme: root.scheme
-                                        }
-                                        // At its natural size, never squeezed.
-                                        Chip {
-                                            id: status
-                                            objectName: "status-" + card.modelData.id
-                                            visible: card.modelData.status !== undefined && card.modelData.status !== null
-                                            Layout.minimumWidth: implicitWidth
-                                            Layout.maximumWidth: implicitWidth
-                                            text: visible ? card.modelData.status.text : ""
-                                            tone: visible ? card.modelData.status.tone : Design.Neutral
-                                            size: 11
-                                            scheme: root.scheme
-                                        }
-                                    }
-                                    TapHandler {
-                                        onTapped: week.select(card.modelData.id)
                                     }
                                 }
                             }
