@@ -14,6 +14,15 @@ ColumnLayout {
 
     // After each step of the paging links.
     signal monthChange()
+    // The day the keyboard pressed: the press makes the grid again, and
+    // that day's new cell takes the keyboard back.
+    property string refocusDay: ""
+    // Taps a day; its cell goes with the grid it belonged to.
+    function tapDay(day, byKeyboard) {
+        refocusDay = byKeyboard ? day : ""
+        month.tap(day)
+        refocusDay = ""
+    }
 
     spacing: 8
 
@@ -94,7 +103,11 @@ ColumnLayout {
                     tabStop: cell.modelData.bars.length > 0 || cell.modelData.doneMark
                     ringRadius: cell.radius
                     scheme: root.scheme
-                    onClicked: month.tap(cell.modelData.day)
+                    Component.onCompleted: {
+                        if (cell.modelData.day === root.refocusDay)
+                            Qt.callLater(forceActiveFocus, Qt.TabFocusReason)
+                    }
+                    onClicked: root.tapDay(cell.modelData.day, visualFocus)
                     ColumnLayout {
                         id: content
                         x: 4

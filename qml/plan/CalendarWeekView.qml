@@ -35,6 +35,19 @@ ColumnLayout {
     // The first day of the week last brought into view: a reload of the same
     // week leaves it where the athlete scrolled it.
     property string revealedWeek: ""
+    // Picks a card's session; the card goes with the week it belonged to.
+    function pick(id, byKeyboard) {
+        refocusCard = byKeyboard ? id : ""
+        week.select(id)
+        refocusCard = ""
+    }
+    // Whether the athlete has scrolled the strip since it showed this week:
+    // until then the strip keeps the selected session's day, or today, in
+    // view as its days grow to what their cards need.
+    property bool stripMoved: false
+    // The card the keyboard pressed: picking it makes the week again, and
+    // its new card takes the keyboard back.
+    property string refocusCard: ""
 
     spacing: 10
 
@@ -97,6 +110,7 @@ ColumnLayout {
             const first = week.columns.length > 0 ? week.columns[0].day : ""
             if (first !== root.revealedWeek) {
                 root.revealedWeek = first
+                root.stripMoved = false
                 Qt.callLater(root.reveal)
             }
         }
@@ -182,9 +196,20 @@ ColumnLayout {
         interactive: scrolls
         clip: true
         onWidthChanged: Qt.callLater(root.reveal)
+        // The days widen once their cards are measured, after the week
+        // first showed.
+        onContentWidthChanged: {
+            if (!root.stripMoved)
+                Qt.callLater(root.reveal)
+        }
+        onMovementStarted: root.stripMoved = true
         ScrollBar.horizontal: ScrollBar {
             id: weekBar
             policy: weekScroll.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            onPressedChanged: {
+                if (pressed)
+                    root.stripMoved = true
+            }
         }
 
         // A row rather than a layout: a layout sized again before the next
@@ -282,7 +307,11 @@ ColumnLayout {
                                         name: card.modelData.spoken
                                         ringRadius: card.radius
                                         scheme: root.scheme
-                                        onClicked: week.select(card.modelData.id)
+                                        Component.onCompleted: {
+                                            if (card.modelData.id === root.refocusCard)
+                                                Qt.callLater(forceActiveFocus, Qt.TabFocusReason)
+                                        }
+                                        onClicked: root.pick(card.modelData.id, visualFocus)
                                         ColumnLayout {
                                             id: cardContent
                                             x: 6

@@ -1,7 +1,8 @@
 // The main window worked by the keyboard alone, as a person without a mouse
 // works it: from the sidebar, Tab reaches every planned session's card of
 // the plan's week and every ride of the results' history, each read as a
-// push button named by what it shows, and Space opens it.
+// push button named by what it shows, and Space opens it. And the plan's
+// week opens with today in view.
 
 #include "app/layout/PlantedPartition.h"
 #include "app/ride/MainWindow.h"
@@ -158,9 +159,12 @@ TEST_F(KeyboardWalk, TabReachesEveryPlannedCardAndSpaceSelectsIt)
         EXPECT_EQ(role, QAccessible::Button);
         EXPECT_FALSE(name.isEmpty());
         EXPECT_TRUE(window->activeFocusItem()->property("visualFocus").toBool()) << "its focus ring shows";
-        // The detail pane is the selected session's.
+        // The detail pane is the selected session's, and the keyboard stays
+        // on its card.
         press(*window, Qt::Key_Space, QStringLiteral(" "));
         until([&] { return named(QStringLiteral("detail-") + id) != nullptr; });
+        QCoreApplication::processEvents();
+        EXPECT_EQ(focusedName(), QStringLiteral("press-") + id);
     }
     // The key session's card reads as it shows.
     ASSERT_TRUE(tabTo(QStringLiteral("route-plan"), QStringLiteral("press-p-umbral")));
@@ -200,4 +204,36 @@ TEST_F(KeyboardWalk, TabReachesEveryHistoryRowAndSpaceOpensIt)
     press(*window, Qt::Key_Space, QStringLiteral(" "));
     until([&] { return app.selectedRideId().has_value(); });
     EXPECT_EQ(QStringLiteral("ride-") + QString::fromStdString(app.selectedRideId()->toString()), row);
+}
+
+// The plan opens on today's week with today in view, though today (a
+// Sunday) lies past the strip's right edge once the days have taken the
+// width their cards need, in the smallest window and the first launch's.
+TEST_F(KeyboardWalk, ThePlanOpensWithTodayInView)
+{
+    clock->setWall(core::Instant::fromUnixSeconds(1710669600));  // Sunday 2024-03-17, 11:00 in Madrid
+    AppModel &app = ready();
+    taldo::app::test::plantLongNames(app, *clock);
+    app.setRoute(Route::plan);
+    for (const QSize size : {QSize(1024, 680), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        engine.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        window = taldo::app::test::loadMainWindow(app, *session, engine);
+        ASSERT_TRUE(window);
+        window->resize(size);
+        until([&] { return named(QStringLiteral("card-p-umbral")) != nullptr; });
+        // Frames until the strip has its days' widths.
+        for (int frame = 0; frame < 20; ++frame) {
+            QCoreApplication::processEvents();
+            window->grabWindow();
+        }
+        QQuickItem *strip = named(QStringLiteral("weekScroll"));
+        QQuickItem *today = named(QStringLiteral("day-2024-03-17"));
+        ASSERT_TRUE(strip && today);
+        EXPECT_GT(strip->property("contentWidth").toReal(), strip->width() + 0.5) << "the week scrolls";
+        const QRectF shown = today->mapRectToItem(strip, QRectF(0, 0, today->width(), today->height()));
+        EXPECT_TRUE(shown.left() >= -0.5 && shown.right() <= strip->width() + 0.5)
+            << "today at " << shown.left() << " to " << shown.right() << " in " << strip->width();
+    }
 }
