@@ -51,6 +51,7 @@ WorkoutTile {
         anchors.bottom: parent.bottom
         spacing: 6
         Rectangle {
+            id: dot
             objectName: "mismatchDot"
             visible: root.tile.mismatchDot
             anchors.verticalCenter: parent.verticalCenter
@@ -61,8 +62,10 @@ WorkoutTile {
             Accessible.role: Accessible.Indicator
             Accessible.name: "El revavez no confirmó el último comando"
         }
+        // What the dot leaves: the line fits there, shrinking as every
+        // note does, rather than run past the tile's edge.
         TileNote {
-            width: parent.width
+            width: parent.width - (dot.visible ? dot.width + parent.spacing : 0)
             face: root.tile.trainerLine
         }
     }
