@@ -14,14 +14,19 @@ ColumnLayout {
 
     // After each step of the paging links.
     signal monthChange()
-    // The day the keyboard pressed: the press makes the grid again, and
-    // that day's new cell takes the keyboard back.
-    property string refocusDay: ""
-    // Taps a day; its cell goes with the grid it belonged to.
+    // The day the keyboard pressed last.
+    property string keyboardDay: ""
+    // Taps a day. Its cell goes with the grid it belonged to (and each time
+    // the grid is made again): the keyboard goes on to its new cell unless
+    // it has moved elsewhere.
     function tapDay(day, byKeyboard) {
-        refocusDay = byKeyboard ? day : ""
+        keyboardDay = byKeyboard ? day : ""
         month.tap(day)
-        refocusDay = ""
+    }
+    function refocus(item) {
+        const focused = Window.activeFocusItem
+        if (item && item.visible && !(focused && focused.visualFocus))
+            item.forceActiveFocus(Qt.TabFocusReason)
     }
 
     spacing: 8
@@ -99,13 +104,14 @@ ColumnLayout {
                 // The whole day is the button; the keyboard stops on the days with
                 // sessions.
                 CardPress {
+                    id: dayPress
                     name: cell.modelData.spoken
                     tabStop: cell.modelData.bars.length > 0 || cell.modelData.doneMark
                     ringRadius: cell.radius
                     scheme: root.scheme
                     Component.onCompleted: {
-                        if (cell.modelData.day === root.refocusDay)
-                            Qt.callLater(forceActiveFocus, Qt.TabFocusReason)
+                        if (cell.modelData.day === root.keyboardDay)
+                            Qt.callLater(root.refocus, dayPress)
                     }
                     onClicked: root.tapDay(cell.modelData.day, visualFocus)
                     ColumnLayout {

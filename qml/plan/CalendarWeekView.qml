@@ -35,19 +35,24 @@ ColumnLayout {
     // The first day of the week last brought into view: a reload of the same
     // week leaves it where the athlete scrolled it.
     property string revealedWeek: ""
-    // Picks a card's session; the card goes with the week it belonged to.
+    // Picks a card's session. The card goes with the week it belonged to
+    // (and each time the week is made again as the session loads): the
+    // keyboard goes on to its new card unless it has moved elsewhere.
     function pick(id, byKeyboard) {
-        refocusCard = byKeyboard ? id : ""
+        keyboardCard = byKeyboard ? id : ""
         week.select(id)
-        refocusCard = ""
+    }
+    function refocus(item) {
+        const focused = Window.activeFocusItem
+        if (item && item.visible && !(focused && focused.visualFocus))
+            item.forceActiveFocus(Qt.TabFocusReason)
     }
     // Whether the athlete has scrolled the strip since it showed this week:
     // until then the strip keeps the selected session's day, or today, in
     // view as its days grow to what their cards need.
     property bool stripMoved: false
-    // The card the keyboard pressed: picking it makes the week again, and
-    // its new card takes the keyboard back.
-    property string refocusCard: ""
+    // The card the keyboard pressed last.
+    property string keyboardCard: ""
 
     spacing: 10
 
@@ -303,13 +308,14 @@ ColumnLayout {
 
                                     // The whole card is the button.
                                     CardPress {
+                                        id: cardPress
                                         objectName: "press-" + card.modelData.id
                                         name: card.modelData.spoken
                                         ringRadius: card.radius
                                         scheme: root.scheme
                                         Component.onCompleted: {
-                                            if (card.modelData.id === root.refocusCard)
-                                                Qt.callLater(forceActiveFocus, Qt.TabFocusReason)
+                                            if (card.modelData.id === root.keyboardCard)
+                                                Qt.callLater(root.refocus, cardPress)
                                         }
                                         onClicked: root.pick(card.modelData.id, visualFocus)
                                         ColumnLayout {

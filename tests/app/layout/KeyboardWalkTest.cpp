@@ -162,9 +162,17 @@ TEST_F(KeyboardWalk, TabReachesEveryPlannedCardAndSpaceSelectsIt)
         // The detail pane is the selected session's, and the keyboard stays
         // on its card.
         press(*window, Qt::Key_Space, QStringLiteral(" "));
-        until([&] { return named(QStringLiteral("detail-") + id) != nullptr; });
-        QCoreApplication::processEvents();
+        until([&] {
+            QQuickItem *pane = named(QStringLiteral("detail-") + id);
+            const QObject *detail = pane ? pane->property("detail").value<QObject *>() : nullptr;
+            return detail && !detail->property("loading").toBool();
+        });
+        for (int frame = 0; frame < 5; ++frame) {
+            QCoreApplication::processEvents();
+            window->grabWindow();
+        }
         EXPECT_EQ(focusedName(), QStringLiteral("press-") + id);
+        EXPECT_TRUE(window->activeFocusItem() && window->activeFocusItem()->property("visualFocus").toBool());
     }
     // The key session's card reads as it shows.
     ASSERT_TRUE(tabTo(QStringLiteral("route-plan"), QStringLiteral("press-p-umbral")));
