@@ -56,6 +56,7 @@ WorkoutTile {
         anchors.bottom: parent.bottom
         spacing: 6
         Rectangle {
+            id: dot
             objectName: "mismatchDot"
             visible: root.tile.mismatchDot
             anchors.verticalCenter: parent.verticalCenter
@@ -66,9 +67,11 @@ WorkoutTile {
             // Read in the tile's name.
             Accessible.ignored: true
         }
+        // What the dot leaves: the line fits there, shrinking as every
+        // note does, rather than run past the tile's edge.
         TileNote {
             Accessible.ignored: true
-            width: parent.width
+            width: parent.width - (dot.visible ? dot.width + parent.spacing : 0)
             face: root.tile.trainerLine
         }
     }

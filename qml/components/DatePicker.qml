@@ -88,19 +88,22 @@ ColumnLayout {
             color: isPicked ? Design.color("pacifico", root.scheme) : "transparent"
             opacity: selectable ? (inMonth ? 1 : 0.55) : 0.3
 
-            Text {
-                Accessible.name: text
-                anchors.centerIn: parent
-                text: cell.day
-                textFormat: Text.PlainText
-                font: Design.mono(12, cell.isPicked ? Font.Medium : Font.Normal)
-                color: Design.color(cell.isPicked ? "pacifico-ink" : "ink-000", root.scheme)
-            }
-            TapHandler {
+            CardPress {
                 enabled: cell.selectable
-                onTapped: {
+                name: rules.spokenDay(cell.iso)
+                Accessible.selected: cell.isPicked
+                ringRadius: cell.radius
+                scheme: root.scheme
+                onClicked: {
                     if (rules.pick(cell.iso))
                         root.picked(cell.iso)
+                }
+                Text {
+                    anchors.centerIn: parent
+                    text: cell.day
+                    textFormat: Text.PlainText
+                    font: Design.mono(12, cell.isPicked ? Font.Medium : Font.Normal)
+                    color: Design.color(cell.isPicked ? "pacifico-ink" : "ink-000", root.scheme)
                 }
             }
         }

@@ -146,12 +146,16 @@ Rectangle {
                 required property string estimate
                 required property var chips
                 required property bool highlighted
+                required property string spoken
                 objectName: "row-" + name
                 width: list.width
                 implicitHeight: implicitContentHeight + topPadding + bottomPadding
                 padding: 10
-                Accessible.name: name
+                Accessible.name: spoken
                 Accessible.selected: highlighted
+                // Return presses it, as Space does.
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 background: Rectangle {
                     radius: 3
                     color: root.token(workoutRow.highlighted ? "bg-200" : "bg-000")

@@ -14,6 +14,20 @@ ColumnLayout {
 
     // After each step of the paging links.
     signal monthChange()
+    // The day the keyboard pressed last.
+    property string keyboardDay: ""
+    // Taps a day. Its cell goes with the grid it belonged to (and each time
+    // the grid is made again): the keyboard goes on to its new cell unless
+    // it has moved elsewhere.
+    function tapDay(day, byKeyboard) {
+        keyboardDay = byKeyboard ? day : ""
+        month.tap(day)
+    }
+    function refocus(item) {
+        const focused = Window.activeFocusItem
+        if (item && item.visible && !(focused && focused.visualFocus))
+            item.forceActiveFocus(Qt.TabFocusReason)
+    }
 
     spacing: 8
 
@@ -88,68 +102,77 @@ ColumnLayout {
                 border.width: 1
                 opacity: modelData.opacity
 
-                ColumnLayout {
-                    id: content
-                    x: 4
-                    y: 4
-                    width: cell.width - 8
-                    spacing: 3
-                    Text {
-                        Accessible.name: text
-                        text: cell.modelData.number
-                        textFormat: Text.PlainText
-                        font: Design.mono(11, cell.modelData.isToday ? Font.DemiBold : Font.Normal)
-                        color: Design.color(cell.modelData.numberColor, root.scheme)
+                // The whole day is the button; the keyboard stops on the days with
+                // sessions.
+                CardPress {
+                    id: dayPress
+                    name: cell.modelData.spoken
+                    tabStop: cell.modelData.bars.length > 0 || cell.modelData.doneMark
+                    ringRadius: cell.radius
+                    scheme: root.scheme
+                    Component.onCompleted: {
+                        if (cell.modelData.day === root.keyboardDay)
+                            Qt.callLater(root.refocus, dayPress)
                     }
-                    // A column, not the layout, holds what the list makes: its items
-                    // come and go with the data. It takes the cell's width itself: a
-                    // layout sizing it from its items, which take its width, gives it none.
-                    Column {
-                        Layout.fillWidth: true
-                        width: parent ? parent.width : 0
-                        visible: children.length > 1
-                        spacing: parent ? parent.spacing : 0
-                        Repeater {
-                            model: cell.modelData.bars
-                            Rectangle {
-                                required property var modelData
-                                width: parent ? parent.width : 0
-                                implicitHeight: barText.implicitHeight + 2
-                                radius: 2
-                                color: Design.color(modelData.fill, root.scheme)
-                                Text {
-                                    Accessible.name: text
-                                    id: barText
-                                    x: 3
-                                    y: 1
-                                    width: parent.width - 6
-                                    text: parent.modelData.title
-                                    textFormat: Text.PlainText
-                                    elide: Text.ElideRight
-                                    maximumLineCount: 1
-                                    font: Design.text(10, Font.Normal)
-                                    color: Design.color("ink-000", root.scheme)
+                    onClicked: root.tapDay(cell.modelData.day, visualFocus)
+                    ColumnLayout {
+                        id: content
+                        x: 4
+                        y: 4
+                        width: cell.width - 8
+                        spacing: 3
+                        Text {
+                            text: cell.modelData.number
+                            textFormat: Text.PlainText
+                            font: Design.mono(11, cell.modelData.isToday ? Font.DemiBold : Font.Normal)
+                            color: Design.color(cell.modelData.numberColor, root.scheme)
+                        }
+                        // A column, not the layout, holds what the list makes: its items
+                        // come and go with the data. It takes the cell's width itself: a
+                        // layout sizing it from its items, which take its width, gives it none.
+                        Column {
+                            Layout.fillWidth: true
+                            width: parent ? parent.width : 0
+                            visible: children.length > 1
+                            spacing: parent ? parent.spacing : 0
+                            Repeater {
+                                model: cell.modelData.bars
+                                Rectangle {
+                                    required property var modelData
+                                    width: parent ? parent.width : 0
+                                    implicitHeight: barText.implicitHeight + 2
+                                    radius: 2
+                                    color: Design.color(modelData.fill, root.scheme)
+                                    Text {
+                                        id: barText
+                                        x: 3
+                                        y: 1
+                                        width: parent.width - 6
+                                        text: parent.modelData.title
+                                        textFormat: Text.PlainText
+                                        elide: Text.ElideRight
+                                        maximumLineCount: 1
+                                        font: Design.text(10, Font.Normal)
+                                        color: Design.color("ink-000", root.scheme)
+                                    }
                                 }
                             }
                         }
+                        BodyText {
+                            visible: cell.modelData.more !== ""
+                            text: cell.modelData.more
+                            size: 10
+                            ink: "ink-200"
+                            scheme: root.scheme
+                        }
+                        Rectangle {
+                            visible: cell.modelData.doneMark
+                            implicitWidth: 5
+                            implicitHeight: 5
+                            radius: 2.5
+                            color: Design.color("good", root.scheme)
+                        }
                     }
-                    BodyText {
-                        visible: cell.modelData.more !== ""
-                        text: cell.modelData.more
-                        size: 10
-                        ink: "ink-200"
-                        scheme: root.scheme
-                    }
-                    Rectangle {
-                        visible: cell.modelData.doneMark
-                        implicitWidth: 5
-                        implicitHeight: 5
-                        radius: 2.5
-                        color: Design.color("good", root.scheme)
-                    }
-                }
-                TapHandler {
-                    onTapped: month.tap(cell.modelData.day)
                 }
             }
         }

@@ -35,6 +35,24 @@ ColumnLayout {
     // The first day of the week last brought into view: a reload of the same
     // week leaves it where the athlete scrolled it.
     property string revealedWeek: ""
+    // Picks a card's session. The card goes with the week it belonged to
+    // (and each time the week is made again as the session loads): the
+    // keyboard goes on to its new card unless it has moved elsewhere.
+    function pick(id, byKeyboard) {
+        keyboardCard = byKeyboard ? id : ""
+        week.select(id)
+    }
+    function refocus(item) {
+        const focused = Window.activeFocusItem
+        if (item && item.visible && !(focused && focused.visualFocus))
+            item.forceActiveFocus(Qt.TabFocusReason)
+    }
+    // Whether the athlete has scrolled the strip since it showed this week:
+    // until then the strip keeps the selected session's day, or today, in
+    // view as its days grow to what their cards need.
+    property bool stripMoved: false
+    // The card the keyboard pressed last.
+    property string keyboardCard: ""
 
     spacing: 10
 
@@ -97,6 +115,7 @@ ColumnLayout {
             const first = week.columns.length > 0 ? week.columns[0].day : ""
             if (first !== root.revealedWeek) {
                 root.revealedWeek = first
+                root.stripMoved = false
                 Qt.callLater(root.reveal)
             }
         }
@@ -182,9 +201,20 @@ ColumnLayout {
         interactive: scrolls
         clip: true
         onWidthChanged: Qt.callLater(root.reveal)
+        // The days widen once their cards are measured, after the week
+        // first showed.
+        onContentWidthChanged: {
+            if (!root.stripMoved)
+                Qt.callLater(root.reveal)
+        }
+        onMovementStarted: root.stripMoved = true
         ScrollBar.horizontal: ScrollBar {
             id: weekBar
             policy: weekScroll.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            onPressedChanged: {
+                if (pressed)
+                    root.stripMoved = true
+            }
         }
 
         // A row rather than a layout: a layout sized again before the next
@@ -277,49 +307,59 @@ ColumnLayout {
                                     clip: true
                                     color: Design.color(modelData.fill, root.scheme)
 
-                                    ColumnLayout {
-                                        id: cardContent
-                                        x: 6
-                                        y: 6
-                                        width: card.width - 12
-                                        spacing: 4
-                                        Text {
-                                            Accessible.name: text
-                                            Layout.fillWidth: true
-                                            text: card.modelData.title
-                                            textFormat: Text.PlainText
-                                            wrapMode: Text.Wrap
-                                            maximumLineCount: 2
-                                            elide: Text.ElideRight
-                                            font: titleMetrics.font
-                                            color: Design.color("ink-000", root.scheme)
+                                    // The whole card is the button.
+                                    CardPress {
+                                        id: cardPress
+                                        objectName: "press-" + card.modelData.id
+                                        name: card.modelData.spoken
+                                        ringRadius: card.radius
+                                        scheme: root.scheme
+                                        Component.onCompleted: {
+                                            if (card.modelData.id === root.keyboardCard)
+                                                Qt.callLater(root.refocus, cardPress)
                                         }
-                                        BodyText {
-                                            text: card.modelData.detail
-                                            size: 11
-                                            ink: "ink-200"
-                                            scheme: root.scheme
+                                        onClicked: root.pick(card.modelData.id, visualFocus)
+                                        ColumnLayout {
+                                            id: cardContent
+                                            x: 6
+                                            y: 6
+                                            width: card.width - 12
+                                            spacing: 4
+                                            Text {
+                                                objectName: "cardTitle"
+                                                Layout.fillWidth: true
+                                                text: card.modelData.title
+                                                textFormat: Text.PlainText
+                                                wrapMode: Text.Wrap
+                                                maximumLineCount: 2
+                                                elide: Text.ElideRight
+                                                font: titleMetrics.font
+                                                color: Design.color("ink-000", root.scheme)
+                                            }
+                                            BodyText {
+                                                text: card.modelData.detail
+                                                size: 11
+                                                ink: "ink-200"
+                                                scheme: root.scheme
+                                            }
+                                            FlowChips {
+                                                id: chipList
+                                                chips: card.modelData.chips
+                                                scheme: root.scheme
+                                            }
+                                            // At its natural size, never squeezed.
+                                            Chip {
+                                                id: status
+                                                objectName: "status-" + card.modelData.id
+                                                visible: card.modelData.status !== undefined && card.modelData.status !== null
+                                                Layout.minimumWidth: implicitWidth
+                                                Layout.maximumWidth: implicitWidth
+                                                text: visible ? card.modelData.status.text : ""
+                                                tone: visible ? card.modelData.status.tone : Design.Neutral
+                                                size: 11
+                                                scheme: root.scheme
+                                            }
                                         }
-                                        FlowChips {
-                                            id: chipList
-                                            chips: card.modelData.chips
-                                            scheme: root.scheme
-                                        }
-                                        // At its natural size, never squeezed.
-                                        Chip {
-                                            id: status
-                                            objectName: "status-" + card.modelData.id
-                                            visible: card.modelData.status !== undefined && card.modelData.status !== null
-                                            Layout.minimumWidth: implicitWidth
-                                            Layout.maximumWidth: implicitWidth
-                                            text: visible ? card.modelData.status.text : ""
-                                            tone: visible ? card.modelData.status.tone : Design.Neutral
-                                            size: 11
-                                            scheme: root.scheme
-                                        }
-                                    }
-                                    TapHandler {
-                                        onTapped: week.select(card.modelData.id)
                                     }
                                 }
                             }

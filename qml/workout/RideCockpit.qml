@@ -223,7 +223,10 @@ Item {
                 visible: active
                 sourceComponent: ConfirmBar { view: root.view; scheme: root.scheme }
                 onHeightChanged: root.reportHeights()
-                onActiveChanged: root.reportHeights()
+                onActiveChanged: {
+                    root.reportHeights()
+                    root.questionFocus()
+                }
             }
             ControlsBar { id: controls; width: column.width; view: root.view; scheme: root.scheme }
             Text {
@@ -243,6 +246,34 @@ Item {
                 elide: Text.ElideRight
             }
         }
+    }
+
+    // The question takes the keyboard while it shows and gives it back,
+    // answered by going on riding (or by Escape), to where it was: the
+    // control it was opened from, else the cockpit's keys.
+    property Item focusBeforeQuestion: null
+    property bool focusRingBeforeQuestion: true
+    function questionFocus() {
+        if (confirm.active && confirm.item) {
+            const before = Window.activeFocusItem
+            root.focusBeforeQuestion = before
+            // A question opened by a click shows no ring on its answer.
+            root.focusRingBeforeQuestion = !(before && before.focusReason === Qt.MouseFocusReason)
+            confirm.item.ringShown = root.focusRingBeforeQuestion
+            confirm.item.focusFirstAnswer()
+            return
+        }
+        const back = root.focusBeforeQuestion
+        root.focusBeforeQuestion = null
+        // The answer that had the keyboard goes after this pass: it gives up
+        // its focus now, or the cockpit's scope would hand it back to it.
+        const answer = Window.activeFocusItem
+        if (answer)
+            answer.focus = false
+        if (back && back.visible && back.enabled)
+            back.forceActiveFocus(root.focusRingBeforeQuestion ? Qt.TabFocusReason : Qt.OtherFocusReason)
+        else
+            body.forceActiveFocus()
     }
 
     // The heights reach the layout after the current polish: a new layout

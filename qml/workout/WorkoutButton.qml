@@ -67,9 +67,13 @@ T.AbstractButton {
         border.color: Design.color("line-200", control.scheme)
     }
     // Return presses the focused command, as on every other button; Space
-    // stays the ride's start and pause.
-    Keys.onReturnPressed: control.clicked()
-    Keys.onEnterPressed: control.clicked()
+    // stays the ride's start and pause. A held key presses it once: its
+    // repeats never reach the command that takes the focus after it (the
+    // discard question's "Descartar" after the finish question's).
+    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) control.clicked() }
+    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) control.clicked() }
+    Keys.onPressed: (event) => { event.accepted = event.isAutoRepeat }
+    Keys.onReleased: (event) => { event.accepted = event.isAutoRepeat }
     FocusRing {
         shown: control.visualFocus
         radius: 3

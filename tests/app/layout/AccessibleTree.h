@@ -147,20 +147,6 @@ inline const QQuickItem *exposedAt(const QQuickItem *item, const QHash<const QOb
     return nullptr;
 }
 
-// Press areas made buttons in a sibling change (the plan's week cards and
-// month days, the date picker's days, the results' history rows): until it
-// lands they are not asked to be named buttons here.
-inline bool madeButtonsApart(const QQuickItem *item)
-{
-    if (layoutwalk::typeName(item) == QStringLiteral("HistoryRow"))
-        return true;
-    const QString file = layoutwalk::declaredAt(item).section(u':', 0, 0);
-    for (const char *apart : {"CalendarWeekView.qml", "CalendarMonthView.qml", "DatePicker.qml"})
-        if (file == QLatin1String(apart))
-            return true;
-    return false;
-}
-
 // The item carries `Accessible.ignored: true`: a part of an element that
 // speaks for it as a whole.
 inline bool ignoredByReader(const QQuickItem *item)
@@ -207,7 +193,7 @@ inline QStringList treeFaults(QQuickWindow &window)
                 fault(item, QStringLiteral("a control without an accessible name"));
             else if (found->name.trimmed().endsWith(u':'))
                 fault(item, QStringLiteral("a control whose name lacks what it acts on (“%1”)").arg(found->name));
-        } else if (takesPressesAside(item) && !enclosingControl(item) && !madeButtonsApart(item)) {
+        } else if (takesPressesAside(item) && !enclosingControl(item)) {
             const QQuickItem *at = exposedAt(item, tree);
             if (!at || !pressable(tree.value(at).role) || tree.value(at).name.trimmed().isEmpty())
                 fault(item, QStringLiteral("takes presses but is in no named button of the accessible tree"));

@@ -83,6 +83,12 @@ TEST(LibraryView, ListColumnRules)
                                             {"zwo", ChipTone::neutral}, {"a", ChipTone::accent}, {"b", ChipTone::accent}}));
     w.tags.clear();
     EXPECT_EQ(LibraryView::rowChips(w).size(), 1u);
+
+    // A row reads as it shows: name, estimate line, chips.
+    EXPECT_EQ(LibraryView::spokenRow("Umbral 2x20", "1:00:00 · 85 TSS · IF 0,92",
+                                     {{"propio", ChipTone::neutral}, {"umbral", ChipTone::accent}}),
+              "Umbral 2x20, 1:00:00 · 85 TSS · IF 0,92, propio, umbral");
+    EXPECT_EQ(LibraryView::spokenRow("Vacío", "", {{"propio", ChipTone::neutral}}), "Vacío, propio");
 }
 
 TEST(LibraryView, DetailPaneRules)

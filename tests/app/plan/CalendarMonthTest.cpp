@@ -108,6 +108,22 @@ TEST_F(CalendarMonthTest, BarsCountAndDoneMark)
     EXPECT_FALSE(cellOf("2024-03-13").doneMark);
 }
 
+// A day reads as its date written out ("hoy" first for today), the sessions
+// it shows, how many more it holds and whether something was ridden.
+TEST_F(CalendarMonthTest, DaysAreNamedByWhatTheyShow)
+{
+    model.setPlanned({
+        {"2024-03-13", {planned("a", "2024-03-13", "Uno"), planned("b", "2024-03-13", "Dos"),
+                        planned("c", "2024-03-13"), planned("d", "2024-03-13")}},
+        {"2024-03-15", {planned("local", "2024-03-15")}},
+    });
+    model.setLocalDone({"local"});
+    EXPECT_EQ(cellOf("2024-03-13").spoken, "hoy, miércoles 13 de marzo, Uno, Dos, 2 más");
+    EXPECT_EQ(cellOf("2024-03-15").spoken, "viernes 15 de marzo, Sesión, actividad hecha");
+    EXPECT_EQ(cellOf("2024-03-16").spoken, "sábado 16 de marzo");
+    EXPECT_EQ(cellOf("2024-02-26").spoken, "lunes 26 de febrero") << "a day of the month before";
+}
+
 TEST_F(CalendarMonthTest, TapMovesTheWeekAndSelectsTheFirstSession)
 {
     model.setPlanned({{"2024-03-21", {planned("first", "2024-03-21"), planned("second", "2024-03-21")}}});

@@ -142,6 +142,34 @@ TEST_F(CalendarWeekTest, StatusChips)
     }
 }
 
+// A card reads as it shows, with its day written out: title, day, time and
+// TSS, chips, status; what a card does not show it does not say.
+TEST_F(CalendarWeekTest, CardsAreNamedByWhatTheyShow)
+{
+    auto full = planned("p-umbral", "2024-12-29", "Umbral 2x20");
+    full.duration_s = 3600;
+    full.target_tss = 85;
+    full.compliance.status = "done";
+    api::PlanMetric tss;
+    tss.pct = 96.2;
+    full.compliance.tss = tss;
+    EXPECT_EQ(CalendarWeek::plannedCard(model, full, "2024-12-29").spoken,
+              "Umbral 2x20, domingo 29, 1:00:00 · 85 TSS, Hecha 96\u202F%");
+    full.key = true;
+    full.source = "tp";
+    EXPECT_EQ(CalendarWeek::plannedCard(model, full, "2024-12-29").spoken,
+              "Umbral 2x20, domingo 29, 1:00:00 · 85 TSS, clave, TP, Hecha 96\u202F%");
+
+    auto bare = planned("p", "2024-03-13");
+    EXPECT_EQ(CalendarWeek::plannedCard(model, bare, "2024-03-13").spoken, "Sesión, miércoles 13");
+
+    model.setPlanned({{"2024-03-12", {full}}});
+    const auto columns = CalendarWeek::columns(model);
+    ASSERT_EQ(columns[1].planned.size(), 1u);
+    EXPECT_EQ(columns[1].planned[0].spoken, "Umbral 2x20, martes 12, 1:00:00 · 85 TSS, clave, TP, Hecha 96\u202F%")
+        << "the day is the column's";
+}
+
 TEST_F(CalendarWeekTest, OfflineChipNeedsTheProgramAtTheCurrentFtp)
 {
     auto p = planned("p", "2024-03-13");

@@ -7,6 +7,17 @@
 namespace taldo::app::test {
 namespace {
 
+// A day of the picker reads written out, with its year; a text that is no
+// day reads as the em dash.
+TEST(DatePickerModel, DaysAreReadWrittenOut)
+{
+    EXPECT_EQ(DatePickerModel::spokenDay(QStringLiteral("2026-12-29")), QStringLiteral("martes 29 de diciembre de 2026"));
+    EXPECT_EQ(DatePickerModel::spokenDay(QStringLiteral("2024-02-29")), QStringLiteral("jueves 29 de febrero de 2024"));
+    EXPECT_EQ(DatePickerModel::spokenDay(QStringLiteral("2025-01-05")), QStringLiteral("domingo 5 de enero de 2025"));
+    EXPECT_EQ(DatePickerModel::spokenDay(QStringLiteral("2023-02-29")), QStringLiteral("—"));
+    EXPECT_EQ(DatePickerModel::spokenDay(QString()), QStringLiteral("—"));
+}
+
 TEST(DatePickerModel, ShowsThePickedDaysMonth)
 {
     DatePickerModel picker;

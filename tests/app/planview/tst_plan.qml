@@ -166,7 +166,7 @@ Item {
             verify(!pane.detail.editing)
             testPlan.readOutbox()
             tryVerify(() => testPlan.outboxKinds.indexOf("patchPlanned") >= 0)
-            tryVerify(() => find(view, "card-p-rodaje").children[0].children[0].text === "Rodaje largo")
+            tryVerify(() => find(find(view, "card-p-rodaje"), "cardTitle").text === "Rodaje largo")
         }
 
         // The edit sheet has the keyboard: Escape cancels it, unchanged;
@@ -193,7 +193,7 @@ Item {
             keyClick(Qt.Key_Return)
             tryCompare(pane.detail, "message", "Cambio en cola: se enviará a TALDO.")
             verify(!pane.detail.editing)
-            tryVerify(() => find(view, "card-p-rodaje").children[0].children[0].text === title + " bis")
+            tryVerify(() => find(find(view, "card-p-rodaje"), "cardTitle").text === title + " bis")
         }
 
         // In a window too short for its form, the edit sheet stays inside

@@ -59,6 +59,8 @@ TEST(ResultsView, StartLabelAndHistoryRow)
     const auto row = ResultsView::historyRow(record, now);
     EXPECT_EQ(row.time, "1:02:05");
     EXPECT_EQ(row.power, "213 W");
+    // Read as a button: what the row shows, in its order.
+    EXPECT_EQ(ResultsView::spokenRow(row), "Umbral 2x20, Lun 4 mar 11:30, 1:02:05, 213 W, Guardada en este equipo");
 }
 
 TEST(ResultsView, ProvenanceAndHeaderChips)

@@ -1,5 +1,6 @@
 #include "app/screens/components/DatePickerModel.h"
 
+#include "app/support/SpokenDate.h"
 #include "core/plan/PlanHelpers.h"
 
 #include <QLocale>
@@ -65,6 +66,11 @@ QStringList DatePickerModel::weekdayInitials()
 bool DatePickerModel::canGoBack() const { return !m_minimum.isValid() || m_shown > m_minimum; }
 
 QString DatePickerModel::isoOf(int year, int month, int day) { return write(QDate(year, month + 1, day)); }
+
+QString DatePickerModel::spokenDay(const QString &day)
+{
+    return QString::fromStdString(SpokenDate::withYear(day.toStdString()));
+}
 
 bool DatePickerModel::isSelectable(const QString &day) const
 {

@@ -44,6 +44,8 @@ public:
     // "yyyy-MM-dd" of a day given as MonthGrid counts it (month from 0).
     Q_INVOKABLE static QString isoOf(int year, int month, int day);
     Q_INVOKABLE bool isSelectable(const QString &day) const;
+    // A day as the screen reader says it, "martes 29 de diciembre de 2026".
+    Q_INVOKABLE static QString spokenDay(const QString &day);
     Q_INVOKABLE bool isPicked(const QString &day) const;
     // Picks a selectable day and shows its month; false otherwise.
     Q_INVOKABLE bool pick(const QString &day);

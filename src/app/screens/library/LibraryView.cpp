@@ -83,6 +83,16 @@ std::vector<LibraryView::Chip> LibraryView::rowChips(const core::LibraryWorkout 
     return chips;
 }
 
+std::string LibraryView::spokenRow(std::string_view name, std::string_view estimate, const std::vector<Chip> &chips)
+{
+    std::string out(name);
+    if (!estimate.empty())
+        out += ", " + std::string(estimate);
+    for (const auto &chip : chips)
+        out += ", " + chip.text;
+    return out;
+}
+
 std::vector<LibraryView::Chip> LibraryView::detailChips(const core::LibraryWorkout &workout)
 {
     std::vector<Chip> chips{{originLabel(workout), design::ChipTone::neutral}};

@@ -120,6 +120,9 @@ public:
     static bool highlighted(const std::optional<core::Uuid> &selectedId, const core::Uuid &id, bool draftOpen);
     // The origin, then the first two tags.
     static std::vector<Chip> rowChips(const core::LibraryWorkout &workout);
+    // A row as the screen reader says it: its name, its estimate line and
+    // its chips, in that order.
+    static std::string spokenRow(std::string_view name, std::string_view estimate, const std::vector<Chip> &chips);
     // The origin, the folder when there is one, then every tag.
     static std::vector<Chip> detailChips(const core::LibraryWorkout &workout);
     static QVariantList chipsValue(const std::vector<Chip> &chips);

@@ -63,6 +63,9 @@ QVariant WorkoutListModel::data(const QModelIndex &index, int role) const
         return LibraryView::chipsValue(LibraryView::rowChips(workout));
     case HighlightedRole:
         return LibraryView::highlighted(m_library.selectedId(), workout.id, m_library.draft() != nullptr);
+    case SpokenRole:
+        return QString::fromStdString(LibraryView::spokenRow(
+            workout.name, EstimateLine::text(workout.structure, m_library.ftp()), LibraryView::rowChips(workout)));
     default:
         return {};
     }
@@ -74,7 +77,8 @@ QHash<int, QByteArray> WorkoutListModel::roleNames() const
             {NameRole, "name"},
             {EstimateRole, "estimate"},
             {ChipsRole, "chips"},
-            {HighlightedRole, "highlighted"}};
+            {HighlightedRole, "highlighted"},
+            {SpokenRole, "spoken"}};
 }
 
 } // namespace taldo::app

@@ -24,7 +24,7 @@ class WorkoutListModel : public QAbstractListModel {
     QML_UNCREATABLE("made by the library screen")
 
 public:
-    enum Role { WorkoutIdRole = Qt::UserRole + 1, NameRole, EstimateRole, ChipsRole, HighlightedRole };
+    enum Role { WorkoutIdRole = Qt::UserRole + 1, NameRole, EstimateRole, ChipsRole, HighlightedRole, SpokenRole };
 
     explicit WorkoutListModel(LibraryModel &library, QObject *parent = nullptr);
 

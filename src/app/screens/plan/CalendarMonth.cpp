@@ -1,5 +1,6 @@
 #include "app/screens/plan/CalendarMonth.h"
 
+#include "app/support/SpokenDate.h"
 #include "core/plan/PlanHelpers.h"
 #include "core/support/Text.h"
 
@@ -62,6 +63,13 @@ MonthCell CalendarMonth::cell(const PlanModel &p, const std::string &day)
     c.numberColor = c.isToday ? "pacifico" : c.inMonth ? "ink-100" : "ink-200";
     c.background = c.inWeek ? "bg-200" : "bg-100";
     c.opacity = c.inMonth ? 1 : 0.55;
+    c.spoken = (c.isToday ? "hoy, " : "") + SpokenDate::withMonth(day);
+    for (const auto &bar : c.bars)
+        c.spoken += ", " + bar.title;
+    if (planned.size() > 2)
+        c.spoken += ", " + std::to_string(planned.size() - 2) + " más";
+    if (c.doneMark)
+        c.spoken += ", actividad hecha";
     return c;
 }
 

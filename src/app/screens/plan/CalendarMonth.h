@@ -30,6 +30,10 @@ struct MonthCell {
     std::string numberColor;
     std::string background;
     double opacity = 1;
+    // What the screen reader says of the day: its date written out, "hoy"
+    // for today, the sessions it shows, how many more and whether
+    // something was ridden.
+    std::string spoken;
 
     friend bool operator==(const MonthCell &, const MonthCell &) = default;
 };

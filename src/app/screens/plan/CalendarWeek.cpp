@@ -1,5 +1,6 @@
 #include "app/screens/plan/CalendarWeek.h"
 
+#include "app/support/SpokenDate.h"
 #include "app/support/WholeNumber.h"
 #include "core/plan/PlanHelpers.h"
 #include "design/Format.h"
@@ -76,7 +77,7 @@ DayColumn CalendarWeek::column(const PlanModel &p, const std::string &day)
     c.isToday = day == p.today();
     if (const auto found = p.planned().find(day); found != p.planned().end())
         for (const auto &planned : found->second)
-            c.planned.push_back(plannedCard(p, planned));
+            c.planned.push_back(plannedCard(p, planned, day));
     bool anyDone = false;
     if (const auto found = p.done().find(day); found != p.done().end()) {
         anyDone = !found->second.empty();
@@ -91,7 +92,8 @@ DayColumn CalendarWeek::column(const PlanModel &p, const std::string &day)
     return c;
 }
 
-PlannedCard CalendarWeek::plannedCard(const PlanModel &model, const api::PlanCalendarPlanned &p)
+PlannedCard CalendarWeek::plannedCard(const PlanModel &model, const api::PlanCalendarPlanned &p,
+                                      std::string_view day)
 {
     PlannedCard card;
     card.id = p.id;
@@ -105,6 +107,15 @@ PlannedCard CalendarWeek::plannedCard(const PlanModel &model, const api::PlanCal
     card.status = statusChip(model, p);
     card.selected = model.selectedId() == p.id;
     card.fill = card.selected ? "pacifico-soft" : "bg-200";
+    card.spoken = card.title;
+    if (!day.empty())
+        card.spoken += ", " + SpokenDate::weekdayAndDay(day);
+    if (!card.detail.empty())
+        card.spoken += ", " + card.detail;
+    for (const auto chip : card.chips)
+        card.spoken += ", " + PlanChip::text(chip);
+    if (card.status)
+        card.spoken += ", " + card.status->text;
     return card;
 }
 

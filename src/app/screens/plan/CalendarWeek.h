@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace taldo::app {
@@ -28,6 +29,9 @@ struct PlannedCard {
     std::optional<ChipText> status;   // "Hecha 98 %", "Hecha", "No hecha"
     bool selected = false;
     std::string fill;                 // pacifico-soft when selected, else bg-200
+    // What the screen reader says of the card: what it shows, with its day
+    // ("Umbral 2x20, martes 29, 1:00:00 · 85 TSS, Hecha 96 %").
+    std::string spoken;
     friend bool operator==(const PlannedCard &, const PlannedCard &) = default;
 };
 
@@ -62,7 +66,8 @@ public:
     // Seven columns, Monday first; none when the week start does not read.
     static std::vector<DayColumn> columns(const PlanModel &plan);
     static DayColumn column(const PlanModel &plan, const std::string &day);
-    static PlannedCard plannedCard(const PlanModel &plan, const api::PlanCalendarPlanned &planned);
+    static PlannedCard plannedCard(const PlanModel &plan, const api::PlanCalendarPlanned &planned,
+                                   std::string_view day = {});
     static DoneCard doneCard(const api::CalendarSession &session);
 
     // The tone of a compliance percentage's band; neutral without a value.

@@ -33,7 +33,8 @@ QVariantMap PlanViewData::cell(const MonthCell &c)
             {"doneMark", c.doneMark},
             {"numberColor", text(c.numberColor)},
             {"background", text(c.background)},
-            {"opacity", c.opacity}};
+            {"opacity", c.opacity},
+            {"spoken", text(c.spoken)}};
 }
 
 QVariantMap PlanViewData::column(const DayColumn &c)
@@ -46,7 +47,8 @@ QVariantMap PlanViewData::column(const DayColumn &c)
                                       {"chips", chips(card.chips)},
                                       {"status", chip(card.status)},
                                       {"selected", card.selected},
-                                      {"fill", text(card.fill)}});
+                                      {"fill", text(card.fill)},
+                                      {"spoken", text(card.spoken)}});
     QVariantList done;
     for (const auto &card : c.done)
         done.push_back(QVariantMap{{"id", text(card.id)}, {"title", text(card.title)}, {"detail", text(card.detail)}});

@@ -201,7 +201,8 @@ QVariantList ResultsScreen::historyRows() const
     for (const auto &ride : m_results.history()) {
         const auto row = ResultsView::historyRow(ride, now);
         out.push_back(QVariantMap{{"id", qs(ride.id.toString())}, {"title", qs(row.title)}, {"start", qs(row.start)},
-                                  {"time", qs(row.time)}, {"power", qs(row.power)}, {"chip", chip(row.chip)}});
+                                  {"time", qs(row.time)}, {"power", qs(row.power)}, {"chip", chip(row.chip)},
+                                  {"spoken", qs(ResultsView::spokenRow(row))}});
     }
     return out;
 }

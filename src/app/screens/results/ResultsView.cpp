@@ -61,6 +61,11 @@ ResultsView::HistoryRow ResultsView::historyRow(const store::RideRecord &record,
             rideStateChip(record.state)};
 }
 
+std::string ResultsView::spokenRow(const HistoryRow &row)
+{
+    return row.title + ", " + row.start + ", " + row.time + ", " + row.power + ", " + row.chip.text;
+}
+
 std::optional<std::string> ResultsView::provenance(const store::RideRecord &record)
 {
     if (record.state == RideState::synced && record.sampleCount == 0)

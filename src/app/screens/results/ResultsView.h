@@ -54,6 +54,9 @@ public:
     // "Sin iniciar", or the start's day label and time with a capital: "Hoy 07:05".
     static std::string startLabel(const store::RideRecord &record, core::Instant now);
     static HistoryRow historyRow(const store::RideRecord &record, core::Instant now);
+    // The row as the screen reader says it: what it shows, in its order
+    // ("Umbral 2x20, Hoy 18:05, 1:00:00, 215 W, Subida").
+    static std::string spokenRow(const HistoryRow &row);
 
     // ---- detail header ----------------------------------------------------
     static std::optional<std::string> provenance(const store::RideRecord &record);
