@@ -14,8 +14,9 @@ class Reachability;
 // Reads, in one call, what the screens show about synchronisation: the
 // outbox, the last-pull stamps, the network flag and the auth state.
 // A plain value holding no state; each snapshot is a fresh read in the
-// calling task, and is not kept up to date. The reachability and the auth
-// session must outlive it.
+// calling task, and is not kept up to date. The reachability must outlive
+// the value; a snapshot being read needs neither it nor the auth session
+// once it has begun (an auth session gone by then reads as signed out).
 class SyncStatus {
 public:
     SyncStatus(store::OutboxRepository outbox, store::SettingsRepository settings, const Reachability &reachability,

@@ -116,7 +116,7 @@ protected:
         return await(settings.get<std::optional<core::Instant>>("lastPull." + resource, std::nullopt));
     }
 
-private:
+    // A session signed in as ana, over the fixture's secrets.
     std::unique_ptr<AuthSession> signedIn()
     {
         const api::Tokens tokens{"at-0", "rt-0", clock.wall() + 1000.0 * 86400, "u-1", "ana@example.org"};
@@ -126,6 +126,7 @@ private:
         return runtime::syncWait(AuthSession::create(supabase, secrets, clock));
     }
 
+private:
     int triggers = 0;
 };
 

@@ -61,5 +61,20 @@ TEST_F(SyncStatusTest, AStampThatIsNotADateFailsTheSnapshot)
     EXPECT_THROW(await(status.snapshot()), core::json::DecodeError);
 }
 
+TEST_F(SyncStatusTest, ASnapshotBegunNeedsNeitherTheNetworkFlagsNorTheAccountAnyMore)
+{
+    // The app model that owns both may close while a screen's read of the
+    // snapshot still waits on the database.
+    auto feed = runtime::Channel<bool>::make();
+    auto network = std::make_unique<Reachability>(std::move(feed.second), false);
+    std::unique_ptr<AuthSession> account = signedIn();
+    auto reading = SyncStatus(outbox, settings, *network, account.get()).snapshot();
+    network.reset();
+    account.reset();
+    const auto snapshot = await(std::move(reading));
+    EXPECT_FALSE(snapshot.isOnline);
+    EXPECT_EQ(snapshot.auth, AuthState(SignedOut{}));
+}
+
 } // namespace
 } // namespace taldo::sync::testing
