@@ -42,10 +42,13 @@ class Reachability;
 // open partition.
 //
 // A success answered about something else (an upload answered with the
-// activity of another ride of the partition, an edit answered with another
-// session) is a failure to retry. A ride sent again after its answer was lost
-// is linked to the server's first copy of it, not to the duplicate the
-// server made of the second.
+// activity of another ride of the partition, or with one that does not start
+// when the ride does or that the server does not serve; an edit answered with
+// another session) is a failure to retry. A ride sent again after its answer
+// was lost is linked to the server's first copy of it, not to the duplicate
+// the server made of the second, when that copy is served and starts when the
+// ride does. A 429 or 503 with Retry-After holds the item at least that long,
+// up to the longest backoff.
 //
 // An edit or a deletion of a planned session waits while an earlier one of
 // the same session waits (backing off, blocked, or in flight): sent ahead of
