@@ -19,6 +19,9 @@ struct Problem : std::exception {
     std::string title;
     std::optional<std::string> detail;
     std::optional<std::string> type;
+    // The answer's Retry-After header as sent (seconds or an HTTP date):
+    // how long the server asks to be left alone. Not part of the report.
+    std::optional<std::string> retryAfter;
 
     Problem() = default;
     Problem(std::int64_t status, std::string title, std::optional<std::string> detail = std::nullopt,

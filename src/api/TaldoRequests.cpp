@@ -66,8 +66,11 @@ QCoro::Task<HTTPResult> TaldoRequests::sendAuthorised(Self self, HTTPRequest req
 const HTTPResult &TaldoRequests::success(const HTTPResult &answer)
 {
     const int status = answer.response.statusCode;
-    if (status < 200 || status > 299)
-        throw Problem::fromAPI(status, answer.body);
+    if (status < 200 || status > 299) {
+        Problem problem = Problem::fromAPI(status, answer.body);
+        problem.retryAfter = answer.response.header("Retry-After");
+        throw problem;
+    }
     return answer;
 }
 

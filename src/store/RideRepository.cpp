@@ -319,6 +319,27 @@ QCoro::Task<bool> RideRepository::insertIfAbsent(RideRecord record) const
     co_return co_await std::move(task);
 }
 
+QCoro::Task<bool> RideRepository::insertUnlessLinked(RideRecord record) const
+{
+    auto work = [record = std::move(record)](SQLite::Database &db) {
+        SQLite::Statement s(db, "SELECT 1 FROM ride WHERE id = ? OR (? IS NOT NULL AND activityId = ?)");
+        sql::bindValue(s, 1, record.id);
+        if (record.activityId) {
+            s.bind(2, *record.activityId);
+            s.bind(3, *record.activityId);
+        } else {
+            s.bind(2);
+            s.bind(3);
+        }
+        if (s.executeStep())
+            return false;
+        sql::insertRow(db, record);
+        return true;
+    };
+    auto task = writeAsync(m_writer, std::move(work));
+    co_return co_await std::move(task);
+}
+
 QCoro::Task<> RideRepository::appendChunk(core::Uuid rideId, std::int64_t seq, std::vector<core::FitSample> samples) const
 {
     auto work = [row = RideChunkRow{rideId, seq, std::move(samples)}](SQLite::Database &db) {

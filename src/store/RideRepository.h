@@ -69,6 +69,10 @@ public:
     QCoro::Task<bool> change(core::Uuid id, std::function<void(RideRecord &)> edit) const;
     // Inserts the record unless a row with its id exists; answers whether it did.
     QCoro::Task<bool> insertIfAbsent(RideRecord record) const;
+    // Inserts the row unless one has its id or, when it has one, its
+    // activityId; whether it did. One statement on the writer, so two
+    // writers of the same server ride make one row.
+    QCoro::Task<bool> insertUnlessLinked(RideRecord record) const;
     // Stores one chunk, replacing one with the same ride and seq.
     QCoro::Task<> appendChunk(core::Uuid rideId, std::int64_t seq, std::vector<core::FitSample> samples) const;
     // Deletes the ride's chunks and the ride in one transaction.

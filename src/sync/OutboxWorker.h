@@ -42,10 +42,13 @@ class Reachability;
 // open partition.
 //
 // A success answered about something else (an upload answered with the
-// activity of another ride of the partition, an edit answered with another
-// session) is a failure to retry. A ride sent again after its answer was lost
-// is linked to the server's first copy of it, not to the duplicate the
-// server made of the second.
+// activity of another ride of the partition, or with one that does not start
+// when the ride does or that the server does not serve; an edit answered with
+// another session) is a failure to retry. A ride sent again after its answer
+// was lost is linked to the server's first copy of it, not to the duplicate
+// the server made of the second, when that copy is served and starts when the
+// ride does. A 429 or 503 with Retry-After holds the item at least that long,
+// up to the longest backoff.
 //
 // An edit or a deletion of a planned session waits while an earlier one of
 // the same session waits (backing off, blocked, or in flight): sent ahead of
@@ -91,6 +94,9 @@ public:
     // A success answered for something else than what was sent: sent again.
     static constexpr std::string_view otherActivityAnswer = "El servidor respondió con otra actividad; se reintentará";
     static constexpr std::string_view otherSessionAnswer = "El servidor respondió con otra sesión; se reintentará";
+    // A success naming an activity the server could not be seen to hold.
+    static constexpr std::string_view unconfirmedAnswer =
+        "No se pudo comprobar la sesión subida en TALDO; se reintentará";
 
     // "planned.created." + the creation's local key: the server id made for it.
     static std::string createdKey(std::string_view localKey);
@@ -127,17 +133,22 @@ public:
         Kind kind = Kind::done;
         std::int64_t status = 0; // of a block
         std::string message;
+        // Of a retry: the server's Retry-After, as it sent it.
+        std::optional<std::string> retryAfter;
 
-        static Outcome retry(std::string message) { return {Kind::retry, 0, std::move(message)}; }
-        static Outcome blocked(std::int64_t status, std::string message) { return {Kind::blocked, status, std::move(message)}; }
-        static Outcome failed(std::string message) { return {Kind::failed, 0, std::move(message)}; }
-        static Outcome done() { return {Kind::done, 0, {}}; }
-        static Outcome cancelled() { return {Kind::cancelled, 0, {}}; }
+        static Outcome retry(std::string message) { return {Kind::retry, 0, std::move(message), {}}; }
+        static Outcome blocked(std::int64_t status, std::string message) { return {Kind::blocked, status, std::move(message), {}}; }
+        static Outcome failed(std::string message) { return {Kind::failed, 0, std::move(message), {}}; }
+        static Outcome done() { return {Kind::done, 0, {}, {}}; }
+        static Outcome cancelled() { return {Kind::cancelled, 0, {}, {}}; }
         friend bool operator==(const Outcome &, const Outcome &) = default;
     };
 
     // The outcome and Spanish text of a refusal, by its status and the item's kind.
     static Outcome classify(const api::Problem &problem, store::OutboxKind kind);
+    // The seconds from `now` a Retry-After asks for: whole seconds, or an
+    // HTTP date; nothing when it is neither.
+    static std::optional<double> retryAfterSeconds(std::string_view value, core::Instant now);
 
     using AuthProblemCallback = std::function<QCoro::Task<void>()>;
     using RideUploadedCallback = std::function<QCoro::Task<void>(UploadRidePayload)>;
@@ -201,6 +212,10 @@ private:
     QCoro::Task<Outcome> perform(store::OutboxItem item, std::stop_token stop);
     QCoro::Task<void> send(store::OutboxItem item, std::stop_token stop);
     QCoro::Task<void> upload(UploadRidePayload payload, bool sentBefore, std::stop_token stop);
+    // The server's ride of that id; a 401 takes one token refresh and one
+    // more request. Fails with the problem, or SendError::retry when the
+    // session cannot be refreshed.
+    QCoro::Task<api::TrainerRideDetailOut> servedRide(std::string activityId, std::stop_token stop);
     // Whether a ride of the partition other than `rideId` (and other than the
     // mirror's copy of it) is linked to the activity.
     QCoro::Task<bool> standsForAnotherRide(core::Uuid rideId, std::string activityId);

@@ -7,6 +7,8 @@
 #include "sync/LogPrivacy.h"
 #include "sync/OutboxPayload.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -53,14 +55,42 @@ OutboxWorker::Outcome OutboxWorker::classify(const api::Problem &problem, Outbox
         return Outcome::failed(detailOr(problem, "Archivo demasiado grande (máximo 25 MB)"));
     case 422:
         return Outcome::failed(detailOr(problem, upload ? "La API rechazó el archivo" : "La API rechazó los datos"));
-    case 429:
-        return Outcome::retry("Demasiadas solicitudes; se reintentará");
+    case 429: {
+        Outcome outcome = Outcome::retry("Demasiadas solicitudes; se reintentará");
+        outcome.retryAfter = problem.retryAfter;
+        return outcome;
+    }
     default:
         break;
     }
-    if (status >= 500 && status <= 599)
-        return Outcome::retry("Error del servidor (" + std::to_string(status) + ")");
+    if (status >= 500 && status <= 599) {
+        Outcome outcome = Outcome::retry("Error del servidor (" + std::to_string(status) + ")");
+        if (status == 503)
+            outcome.retryAfter = problem.retryAfter;
+        return outcome;
+    }
     return Outcome::failed(detailOr(problem, upload ? "No se pudo subir la sesión" : "No se pudo guardar la sesión"));
+}
+
+std::optional<double> OutboxWorker::retryAfterSeconds(std::string_view value, core::Instant now)
+{
+    const QString text = QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())).trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+        bool ok = false;
+        const double seconds = text.toDouble(&ok);
+        return ok ? std::optional(seconds) : std::nullopt;
+    }
+    // The preferred form ("Sun, 06 Nov 1994 08:49:37 GMT"), always in GMT.
+    QString bare = text;
+    if (bare.endsWith(QStringLiteral(" GMT")))
+        bare.chop(4);
+    QDateTime at = QLocale::c().toDateTime(bare, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss"));
+    if (!at.isValid())
+        return std::nullopt;
+    at.setTimeSpec(Qt::UTC);
+    return static_cast<double>(at.toMSecsSinceEpoch()) / 1000.0 - now.unixSeconds();
 }
 
 QCoro::Task<bool> OutboxWorker::process(OutboxItem item, std::stop_token stop)
@@ -76,8 +106,12 @@ QCoro::Task<bool> OutboxWorker::process(OutboxItem item, std::stop_token stop)
     case Outcome::Kind::retry: {
         item.state = OutboxState::pending;
         item.attempts += 1;
-        const double delay = std::min(std::pow(2.0, static_cast<double>(std::min<std::int64_t>(item.attempts, 16))),
-                                      maxBackoff);
+        double delay = std::min(std::pow(2.0, static_cast<double>(std::min<std::int64_t>(item.attempts, 16))),
+                                maxBackoff);
+        // The server's own pace, within the longest backoff.
+        if (outcome.retryAfter)
+            if (const auto asked = retryAfterSeconds(*outcome.retryAfter, item.updatedAt); asked && *asked > delay)
+                delay = std::min(*asked, maxBackoff);
         item.nextAttempt = item.updatedAt + delay + QRandomGenerator::system()->generateDouble();
         item.lastError = outcome.message;
         break;

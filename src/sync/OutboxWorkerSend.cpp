@@ -4,6 +4,8 @@
 #include "api/models/TrainerSessionsOut.h"
 #include "core/support/RecordCoding.h"
 #include "runtime/LogCategories.h"
+#include "runtime/Tasks.h"
+#include "sync/AuthSession.h"
 #include "sync/DeletePlannedPayload.h"
 #include "sync/LogPrivacy.h"
 #include "sync/OutboxPayload.h"
@@ -126,27 +128,84 @@ QCoro::Task<void> OutboxWorker::upload(UploadRidePayload payload, bool sentBefor
         qCDebug(runtime::lcOutbox, "upload of %s answered with another activity", privateArgument);
         throw SendError::retry(std::string(otherActivityAnswer));
     }
-    // A file sent again after its answer was lost is kept by the server as
-    // a duplicate of the first copy: the ride is the first copy.
-    if (sentBefore) {
-        std::optional<std::string> original;
+    // The answer is this ride's only when the activity it names starts when
+    // the ride does: an activity the server does not serve, or one of
+    // another start, says nothing of this file, which is sent again.
+    std::optional<store::RideRecord> ours;
+    bool unread = false;
+    try {
+        auto reading = m_rides.get(payload.rideId);
+        ours = co_await std::move(reading);
+    } catch (const std::exception &) {
+        unread = true;
+    }
+    if (unread)
+        throw failedBookkeeping();
+    // A ride gone from the partition (or without a start) has nothing to be
+    // linked wrongly: the answer is taken as it is.
+    const std::optional<std::int64_t> ourStart = ours ? ours->startedAtMs : std::nullopt;
+    std::optional<api::TrainerRideDetailOut> served;
+    std::optional<RideMirror::Start> start = RideMirror::parseStart(answer->activity.start_time);
+    // The server's record of the activity: the start when the answer lacks
+    // it, and whether it is a duplicate when the file may have gone before.
+    if (ourStart && (!start || sentBefore)) {
+        std::optional<SendError> unknown;
         try {
-            auto asking = m_client.ride(activityId, stop);
-            original = (co_await std::move(asking)).duplicate_of;
+            auto asking = servedRide(activityId, stop);
+            served = co_await std::move(asking);
+        } catch (const SendError &e) {
+            unknown = e;
+        } catch (const api::Problem &problem) {
+            // Not served at all, or no answer to tell by while the answer
+            // carried no start: nothing says the server holds this ride.
+            if (problem.status == 404 || !start)
+                unknown = SendError::retry(std::string(unconfirmedAnswer));
         } catch (const std::exception &) {
-            original.reset(); // unknown (refused, cut short): the next pull's mirror links it
+            if (!start)
+                unknown = SendError::retry(std::string(unconfirmedAnswer));
         }
-        if (original && *original != activityId) {
-            bool free = false;
+        if (unknown && (!start || unknown->message() == unconfirmedAnswer)) {
+            qCDebug(runtime::lcOutbox, "upload of %s not confirmed", privateArgument);
+            throw *unknown;
+        }
+        if (!start && served)
+            start = RideMirror::parseStart(served->start_time);
+    }
+    if (ourStart && !start) {
+        qCDebug(runtime::lcOutbox, "upload of %s not confirmed", privateArgument);
+        throw SendError::retry(std::string(unconfirmedAnswer));
+    }
+    if (ourStart && !RideMirror::sameStart(start->ms, *ourStart)) {
+        qCDebug(runtime::lcOutbox, "upload of %s answered with another activity", privateArgument);
+        throw SendError::retry(std::string(otherActivityAnswer));
+    }
+    // A file sent again after its answer was lost is kept by the server as
+    // a duplicate of the first copy: the ride is the first copy, when the
+    // server serves it and it starts when this ride does. Anything else
+    // (not served, another start, no answer) keeps this copy's own id; the
+    // mirror's next pass links it when the server's list says more.
+    if (served && served->duplicate_of && *served->duplicate_of != activityId) {
+        const std::string original = *served->duplicate_of;
+        bool ofThisRide = false;
+        try {
+            auto asking = servedRide(original, stop);
+            const auto first = co_await std::move(asking);
+            const auto firstStart = RideMirror::parseStart(first.start_time);
+            ofThisRide = first.id == original && firstStart && RideMirror::sameStart(firstStart->ms, *ourStart);
+        } catch (const std::exception &) {
+            ofThisRide = false;
+        }
+        bool free = false;
+        if (ofThisRide) {
             try {
-                auto holding = standsForAnotherRide(payload.rideId, *original);
+                auto holding = standsForAnotherRide(payload.rideId, original);
                 free = !co_await std::move(holding);
             } catch (const std::exception &) {
                 free = false;
             }
-            if (free)
-                activityId = *original;
         }
+        if (free)
+            activityId = original;
     }
     // From here on the server holds the ride: a failure of the local
     // bookkeeping sends the same file again at the next attempt.
@@ -183,6 +242,33 @@ QCoro::Task<void> OutboxWorker::upload(UploadRidePayload payload, bool sentBefor
     }
     auto marking = markPlannedDone(std::move(payload), activityId, std::move(ride));
     co_await std::move(marking);
+}
+
+QCoro::Task<api::TrainerRideDetailOut> OutboxWorker::servedRide(std::string activityId, std::stop_token stop)
+{
+    std::optional<api::Problem> refused;
+    try {
+        auto asking = m_client.ride(activityId, stop);
+        co_return co_await std::move(asking);
+    } catch (const api::Problem &problem) {
+        refused = problem;
+    }
+    if (refused->status != 401 || !m_auth || stop.stop_requested())
+        throw *refused;
+    std::optional<std::int64_t> refreshFailure;
+    try {
+        auto refreshing = runtime::callOn(m_auth, [auth = m_auth](std::stop_token s) { return auth->forceRefresh(s); },
+                                          stop);
+        co_await std::move(refreshing);
+    } catch (const api::Problem &problem) {
+        refreshFailure = problem.status;
+    } catch (const std::exception &) {
+        refreshFailure = 401;
+    }
+    if (refreshFailure)
+        throw SendError::retry(*refreshFailure == 0 ? "Sin conexión" : std::string(sessionExpired));
+    auto again = m_client.ride(activityId, stop);
+    co_return co_await std::move(again);
 }
 
 QCoro::Task<bool> OutboxWorker::standsForAnotherRide(core::Uuid rideId, std::string activityId)

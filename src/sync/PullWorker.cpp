@@ -22,7 +22,7 @@ PullWorker::PullWorker(api::TaldoClient client, store::CacheRepository cache, st
     : m_client(std::move(client)), m_cache(std::move(cache)), m_library(std::move(library)),
       m_settings(std::move(settings)), m_auth(auth), m_clock(&clock), m_rides(std::move(rides)),
       m_ridesDirectory(std::move(ridesDirectory)), m_athleteId(std::move(athleteId)),
-      m_files(std::make_shared<FileThread>())
+      m_files(std::make_shared<FileThread>()), m_ridesTurn(std::make_shared<PassTurn>())
 {
 }
 
@@ -210,6 +210,11 @@ QCoro::Task<PullResult> PullWorker::ridesStep(std::stop_token stop) const
 {
     PullResult result;
     if (!m_rides || !m_ridesDirectory)
+        co_return result;
+    // Two passes at once would each take the other's new rides for new.
+    auto waiting = m_ridesTurn->acquire(stop);
+    const std::optional<PassTurn::Held> turn = co_await std::move(waiting);
+    if (!turn)
         co_return result;
     const RideMirror mirror(m_client, *m_rides, *m_ridesDirectory, m_athleteId, m_settings, *m_clock, m_files);
     auto running = mirror.run(std::move(stop));

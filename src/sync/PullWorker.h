@@ -7,6 +7,7 @@
 #include "store/RideRepository.h"
 #include "store/SettingsRepository.h"
 #include "sync/FileThread.h"
+#include "sync/PassTurn.h"
 #include "sync/PullResult.h"
 
 #include <QCoro/QCoroTask>
@@ -76,6 +77,8 @@ public:
     QCoro::Task<PullResult> pullProtocols(std::stop_token stop = {}) const;
     QCoro::Task<PullResult> pullCalendar(std::string from, std::string to, std::stop_token stop = {}) const;
     QCoro::Task<PullResult> pullAll(std::string calendarFrom, std::string calendarTo, std::stop_token stop = {}) const;
+    // One mirror pass at a time among this worker and its copies: a pass
+    // asked for while one runs waits for it, then runs.
     QCoro::Task<PullResult> pullRides(std::stop_token stop = {}) const;
 
 private:
@@ -114,6 +117,8 @@ private:
     std::optional<std::filesystem::path> m_ridesDirectory;
     std::string m_athleteId;
     std::shared_ptr<FileThread> m_files;
+    // The rides step of every copy: one mirror pass at a time.
+    std::shared_ptr<PassTurn> m_ridesTurn;
 };
 
 template <class T>

@@ -10,6 +10,9 @@
 #include "sync/LogPrivacy.h"
 #include "sync/RideFiles.h"
 
+#include <QByteArray>
+#include <QCryptographicHash>
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -20,7 +23,8 @@ namespace taldo::sync {
 struct RideMirror::PassState {
     std::map<std::string, store::RideRecord> byActivity;
     std::set<core::Uuid> localIds;
-    std::vector<std::int64_t> unlinkedStarts;
+    // The starts of the rides recorded here, linked or not.
+    std::vector<std::int64_t> recordedStarts;
     double retention = 0;
     core::Instant now;
     std::int64_t downloads = 0;
@@ -143,7 +147,7 @@ store::RideRecord RideMirror::record(const api::TrainerRideOut &entry, const api
                                      core::Instant discardAfter, core::Instant updatedAt)
 {
     store::RideRecord r;
-    r.id = core::Uuid::parse(entry.id).value_or(core::Uuid::random());
+    r.id = localId(athleteId, entry.id);
     r.athleteId = athleteId;
     r.state = store::RideState::synced;
     r.program.kind = entry.kind;
@@ -213,9 +217,13 @@ QCoro::Task<RideMirror::Pass> RideMirror::pass(std::stop_token stop) const
         co_return Pass{0, {"rides: " + problem.description()}};
     }
     std::map<std::string, std::string> originalOf;
-    for (const auto &entry : entries)
+    std::map<std::string, std::int64_t> starts;
+    for (const auto &entry : entries) {
         if (entry.duplicate_of && *entry.duplicate_of != entry.id)
             originalOf.emplace(entry.id, *entry.duplicate_of);
+        if (const auto start = parseStart(entry.start_time))
+            starts.emplace(entry.id, start->ms);
+    }
     if (entries.size() > static_cast<std::size_t>(maxRides))
         entries.resize(static_cast<std::size_t>(maxRides));
 
@@ -230,16 +238,17 @@ QCoro::Task<RideMirror::Pass> RideMirror::pass(std::stop_token stop) const
     state.retention = co_await retentionSeconds();
     state.now = m_clock->wall();
     if (!originalOf.empty()) {
-        auto linking = linkToOriginals(originalOf, locals, state, stop);
+        auto linking = linkToOriginals(originalOf, starts, locals, state, stop);
         co_await std::move(linking);
     }
+    auto removing = removeCopies(locals, state, stop);
+    co_await std::move(removing);
     for (auto &local : locals) {
         state.localIds.insert(local.id);
-        if (local.activityId) {
+        if (local.activityId)
             state.byActivity.try_emplace(*local.activityId, local);
-        } else if (local.state != store::RideState::aborted && local.startedAtMs) {
-            state.unlinkedStarts.push_back(*local.startedAtMs);
-        }
+        if (recordedHere(local, m_athleteId))
+            state.recordedStarts.push_back(*local.startedAtMs);
     }
 
     for (const auto &entry : entries) {
@@ -260,11 +269,11 @@ QCoro::Task<RideMirror::Pass> RideMirror::pass(std::stop_token stop) const
                    privateArgument);
             continue;
         }
-        const bool unlinked = std::any_of(state.unlinkedStarts.begin(), state.unlinkedStarts.end(), [&](auto ms) {
-            const auto gap = ms > start->ms ? ms - start->ms : start->ms - ms;
-            return gap <= sameStartMs;
-        });
-        if (unlinked)
+        // A copy of a ride recorded here (its upload reached the server more
+        // than once, marked as a duplicate or not): that ride, not another.
+        const bool recorded = std::any_of(state.recordedStarts.begin(), state.recordedStarts.end(),
+                                          [&](auto ms) { return sameStart(ms, start->ms); });
+        if (recorded)
             continue;
         auto mirroring = mirror(entry, *start, state, stop);
         co_await std::move(mirroring);
@@ -329,7 +338,8 @@ QCoro::Task<void> RideMirror::mirror(const api::TrainerRideOut &entry, Start sta
             }
         }
         ride.summary->distanceM = distance;
-        auto inserting = m_rides.insertIfAbsent(std::move(ride));
+        // Another pass may have stored the ride meanwhile: its row stays.
+        auto inserting = m_rides.insertUnlessLinked(std::move(ride));
         if (co_await std::move(inserting))
             ++state.result.rides;
     } catch (const std::exception &e) {
@@ -349,11 +359,44 @@ bool RideMirror::sameStart(const store::RideRecord &a, const store::RideRecord &
 {
     if (!a.startedAtMs || !b.startedAtMs)
         return false;
-    const auto gap = *a.startedAtMs > *b.startedAtMs ? *a.startedAtMs - *b.startedAtMs : *b.startedAtMs - *a.startedAtMs;
-    return gap <= sameStartMs;
+    return sameStart(*a.startedAtMs, *b.startedAtMs);
+}
+
+bool RideMirror::sameStart(std::int64_t aMs, std::int64_t bMs)
+{
+    // In unsigned arithmetic: starts far apart cannot overflow the gap.
+    const auto gap = aMs > bMs ? static_cast<std::uint64_t>(aMs) - static_cast<std::uint64_t>(bMs)
+                               : static_cast<std::uint64_t>(bMs) - static_cast<std::uint64_t>(aMs);
+    return gap <= static_cast<std::uint64_t>(sameStartMs);
+}
+
+core::Uuid RideMirror::localId(std::string_view athleteId, std::string_view serverId)
+{
+    if (const auto id = core::Uuid::parse(serverId))
+        return *id;
+    // A name-based (version 5 form) identifier of the athlete and the server id.
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(QByteArrayView("taldo.mirror\n"));
+    hash.addData(QByteArrayView(athleteId.data(), static_cast<qsizetype>(athleteId.size())));
+    hash.addData(QByteArrayView("\n"));
+    hash.addData(QByteArrayView(serverId.data(), static_cast<qsizetype>(serverId.size())));
+    const QByteArray digest = hash.result();
+    core::Uuid id;
+    for (std::size_t i = 0; i < id.bytes.size(); ++i)
+        id.bytes[i] = static_cast<std::uint8_t>(digest[static_cast<qsizetype>(i)]);
+    id.bytes[6] = static_cast<std::uint8_t>((id.bytes[6] & 0x0F) | 0x50);
+    id.bytes[8] = static_cast<std::uint8_t>((id.bytes[8] & 0x3F) | 0x80);
+    return id;
+}
+
+bool RideMirror::recordedHere(const store::RideRecord &ride, std::string_view athleteId)
+{
+    return ride.startedAtMs && ride.state != store::RideState::aborted && ride.athleteId == athleteId &&
+           (!ride.activityId || !mirrored(ride));
 }
 
 QCoro::Task<void> RideMirror::linkToOriginals(const std::map<std::string, std::string> &originalOf,
+                                              const std::map<std::string, std::int64_t> &starts,
                                               std::vector<store::RideRecord> &locals, PassState &state,
                                               const std::stop_token &stop) const
 {
@@ -367,6 +410,10 @@ QCoro::Task<void> RideMirror::linkToOriginals(const std::map<std::string, std::s
             continue;
         const std::string duplicate = found->first;
         const std::string original = found->second;
+        // Only to a first copy the server lists, starting when this ride does.
+        const auto originalStart = starts.find(original);
+        if (originalStart == starts.end() || !local.startedAtMs || !sameStart(originalStart->second, *local.startedAtMs))
+            continue;
         // Another ride recorded here stands for the original: two rides, both kept as they are.
         const bool taken = std::any_of(locals.begin(), locals.end(), [&](const store::RideRecord &other) {
             return other.id != local.id && other.activityId == original && !mirrored(other);
@@ -388,34 +435,69 @@ QCoro::Task<void> RideMirror::linkToOriginals(const std::map<std::string, std::s
             note(state, duplicate, describe(e), stop);
         }
     }
+}
+
+QCoro::Task<void> RideMirror::removeCopies(std::vector<store::RideRecord> &locals, PassState &state,
+                                           const std::stop_token &stop) const
+{
     // The mirror's copy of a ride recorded here (mirrored while the ride was
-    // linked to the duplicate, or before its upload was answered) is that
-    // ride once more: the row and the file the mirror made of it go, the
-    // ride recorded here keeps everything of its own.
-    std::set<core::Uuid> removed;
-    for (const auto &kept : locals) {
-        if (!kept.activityId || mirrored(kept) || removed.contains(kept.id))
+    // linked to the duplicate, before its upload was answered, or from an
+    // unmarked copy of its file) is that ride once more; of a server ride
+    // stored twice one row stays: the one under its own id, else one with
+    // its file, else the newest. Only rows without samples go, with the
+    // files the mirror made of them; a ride recorded here keeps everything.
+    std::set<core::Uuid> doomed;
+    std::map<std::string, const store::RideRecord *> keptOf;
+    for (const auto &copy : locals) {
+        if (!copy.activityId || !mirrored(copy) || copy.athleteId != m_athleteId)
             continue;
-        for (const auto &copy : locals) {
-            if (copy.id == kept.id || copy.activityId != kept.activityId || !mirrored(copy) ||
-                removed.contains(copy.id))
-                continue;
-            try {
-                auto removing = m_rides.remove(copy.id);
-                co_await std::move(removing);
-                removed.insert(copy.id);
-            } catch (const std::exception &e) {
-                note(state, *copy.activityId, describe(e), stop);
-                continue;
-            }
-            if (copy.fitPath) {
-                auto deleting = FileThread::run(m_files, [file = std::filesystem::path(*copy.fitPath)] {
-                    std::error_code ignored;
-                    std::filesystem::remove(file, ignored);
-                    return true;
-                });
-                co_await std::move(deleting);
-            }
+        const bool ofRecorded = std::any_of(locals.begin(), locals.end(), [&](const store::RideRecord &kept) {
+            return kept.id != copy.id && recordedHere(kept, m_athleteId) &&
+                   (kept.activityId == copy.activityId || sameStart(kept, copy));
+        });
+        if (ofRecorded) {
+            doomed.insert(copy.id);
+            continue;
+        }
+        const auto [at, first] = keptOf.try_emplace(*copy.activityId, &copy);
+        if (first)
+            continue;
+        const store::RideRecord *held = at->second;
+        const auto rank = [&](const store::RideRecord &r) {
+            return std::pair(r.id == localId(m_athleteId, *r.activityId), r.fitPath.has_value());
+        };
+        if (rank(copy) > rank(*held)) {
+            doomed.insert(held->id);
+            at->second = &copy;
+        } else {
+            doomed.insert(copy.id);
+        }
+    }
+    if (doomed.empty())
+        co_return;
+    std::set<std::string> keptFiles;
+    for (const auto &ride : locals)
+        if (!doomed.contains(ride.id) && ride.fitPath)
+            keptFiles.insert(*ride.fitPath);
+    std::set<core::Uuid> removed;
+    for (const auto &copy : locals) {
+        if (!doomed.contains(copy.id))
+            continue;
+        try {
+            auto removing = m_rides.remove(copy.id);
+            co_await std::move(removing);
+            removed.insert(copy.id);
+        } catch (const std::exception &e) {
+            note(state, *copy.activityId, describe(e), stop);
+            continue;
+        }
+        if (copy.fitPath && !keptFiles.contains(*copy.fitPath)) {
+            auto deleting = FileThread::run(m_files, [file = std::filesystem::path(*copy.fitPath)] {
+                std::error_code ignored;
+                std::filesystem::remove(file, ignored);
+                return true;
+            });
+            co_await std::move(deleting);
         }
     }
     std::erase_if(locals, [&](const store::RideRecord &ride) { return removed.contains(ride.id); });

@@ -36,15 +36,22 @@ namespace taldo::sync {
 // at a time; files are written on the file thread. Rides change field by
 // field: a known ride gets only its FIT path, a missing distance and its
 // update time on the row as it is then, a vanished row is never re-created,
-// and a new ride is stored only while its id is free. Logs in "mirror" keep
-// identifiers and error texts private. The clock must outlive the pass.
+// and a new ride is stored only while no row has its id or its server id:
+// its id is made from the server's, so passes that overlap, or follow one
+// another, find one row. A server ride that starts when a ride recorded here
+// starts is that ride (its upload reached the server more than once), linked
+// or not, and is never stored as another; two rides recorded here are never
+// merged. Each pass first mends what earlier ones left: the mirror's copies
+// of a ride recorded here, and second rows of one server ride, go with
+// their files. Logs in "mirror" keep identifiers and error texts private.
+// The clock must outlive the pass.
 class RideMirror {
 public:
     static constexpr std::int64_t maxRides = 300;
     static constexpr std::int64_t maxDownloadsPerPass = 25;
     static constexpr std::int64_t maxExistingDetailsPerPass = 25;
     static constexpr std::int64_t localRidesRead = 1000;
-    // A server ride starting this close to an unlinked local ride is that ride.
+    // A server ride starting this close to a ride recorded here is that ride.
     static constexpr std::int64_t sameStartMs = 2000;
     static constexpr std::int64_t defaultRetentionDays = 30;
 
@@ -81,6 +88,13 @@ public:
     static bool mirrored(const store::RideRecord &ride);
     // Whether the two rides start within sameStartMs of each other.
     static bool sameStart(const store::RideRecord &a, const store::RideRecord &b);
+    static bool sameStart(std::int64_t aMs, std::int64_t bMs);
+    // The local id of a server ride: its id when that is a UUID, otherwise
+    // one made from the athlete and the server id, the same at every pass.
+    static core::Uuid localId(std::string_view athleteId, std::string_view serverId);
+    // Whether the row is a ride recorded on this computer by the athlete
+    // that counts as a ride (not aborted, with a start).
+    static bool recordedHere(const store::RideRecord &ride, std::string_view athleteId);
 
 private:
     struct PassState;
@@ -91,9 +105,17 @@ private:
     // (`originalOf`: duplicate id to original id) to the original, and
     // removes the mirror's copies of rides recorded here from the table and
     // from `locals`.
+    // Only to an original the list serves and that starts when the local
+    // ride does (`starts`: server id to start).
     QCoro::Task<void> linkToOriginals(const std::map<std::string, std::string> &originalOf,
+                                      const std::map<std::string, std::int64_t> &starts,
                                       std::vector<store::RideRecord> &locals, PassState &state,
                                       const std::stop_token &stop) const;
+    // Removes from the table, the rides folder and `locals` the mirror's
+    // rows that stand for a ride recorded here and all but one row of each
+    // server ride held twice.
+    QCoro::Task<void> removeCopies(std::vector<store::RideRecord> &locals, PassState &state,
+                                   const std::stop_token &stop) const;
     QCoro::Task<void> complete(const api::TrainerRideOut &entry, const store::RideRecord &local, PassState &state,
                                const std::stop_token &stop) const;
     QCoro::Task<void> mirror(const api::TrainerRideOut &entry, Start start, PassState &state,

@@ -24,13 +24,13 @@ using namespace std::chrono_literals;
 using store::OutboxState;
 using store::RideState;
 
-const QByteArray detailJson = R"({"id":"act-77","kind":"trainer","on":"2024-03-04","start_time":"x","laps":[],)"
+const QByteArray detailJson = R"({"id":"act-77","kind":"trainer","on":"2024-03-04","start_time":"1970-01-01T00:00:01Z","laps":[],)"
                               R"("np_w":212.5,"intensity_factor":0.847})";
 const QByteArray fuelJson = R"({"activity_id":"act-77","label":"Perfil QV-7","minutes":[],"status":"ok",)"
                             R"("partial":false,"imputed_s":0,"missing_s":0,"valid_s":0,"profile_after":false})";
 const QByteArray uploadedJson = R"({"activity":{"duplicates":[],"duration_s":60,"findings":[],"id":"act-77",)"
                                 R"("indoor":true,"ingest":{"devices":[],"imported_at":"t"},"laps":[],)"
-                                R"("source":"trainer","sport":"ride","start_time":"t","sync":"s","tss_from":[]}})";
+                                R"("source":"trainer","sport":"ride","start_time":"1970-01-01T00:00:01Z","sync":"s","tss_from":[]}})";
 
 // What the sqlite3 shell prints for `query` on the partition's database.
 std::string sqlite(const fs::path &database, const std::string &query)

@@ -8,6 +8,8 @@
 #include "api/models/TrainerRidesOut.h"
 #include "api/models/TrainerUploadOut.h"
 #include "core/fit/FitCRC.h"
+#include "core/fit/FitContainer.h"
+#include "core/support/Instant.h"
 #include "sync/SyncFixture.h"
 
 #include <QUrlQuery>
@@ -23,7 +25,7 @@ class FakePlatform {
 public:
     // What the server does with one call of an operation.
     struct Step {
-        enum class Kind { act, refuse, drop, actThenReset, actThenHold, actThenAnswer };
+        enum class Kind { act, refuse, drop, actThenReset, actThenHold, actThenAnswer, answer };
         Kind kind = Kind::act;
         int status = 200;
         QByteArray body;
@@ -39,6 +41,8 @@ public:
         // The server acts, and answers this instead of its own answer (a cut
         // answer, one that is not JSON, another body).
         static Step actThen(Reply answer) { return {Kind::actThenAnswer, 0, {}, std::move(answer)}; }
+        // Answers this without acting (headers and all).
+        static Step reply(Reply answer) { return {Kind::answer, 0, {}, std::move(answer)}; }
     };
 
     struct Upload {
@@ -47,6 +51,7 @@ public:
         std::optional<std::string> plannedId;
         std::string activityId;
         std::optional<std::string> duplicateOf;
+        std::string start; // read from the file, when it carries one
     };
 
     std::vector<Upload> uploads; // every upload the server stored, in order
@@ -55,11 +60,15 @@ public:
     std::map<std::string, api::PlanSession> sessions;
     std::vector<std::string> deleted;
     // By operation: "upload " + ride id (lower case), "create", "patch " + id,
-    // "delete " + id, "session " + id, "calendar". Each call takes the next step.
+    // "delete " + id, "session " + id, "calendar", "ride " + activity id (its
+    // detail). Each call takes the next step.
     // (Qt sends a request once more when its connection ends before any
     // answer, so a lost answer is modelled as a reset and a dropped resend.)
     std::map<std::string, std::deque<Step>> script;
     int created = 0;
+    // Whether a copy of a ride stored before is marked as its duplicate;
+    // some servers keep the copies without a word.
+    bool marksCopies = true;
 
     explicit FakePlatform(LoopbackServer &server) : m_server(server)
     {
@@ -92,9 +101,11 @@ public:
     // is kept as a duplicate of its first copy.
     Upload store(const std::string &rideId, std::vector<std::uint8_t> fit, std::optional<std::string> plannedId = std::nullopt)
     {
-        Upload stored{rideId, std::move(fit), std::move(plannedId), "act-" + std::to_string(uploads.size() + 1), std::nullopt};
+        Upload stored{rideId, std::move(fit), std::move(plannedId), "act-" + std::to_string(uploads.size() + 1),
+                      std::nullopt, {}};
+        stored.start = startOf(stored.fit);
         for (const auto &earlier : uploads)
-            if (earlier.rideId == rideId && !earlier.duplicateOf)
+            if (marksCopies && earlier.rideId == rideId && !earlier.duplicateOf)
                 stored.duplicateOf = earlier.activityId;
         uploads.push_back(stored);
         routeRide(stored);
@@ -107,6 +118,28 @@ public:
     }
 
 private:
+    // The session's start_time of a FIT file, as an internet date-time.
+    static std::string startOf(const std::vector<std::uint8_t> &fit)
+    {
+        std::string out;
+        try {
+            core::FitContainer::forEach(fit, [&](const core::FitContainer::Definition &def, std::span<const std::uint8_t> bytes) {
+                if (def.global != 18)
+                    return;
+                std::size_t offset = 0;
+                for (const auto &f : def.fields) {
+                    const auto size = static_cast<std::size_t>(f.size);
+                    if (f.num == 2)
+                        if (const auto v = core::FitContainer::unsigned_(bytes.subspan(offset, size), def.bigEndian))
+                            out = core::Instant::fromUnixMilliseconds((std::int64_t(*v) + 631065600) * 1000).iso8601();
+                    offset += size;
+                }
+            });
+        } catch (const std::exception &) {
+        }
+        return out;
+    }
+
     Step next(const std::string &operation)
     {
         auto &steps = script[operation];
@@ -124,6 +157,8 @@ private:
             return Reply::json(step.status, step.body);
         if (step.kind == Step::Kind::drop)
             return Reply::resetting(Reply::Reset::afterReading);
+        if (step.kind == Step::Kind::answer)
+            return step.answer;
         return std::nullopt;
     }
 
@@ -227,7 +262,9 @@ private:
         out.kind = "free";
         out.on = "2024-01-01";
         const auto start = starts.find(upload.rideId);
-        out.start_time = start == starts.end() ? "2024-01-01T07:00:00Z" : start->second;
+        out.start_time = start != starts.end() ? start->second
+                         : upload.start.empty() ? "2024-01-01T07:00:00Z"
+                                                : upload.start;
         out.duplicate_of = upload.duplicateOf;
         out.elapsed_s = 60;
         return out;
@@ -244,11 +281,25 @@ private:
     void routeRide(const Upload &upload)
     {
         m_server.route("GET", api("v1/trainer/rides/" + upload.activityId), [this, id = upload.activityId](const auto &) {
+            const Step step = next("ride " + id);
+            if (auto refused = refusal(step))
+                return *refused;
             for (const auto &stored : uploads)
-                if (stored.activityId == id)
-                    return ok(rideOut<api::TrainerRideDetailOut>(stored));
+                if (stored.activityId == id) {
+                    auto detail = rideOut<api::TrainerRideDetailOut>(stored);
+                    detail.fit_url = "storage/rides/" + id + ".fit?token=t";
+                    return finish(step, ok(detail));
+                }
             return Reply::json(404, R"({"title":"Not Found"})");
         });
+        m_server.route("GET", "/sb/storage/rides/" + QByteArray::fromStdString(upload.activityId) + ".fit",
+                       [this, id = upload.activityId](const auto &) {
+                           for (const auto &stored : uploads)
+                               if (stored.activityId == id)
+                                   return Reply::bytes(200, QByteArray(reinterpret_cast<const char *>(stored.fit.data()),
+                                                                       static_cast<qsizetype>(stored.fit.size())));
+                           return Reply::json(404, R"({"title":"Not Found"})");
+                       });
     }
 
     void routeSession(const std::string &id)

@@ -168,9 +168,15 @@ TEST_F(OutboxScenarioTest, AStopMidUploadAndARestartLoseNothing)
     // A process that ended mid-send leaves the item in flight; the next worker
     // sends it in its first cycle, with the attempt counted.
     sql("UPDATE outbox SET state = 'inFlight'");
-    server.route("POST", api("v1/trainer/activities"), [this](const auto &r) {
+    server.route("POST", api("v1/trainer/activities"), [&](const auto &r) {
         api::TrainerUploadOut answer;
         answer.activity.id = "act-" + std::to_string(r.body.size());
+        answer.activity.start_time = core::Instant::fromUnixMilliseconds(*ride.startedAtMs).iso8601();
+        // The server serves what it made: the resumed upload may have gone before.
+        api::TrainerRideDetailOut detail;
+        detail.id = answer.activity.id;
+        detail.start_time = answer.activity.start_time;
+        server.route("GET", api("v1/trainer/rides/" + detail.id), ok(detail));
         return ok(answer);
     });
     worker = makeWorker();

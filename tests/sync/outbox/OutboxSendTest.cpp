@@ -53,6 +53,7 @@ TEST_F(OutboxSendTest, AnUploadMarksTheRideSyncedAndThePlannedSessionDone)
         sql("UPDATE ride SET summary = '{\"elapsed_s\":3600,\"kj\":700,\"stepAverages\":[],\"timeInZones_s\":[]}'");
         api::TrainerUploadOut answer;
         answer.activity.id = "act-1";
+        answer.activity.start_time = core::Instant::fromUnixMilliseconds(*ride.startedAtMs).iso8601();
         return ok(answer);
     });
     clock.advance(2s);

@@ -307,7 +307,7 @@ TEST_F(RideMirrorTest, ChangesOnlyItsFieldsOnTheRowAsItIsThen)
     const auto fit = activityFit(10);
     serve("srv-known", 1, fit);
     serve("srv-gone", 1, fit);
-    serve("srv-new", 1, fit);
+    serve("srv-new", 2, fit);
     const core::Uuid taken = *core::Uuid::parse("0A9A1B2C-0000-4000-8000-00000000000B");
     serve(taken.toString(), 1, fit);
     // Other writers act while the files download.
