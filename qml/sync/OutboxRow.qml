@@ -72,7 +72,7 @@ Card {
                 enabled: root.row.retryEnabled
                 title: "Reintentar"
                 // Each row's buttons say which item they act on.
-                Accessible.name: title + ": " + root.row.title
+                Accessible.name: title + ": " + root.row.spoken
                 scheme: root.scheme
                 onClicked: root.retry()
             }
@@ -80,7 +80,7 @@ Card {
                 objectName: "exportFit"
                 visible: root.row.fitShown
                 title: "Exportar FIT"
-                Accessible.name: title + ": " + root.row.title
+                Accessible.name: title + ": " + root.row.spoken
                 scheme: root.scheme
                 onClicked: root.exportFit()
             }
@@ -88,7 +88,7 @@ Card {
                 objectName: "reveal"
                 visible: root.row.fitShown
                 title: "Abrir en el gestor de archivos"
-                Accessible.name: title + ": " + root.row.title
+                Accessible.name: title + ": " + root.row.spoken
                 scheme: root.scheme
                 onClicked: root.reveal()
             }

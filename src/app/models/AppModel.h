@@ -329,6 +329,9 @@ public:
     // The FIT file of a ride upload; none for other kinds or a payload that
     // does not read. Whether the file exists is not checked.
     static std::optional<std::filesystem::path> fitURL(const store::OutboxItem &item);
+    // The ride a ride upload sends; none for other kinds or a payload that
+    // does not read.
+    static std::optional<core::Uuid> uploadedRide(const store::OutboxItem &item);
     // The Spanish wording of a failed call inside the sync line.
     static std::string syncText(const api::Problem &problem);
 

@@ -41,6 +41,13 @@ std::optional<std::filesystem::path> AppModel::fitURL(const store::OutboxItem &i
     return std::nullopt;
 }
 
+std::optional<core::Uuid> AppModel::uploadedRide(const store::OutboxItem &item)
+{
+    if (const auto payload = uploadPayload(item))
+        return payload->rideId;
+    return std::nullopt;
+}
+
 QCoro::Task<std::optional<std::string>> AppModel::queueUpload(store::RideRecord record)
 {
     if (!record.fitPath)

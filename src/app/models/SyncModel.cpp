@@ -5,6 +5,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -72,6 +73,12 @@ bool SyncModel::hasBlocked() const
                        [](const store::OutboxItem &item) { return item.state == store::OutboxState::blocked; });
 }
 
+const store::RideRecord *SyncModel::uploadedRide(const core::Uuid &item) const
+{
+    const auto it = m_uploadedRides.find(item);
+    return it == m_uploadedRides.end() ? nullptr : &it->second;
+}
+
 QCoro::Task<void> SyncModel::run(AppModel &app, std::stop_token stop)
 {
     QPointer<SyncModel> self(this);
@@ -104,8 +111,19 @@ QCoro::Task<void> SyncModel::refresh(AppModel &app)
         sync::SyncStatusSnapshot snapshot = co_await std::move(reading);
         if (!self)
             co_return;
+        auto naming = uploadedRides(app.rides(), snapshot.pending, m_uploadedRides);
+        std::map<core::Uuid, store::RideRecord> uploaded = co_await std::move(naming);
+        if (!self)
+            co_return;
+        // A ride once read does not change here: new or gone items rename rows.
+        const bool renamed = !std::equal(uploaded.begin(), uploaded.end(), m_uploadedRides.begin(),
+                                         m_uploadedRides.end(),
+                                         [](const auto &a, const auto &b) { return a.first == b.first; });
+        m_uploadedRides = std::move(uploaded);
         setNow(app.clock().wall());
         setSnapshot(std::move(snapshot));
+        if (renamed)
+            emit changed();
     } catch (const std::exception &error) {
         failure = error.what();
     }
@@ -113,6 +131,32 @@ QCoro::Task<void> SyncModel::refresh(AppModel &app)
         qCWarning(runtime::lcSync, "sync snapshot failed: %s", failure->c_str());
         setMessage(BannerLine{"No se pudo leer la cola de envíos.", design::ChipTone::bad});
     }
+}
+
+QCoro::Task<std::map<core::Uuid, store::RideRecord>>
+SyncModel::uploadedRides(std::optional<store::RideRepository> rides, std::vector<store::OutboxItem> items,
+                         std::map<core::Uuid, store::RideRecord> known)
+{
+    std::map<core::Uuid, store::RideRecord> out;
+    for (const auto &item : items) {
+        const auto ride = AppModel::uploadedRide(item);
+        if (!ride || !rides)
+            continue;
+        // A ride's title and start do not change: read once per item.
+        if (const auto it = known.find(item.id); it != known.end()) {
+            out.insert(*it);
+            continue;
+        }
+        try {
+            auto reading = rides->get(*ride);
+            if (auto record = co_await std::move(reading))
+                out.emplace(item.id, std::move(*record));
+        } catch (const std::exception &error) {
+            // Only the row's spoken name lacks it.
+            qCWarning(runtime::lcSync, "outbox row: ride not read: %s", error.what());
+        }
+    }
+    co_return out;
 }
 
 QCoro::Task<void> SyncModel::retry(store::OutboxItem item, AppModel &app)

@@ -6,10 +6,13 @@
 #include "core/support/Instant.h"
 #include "core/support/Uuid.h"
 #include "store/OutboxItem.h"
+#include "store/RideRecord.h"
+#include "store/RideRepository.h"
 #include "sync/SyncStatusSnapshot.h"
 
 #include <QCoro/QCoroTask>
 
+#include <map>
 #include <optional>
 #include <set>
 #include <stop_token>
@@ -46,6 +49,9 @@ public:
     std::vector<store::OutboxItem> active() const;
     std::vector<store::OutboxItem> done() const;
     bool hasBlocked() const;
+    // The ride a ride upload of the snapshot sends, as read with it; none
+    // for other items, or for a ride not held here.
+    const store::RideRecord *uploadedRide(const core::Uuid &item) const;
 
     // Refreshes at once and then 5 s after each refresh, until stopped.
     QCoro::Task<void> run(AppModel &app, std::stop_token stop);
@@ -64,10 +70,16 @@ signals:
 
 private:
     void setSnapshot(std::optional<sync::SyncStatusSnapshot> snapshot);
+    // The rides the uploads among `items` send, by item; those of `known`
+    // are taken from there.
+    static QCoro::Task<std::map<core::Uuid, store::RideRecord>>
+    uploadedRides(std::optional<store::RideRepository> rides, std::vector<store::OutboxItem> items,
+                  std::map<core::Uuid, store::RideRecord> known);
     void setNow(core::Instant now);
     void setSyncing(bool syncing);
 
     std::optional<sync::SyncStatusSnapshot> m_snapshot;
+    std::map<core::Uuid, store::RideRecord> m_uploadedRides;
     core::Instant m_now;
     bool m_syncing = false;
     std::set<core::Uuid> m_busy;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 
 // Receives what the fallback asks the desktop to open.
 class OpenedUrls : public QObject {
@@ -362,6 +363,52 @@ TEST_F(Screen, GuestThenResumedItems)
     EXPECT_NE(resumed->state, OutboxState::blocked);
     screen.hidden();
     clock->advance(5s);
+}
+
+// Two uploads look alike on the screen; to a screen reader each one's
+// buttons name the ride it sends.
+TEST_F(Screen, RideUploadsAreNamedByTheirRides)
+{
+    AppModel &app = started();
+    const auto upload = [&](const std::string &rideId) {
+        const std::string payload = R"({"rideId":")" + rideId + R"(","fitPath":"/tmp/x.fit"})";
+        auto queued = item(OutboxState::failed, 1, "Error del servidor (503)", store::OutboxKind::uploadRide, payload);
+        runtime::syncWait(app.outbox()->enqueue(queued));
+        return queued.id;
+    };
+    const auto held = [&](const std::string &rideId, const std::string &title, std::int64_t startMs) {
+        store::RideRecord ride;
+        ride.id = *core::Uuid::parse(rideId);
+        ride.athleteId = app.athleteId();
+        ride.state = store::RideState::syncPending;
+        ride.program.title = title;
+        ride.program.kind = "workout";
+        ride.startedAtMs = startMs;
+        ride.updatedAt = clock->wall();
+        runtime::syncWait(app.rides()->upsert(ride));
+    };
+    const std::int64_t nowMs = static_cast<std::int64_t>(clock->wall().unixSeconds() * 1000);
+    held("6f1c9a52-0d4e-4b8a-9a51-3e2f7c1b0d11", "Umbral 2x20", nowMs - 3 * 3600 * 1000);
+    held("7a2d0b63-1e5f-4c9b-8b62-4f3a8d2c1e22", "Rodillo", nowMs - 26 * 3600 * 1000);
+    const auto first = upload("6f1c9a52-0d4e-4b8a-9a51-3e2f7c1b0d11");
+    const auto second = upload("7a2d0b63-1e5f-4c9b-8b62-4f3a8d2c1e22");
+    const auto unheld = upload("8b3e1c74-2f60-4dac-9c73-5a4b9e3d2f33");
+
+    SyncScreen screen;
+    screen.setApp(&app);
+    screen.shown();
+    std::map<QString, QString> spoken;
+    taldo::test::pumpUntil([&] {
+        spoken.clear();
+        for (const auto &row : screen.activeRows())
+            spoken[row.toMap().value("id").toString()] = row.toMap().value("spoken").toString();
+        return spoken.size() == 3;
+    });
+    const auto of = [&](const core::Uuid &id) { return spoken[QString::fromStdString(id.toString())].toStdString(); };
+    EXPECT_TRUE(of(first).starts_with("Subir actividad, Umbral 2x20, ")) << of(first);
+    EXPECT_TRUE(of(second).starts_with("Subir actividad, Rodillo, ")) << of(second);
+    EXPECT_EQ(of(unheld), "Subir actividad") << "a ride not held here leaves the title alone";
+    screen.hidden();
 }
 
 } // namespace

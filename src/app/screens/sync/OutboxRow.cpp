@@ -2,6 +2,7 @@
 
 #include "app/models/AppModel.h"
 #include "app/models/SyncModel.h"
+#include "app/screens/results/ResultsView.h"
 #include "app/support/CopyOver.h"
 #include "app/support/FileReveal.h"
 #include "sync/FileThread.h"
@@ -69,7 +70,8 @@ bool OutboxRow::retryable(const store::OutboxItem &item)
            item.state == store::OutboxState::failed;
 }
 
-OutboxRow::Face OutboxRow::face(const store::OutboxItem &item, core::Instant now, bool busy, bool canRetry)
+OutboxRow::Face OutboxRow::face(const store::OutboxItem &item, core::Instant now, bool busy, bool canRetry,
+                                const store::RideRecord *ride)
 {
     Face f;
     f.title = kindTitle(item.kind);
@@ -83,6 +85,9 @@ OutboxRow::Face OutboxRow::face(const store::OutboxItem &item, core::Instant now
     f.fitShown = AppModel::fitURL(item).has_value();
     f.buttonLine = f.retryShown || f.fitShown;
     f.progress = f.buttonLine && busy;
+    f.spoken = f.title;
+    if (ride)
+        f.spoken += ", " + ride->program.title + ", " + ResultsView::startLabel(*ride, now);
     return f;
 }
 

@@ -5,6 +5,7 @@
 #include "app/support/LogExport.h"
 #include "core/support/Instant.h"
 #include "store/OutboxItem.h"
+#include "store/RideRecord.h"
 
 #include <QCoro/QCoroTask>
 #include <QDBusConnection>
@@ -39,6 +40,10 @@ public:
         // "Exportar FIT" and "Abrir en el gestor de archivos".
         bool fitShown = false;
         bool progress = false;
+        // The item as its buttons name it to a screen reader: the title, and
+        // for a ride upload the ride's title and start ("Subir actividad,
+        // Umbral 2x20, Hoy 18:05"), so that two uploads read apart.
+        std::string spoken;
         friend bool operator==(const Face &, const Face &) = default;
     };
 
@@ -47,7 +52,9 @@ public:
     static std::string attemptsText(std::int64_t attempts);
     // Pending, blocked and failed items may be retried.
     static bool retryable(const store::OutboxItem &item);
-    static Face face(const store::OutboxItem &item, core::Instant now, bool busy, bool canRetry);
+    // `ride`: the ride a ride upload sends, when it is held here.
+    static Face face(const store::OutboxItem &item, core::Instant now, bool busy, bool canRetry,
+                     const store::RideRecord *ride = nullptr);
 
     // Copies the FIT file where the athlete chooses, replacing a file there
     // only once the copy is whole. The message to show; none when cancelled.

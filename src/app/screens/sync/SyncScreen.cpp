@@ -103,7 +103,8 @@ QVariantList SyncScreen::rows(const std::vector<store::OutboxItem> &items) const
 {
     QVariantList out;
     for (const auto &item : items) {
-        const auto f = OutboxRow::face(item, m_sync->now(), m_sync->busy().contains(item.id), signedIn());
+        const auto f = OutboxRow::face(item, m_sync->now(), m_sync->busy().contains(item.id), signedIn(),
+                                       m_sync->uploadedRide(item.id));
         out.push_back(QVariantMap{{"id", qs(item.id.toString())},
                                   {"title", qs(f.title)},
                                   {"chip", chip(f.chip)},
@@ -114,7 +115,8 @@ QVariantList SyncScreen::rows(const std::vector<store::OutboxItem> &items) const
                                   {"retryShown", f.retryShown},
                                   {"retryEnabled", f.retryEnabled},
                                   {"fitShown", f.fitShown},
-                                  {"progress", f.progress}});
+                                  {"progress", f.progress},
+                                  {"spoken", qs(f.spoken)}});
     }
     return out;
 }
