@@ -127,8 +127,13 @@ protected:
         settleOn(*window, [&] { return named(*window, QStringLiteral("cockpitBody")); });
         named(*window, QStringLiteral("cockpitBody"))->forceActiveFocus();
         press(*window, Qt::Key_Space, QStringLiteral(" "));
-        until([&] { return session->hasCore() && shown().player.status == core::PlayerStatus::running; });
-        // The step's announcement over the tiles is gone.
+        // Some seconds into the ride, however late the first ticks come on
+        // a busy machine: the first step's announcement over the tiles has
+        // come and gone, and the sensors' first values are in.
+        until([&] {
+            return session->hasCore() && shown().player.status == core::PlayerStatus::running &&
+                   shown().player.elapsed >= 8;
+        });
         settleOn(*window, [&] { return !named(*window, QStringLiteral("overlayLayer")); });
     }
 
