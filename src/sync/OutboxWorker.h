@@ -216,6 +216,9 @@ private:
     // more request. Fails with the problem, or SendError::retry when the
     // session cannot be refreshed.
     QCoro::Task<api::TrainerRideDetailOut> servedRide(std::string activityId, std::stop_token stop);
+    // One forced refresh of the session's tokens after a 401: none when it
+    // went through, else the status it failed with (0 without a connection).
+    QCoro::Task<std::optional<std::int64_t>> refreshTokens(std::stop_token stop);
     // Whether a ride of the partition other than `rideId` (and other than the
     // mirror's copy of it) is linked to the activity.
     QCoro::Task<bool> standsForAnotherRide(core::Uuid rideId, std::string activityId);

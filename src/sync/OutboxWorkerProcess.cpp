@@ -191,17 +191,8 @@ QCoro::Task<OutboxWorker::Outcome> OutboxWorker::perform(OutboxItem item, std::s
     if (const auto outcome = verdict(*first, true))
         co_return *outcome;
 
-    std::optional<std::int64_t> refreshFailure;
-    try {
-        auto refreshing = runtime::callOn(m_auth, [auth = m_auth](std::stop_token s) { return auth->forceRefresh(s); },
-                                          stop);
-        co_await std::move(refreshing);
-    } catch (const api::Problem &problem) {
-        refreshFailure = problem.status;
-    } catch (const std::exception &) {
-        refreshFailure = 401; // the session is gone or the wait was stopped
-    }
-    if (refreshFailure) {
+    auto refreshing = refreshTokens(stop);
+    if (const std::optional<std::int64_t> refreshFailure = co_await std::move(refreshing)) {
         if (stop.stop_requested())
             co_return Outcome::cancelled();
         co_return Outcome::retry(*refreshFailure == 0 ? "Sin conexión" : std::string(sessionExpired));
@@ -210,6 +201,20 @@ QCoro::Task<OutboxWorker::Outcome> OutboxWorker::perform(OutboxItem item, std::s
     if (!second)
         co_return Outcome::done();
     co_return *verdict(*second, false);
+}
+
+QCoro::Task<std::optional<std::int64_t>> OutboxWorker::refreshTokens(std::stop_token stop)
+{
+    try {
+        auto refreshing = runtime::callOn(m_auth, [auth = m_auth](std::stop_token s) { return auth->forceRefresh(s); },
+                                          stop);
+        co_await std::move(refreshing);
+    } catch (const api::Problem &problem) {
+        co_return problem.status;
+    } catch (const std::exception &) {
+        co_return 401; // the session is gone or the wait was stopped
+    }
+    co_return std::nullopt;
 }
 
 } // namespace taldo::sync

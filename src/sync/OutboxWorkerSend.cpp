@@ -255,17 +255,8 @@ QCoro::Task<api::TrainerRideDetailOut> OutboxWorker::servedRide(std::string acti
     }
     if (refused->status != 401 || !m_auth || stop.stop_requested())
         throw *refused;
-    std::optional<std::int64_t> refreshFailure;
-    try {
-        auto refreshing = runtime::callOn(m_auth, [auth = m_auth](std::stop_token s) { return auth->forceRefresh(s); },
-                                          stop);
-        co_await std::move(refreshing);
-    } catch (const api::Problem &problem) {
-        refreshFailure = problem.status;
-    } catch (const std::exception &) {
-        refreshFailure = 401;
-    }
-    if (refreshFailure)
+    auto refreshing = refreshTokens(stop);
+    if (const std::optional<std::int64_t> refreshFailure = co_await std::move(refreshing))
         throw SendError::retry(*refreshFailure == 0 ? "Sin conexión" : std::string(sessionExpired));
     auto again = m_client.ride(activityId, stop);
     co_return co_await std::move(again);
