@@ -305,20 +305,6 @@ QCoro::Task<bool> RideRepository::change(core::Uuid id, std::function<void(RideR
     co_return co_await std::move(task);
 }
 
-QCoro::Task<bool> RideRepository::insertIfAbsent(RideRecord record) const
-{
-    auto work = [record = std::move(record)](SQLite::Database &db) {
-        SQLite::Statement s(db, "SELECT 1 FROM ride WHERE id = ?");
-        sql::bindValue(s, 1, record.id);
-        if (s.executeStep())
-            return false;
-        sql::insertRow(db, record);
-        return true;
-    };
-    auto task = writeAsync(m_writer, std::move(work));
-    co_return co_await std::move(task);
-}
-
 QCoro::Task<bool> RideRepository::insertUnlessLinked(RideRecord record) const
 {
     auto work = [record = std::move(record)](SQLite::Database &db) {

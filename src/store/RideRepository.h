@@ -67,8 +67,6 @@ public:
     // writer stored meanwhile. Answers false, writing nothing, when the row
     // is gone. `edit` runs on the storage thread.
     QCoro::Task<bool> change(core::Uuid id, std::function<void(RideRecord &)> edit) const;
-    // Inserts the record unless a row with its id exists; answers whether it did.
-    QCoro::Task<bool> insertIfAbsent(RideRecord record) const;
     // Inserts the row unless one has its id or, when it has one, its
     // activityId; whether it did. One statement on the writer, so two
     // writers of the same server ride make one row.

@@ -125,16 +125,22 @@ TEST(RideRepository, ChangeEditsTheStoredRowOnly)
     EXPECT_EQ(await(repo.get(uuidFrom(2))), std::nullopt);
 }
 
-TEST(RideRepository, InsertIfAbsentKeepsAnExistingRow)
+TEST(RideRepository, InsertUnlessLinkedKeepsAnExistingRow)
 {
     auto db = Database::inMemory();
     RideRepository repo(db);
-    const RideRecord first = newRide(uuidFrom(1), RideState::synced, 1);
-    EXPECT_TRUE(await(repo.insertIfAbsent(first)));
+    RideRecord first = newRide(uuidFrom(1), RideState::synced, 1);
+    first.activityId = "act-1";
+    EXPECT_TRUE(await(repo.insertUnlessLinked(first)));
     RideRecord other = first;
     other.athleteId = "someone-else";
-    EXPECT_FALSE(await(repo.insertIfAbsent(other)));
+    EXPECT_FALSE(await(repo.insertUnlessLinked(other))) << "the same id";
+    other.id = uuidFrom(2);
+    EXPECT_FALSE(await(repo.insertUnlessLinked(other))) << "the same server ride under another id";
     EXPECT_EQ(await(repo.get(first.id)), first);
+    EXPECT_EQ(await(repo.get(other.id)), std::nullopt);
+    other.activityId.reset();
+    EXPECT_TRUE(await(repo.insertUnlessLinked(other))) << "a ride linked to nothing";
 }
 
 TEST(RideRepository, ListByStartThenUpdate)
