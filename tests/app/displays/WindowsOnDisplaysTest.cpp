@@ -20,8 +20,8 @@
 #include <algorithm>
 #include <functional>
 
-using namespace taldo;
-using namespace taldo::app;
+namespace taldo::app::test {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -277,3 +277,5 @@ TEST_F(OnSmallScreen, EachWindowFitsAndItsControlsAreReached)
     EXPECT_GE(seen.top(), 0);
     EXPECT_LE(seen.bottom(), settings.height()) << "Abrir Diagnóstico scrolled into view";
 }
+
+} // namespace taldo::app::test

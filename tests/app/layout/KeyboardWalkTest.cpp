@@ -18,8 +18,7 @@
 
 #include <set>
 
-using namespace taldo;
-using namespace taldo::app;
+namespace taldo::app::test {
 
 namespace {
 
@@ -245,3 +244,5 @@ TEST_F(KeyboardWalk, ThePlanOpensWithTodayInView)
             << "today at " << shown.left() << " to " << shown.right() << " in " << strip->width();
     }
 }
+
+} // namespace taldo::app::test

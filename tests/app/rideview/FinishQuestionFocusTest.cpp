@@ -15,8 +15,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace taldo;
-using namespace taldo::app;
+namespace taldo::app::test {
 
 namespace {
 
@@ -152,3 +151,5 @@ TEST_F(FinishQuestion, OpenedByItsKeyGivesTheKeysBackToTheCockpit)
     press(Qt::Key_Space, QStringLiteral(" "));
     until([&] { return shown().player.status == core::PlayerStatus::paused; });
 }
+
+} // namespace taldo::app::test

@@ -13,8 +13,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace taldo;
-using namespace taldo::app;
+namespace taldo::app::test {
 
 namespace {
 
@@ -85,3 +84,5 @@ TEST_F(TargetTileFit, ItsLinesFitWithAndWithoutTheSidebar)
                 }
             }
 }
+
+} // namespace taldo::app::test

@@ -171,16 +171,7 @@ TEST_P(ComesAndGoes, TheStrapComesBackAndTheOpenScanHearsANewcomer)
     EXPECT_TRUE(world.within(kRecovery, [&] {
         FakeBluez::call("Advertise", {FakeBluez::address(newcomer)});
         while (!heard) {
-            std::stop_source stop;
-            auto next = [&]() -> QCoro::Task<std::optional<DiscoveredPeripheral>> {
-                try {
-                    co_return co_await scan.next(stop.get_token());
-                } catch (const runtime::CancelledError &) {
-                    co_return std::nullopt;
-                }
-            }();
-            stop.request_stop();
-            const auto found = runtime::syncWait(std::move(next));
+            const auto found = takeReady(scan);
             if (!found)
                 break;
             heard = found->id == newcomer;

@@ -12,6 +12,8 @@
 #include "runtime/Timeout.h"
 #include "runtime/Tasks.h"
 
+#include <QCoro/QCoroTask>
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -22,6 +24,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -29,6 +33,26 @@ namespace taldo::ble::test {
 
 // What the fake does in its own time (its 0.5 s auto-enable, a daemon's
 // start) is awaited for at most this long, in real time.
+// The element `channel` holds now, without waiting for one: none when it
+// holds none or has ended.
+template <class T>
+QCoro::Task<std::optional<T>> nextUnlessStopped(runtime::Channel<T> &channel, std::stop_token stop)
+{
+    try {
+        co_return co_await channel.next(stop);
+    } catch (const runtime::CancelledError &) {
+        co_return std::nullopt;
+    }
+}
+template <class T>
+std::optional<T> takeReady(runtime::Channel<T> &channel)
+{
+    std::stop_source stop;
+    auto next = nextUnlessStopped(channel, stop.get_token());
+    stop.request_stop();
+    return runtime::syncWait(std::move(next));
+}
+
 inline constexpr auto kRadioWait = std::chrono::seconds(20);
 
 // The central on a devices thread of its own, the manager on the test's

@@ -96,16 +96,7 @@ CentralState stateNow(ManagerWorld &world)
     world.hop();
     std::optional<CentralState> last;
     world.within(0s, [&] {
-        std::stop_source stop;
-        auto next = [&]() -> QCoro::Task<std::optional<CentralState>> {
-            try {
-                co_return co_await states.next(stop.get_token());
-            } catch (const runtime::CancelledError &) {
-                co_return std::nullopt;
-            }
-        }();
-        stop.request_stop();
-        last = runtime::syncWait(std::move(next));
+        last = takeReady(states);
         return true;
     });
     return last.value_or(CentralState::unknown);
@@ -162,16 +153,7 @@ TEST_F(TwoAdapters, TheBuiltInRadioOffAndTheDongleOnAtStart)
     EXPECT_TRUE(world.within(kSwitchBound, [&] {
         FakeBluez::call("Advertise", {FakeBluez::address(newcomer)});
         while (!heard) {
-            std::stop_source stop;
-            auto next = [&]() -> QCoro::Task<std::optional<DiscoveredPeripheral>> {
-                try {
-                    co_return co_await scan.next(stop.get_token());
-                } catch (const runtime::CancelledError &) {
-                    co_return std::nullopt;
-                }
-            }();
-            stop.request_stop();
-            const auto found = runtime::syncWait(std::move(next));
+            const auto found = takeReady(scan);
             if (!found)
                 break;
             heard = found->id == newcomer;

@@ -21,19 +21,8 @@ class OutboxCopiesTest : public OutboxFixture {
 protected:
     PullWorker puller{client, cache, library, settings, auth.get(), clock, rides, ridesDirectory, "ath-1"};
 
-    static std::string key(const RideRecord &ride) { return core::text::lowercased(ride.id.toString()); }
 
     PullResult pull() { return await(puller.pullRides()); }
-
-    // The finished rides of the partition, as the results history lists them.
-    std::vector<RideRecord> history()
-    {
-        std::vector<RideRecord> out;
-        for (auto &listed : await(rides.list(100)))
-            if (!store::isActive(listed.state) && listed.startedAtMs)
-                out.push_back(std::move(listed));
-        return out;
-    }
 
     std::size_t files() const
     {

@@ -3,6 +3,7 @@
 #include "FakePlatform.h"
 
 #include "core/fit/FitActivityEncoder.h"
+#include "core/support/Text.h"
 #include "store/Paths.h"
 #include "sync/DeletePlannedPayload.h"
 #include "sync/OutboxPayload.h"
@@ -39,6 +40,19 @@ protected:
     }
 
     // Every operation keeps the worker alive: it is gone once they have all ended.
+    // The platform's key of a ride: its id in lower case.
+    static std::string key(const RideRecord &ride) { return core::text::lowercased(ride.id.toString()); }
+
+    // The finished rides of the partition, as the results history lists them.
+    std::vector<RideRecord> history()
+    {
+        std::vector<RideRecord> out;
+        for (auto &listed : await(rides.list(100)))
+            if (!store::isActive(listed.state) && listed.startedAtMs)
+                out.push_back(std::move(listed));
+        return out;
+    }
+
     ~OutboxFixture() override
     {
         worker->stop();

@@ -16,7 +16,6 @@ using Step = FakePlatform::Step;
 // ride is linked to, and what the rides list shows after the next pull.
 class OutboxLostAnswerTest : public OutboxFixture {
 protected:
-    static std::string key(const RideRecord &ride) { return core::text::lowercased(ride.id.toString()); }
 
     // A finished ride whose start the server reads from its file.
     RideRecord ride(std::uint8_t n)
@@ -31,16 +30,6 @@ protected:
     {
         const RideMirror mirror(client, rides, ridesDirectory, "ath-1", settings, clock, nullptr);
         return await(mirror.run());
-    }
-
-    // The finished rides of the partition, as the results history lists them.
-    std::vector<RideRecord> history()
-    {
-        std::vector<RideRecord> out;
-        for (auto &listed : await(rides.list(100)))
-            if (!store::isActive(listed.state) && listed.startedAtMs)
-                out.push_back(std::move(listed));
-        return out;
     }
 
     // The activity id of the server's first copy of the ride.
